@@ -1,0 +1,114 @@
+#include "platform/files.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string WithSeparator(std::string path) {
+  if (path.empty() || path.back() != PathSeparator) path += PathSeparator;
+  return path;
+}
+
+}  // namespace
+
+std::string GetEnv(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? std::string(value) : std::string();
+}
+
+std::string HomeFolder() {
+  std::string home = GetEnv("HOME");
+  if (home.empty()) {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+      home = entry->pw_dir;
+  }
+  if (home.empty()) home = "/tmp";
+  return WithSeparator(home);
+}
+
+std::string ConfigHomeFolder() {
+  std::string folder = GetEnv("XDG_CONFIG_HOME");
+  if (folder.empty() || folder.front() != '/') return HomeFolder() + ".config/";
+  return WithSeparator(folder);
+}
+
+std::string StateHomeFolder() {
+  std::string folder = GetEnv("XDG_STATE_HOME");
+  if (folder.empty() || folder.front() != '/') return HomeFolder() + ".local/state/";
+  return WithSeparator(folder);
+}
+
+std::string ExecutablePath() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : path.string();
+}
+
+std::string CurrentFolder() {
+  std::error_code error;
+  auto path = std::filesystem::current_path(error);
+  return error ? std::string("/") : WithSeparator(path.string());
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool ForceDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return DirectoryExists(path);
+}
+
+std::optional<std::uint64_t> FileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::int64_t> FileModificationTime(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+std::string NormalizePath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(PathSeparator, start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    start = end + 1;
+  }
+  std::string result;
+  for (const auto& part : parts) result += PathSeparator + part;
+  if (result.empty()) result = "/";
+  if (path.size() > 1 && path.back() == PathSeparator && result.back() != PathSeparator) result += PathSeparator;
+  return result;
+}
+
+}  // namespace platform

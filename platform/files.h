@@ -1,0 +1,34 @@
+// Folders, paths and file facts.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+char constexpr PathSeparator = '/';
+
+// Environment value, empty when unset.
+std::string GetEnv(const std::string& name);
+// The user's home folder ($HOME, else the password database), with a trailing separator.
+std::string HomeFolder();
+// XDG_CONFIG_HOME (else ~/.config) and XDG_STATE_HOME (else ~/.local/state), with a trailing separator.
+std::string ConfigHomeFolder();
+std::string StateHomeFolder();
+// Absolute name of the running program (/proc/self/exe).
+std::string ExecutablePath();
+// Current working folder with a trailing separator.
+std::string CurrentFolder();
+
+bool FileExists(const std::string& path);
+bool DirectoryExists(const std::string& path);
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+std::optional<std::uint64_t> FileSize(const std::string& path);
+// Modification time in nanoseconds since the Unix epoch.
+std::optional<std::int64_t> FileModificationTime(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+// Lexical normalisation of an absolute path: "." and ".." resolved, duplicate separators folded.
+std::string NormalizePath(const std::string& path);
+
+}  // namespace platform

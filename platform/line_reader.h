@@ -1,0 +1,33 @@
+// Reads standard input line by line; another thread can interrupt a pending read.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+class StdinLineReader {
+ public:
+  enum class Result { Line, EndOfInput, Interrupted };
+
+  // Lines longer than this are cut; the rest of such a line is read and dropped.
+  static constexpr std::size_t MaxLineLength = 1 << 20;
+
+  StdinLineReader();
+  ~StdinLineReader();
+  StdinLineReader(const StdinLineReader&) = delete;
+  StdinLineReader& operator=(const StdinLineReader&) = delete;
+
+  // Blocks without using the processor until a whole line (without its line feed), the end of
+  // input or an interruption. `truncated` tells that the line was longer than MaxLineLength.
+  Result ReadLine(std::string& line, bool& truncated);
+  // Makes the pending and every later ReadLine return Interrupted. Safe from any thread.
+  void Interrupt() noexcept;
+
+ private:
+  int FInputFd;
+  int FWakeFd;
+  std::string FBuffer;
+  bool FEndOfInput = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/signals.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+struct SignalWatcher {
+  std::mutex mutex;
+  std::thread thread;
+  int signalFd = -1;
+  int stopFd = -1;
+  sigset_t watched{};
+};
+
+SignalWatcher& Watcher() {
+  static SignalWatcher watcher;
+  return watcher;
+}
+
+ConsoleEvent EventOf(int signalNumber) {
+  switch (signalNumber) {
+    case SIGINT: return ConsoleEvent::CtrlC;
+    case SIGHUP: return ConsoleEvent::Close;
+    case SIGTERM: return ConsoleEvent::Shutdown;
+    default: return ConsoleEvent::Unknown;
+  }
+}
+
+}  // namespace
+
+void InstallConsoleControlHandler(std::function<void(ConsoleEvent)> handler) {
+  RemoveConsoleControlHandler();
+  SignalWatcher& watcher = Watcher();
+  std::lock_guard lock(watcher.mutex);
+  sigemptyset(&watcher.watched);
+  sigaddset(&watcher.watched, SIGINT);
+  sigaddset(&watcher.watched, SIGTERM);
+  sigaddset(&watcher.watched, SIGHUP);
+  ::pthread_sigmask(SIG_BLOCK, &watcher.watched, nullptr);
+  watcher.signalFd = ::signalfd(-1, &watcher.watched, SFD_CLOEXEC);
+  watcher.stopFd = ::eventfd(0, EFD_CLOEXEC);
+  if (watcher.signalFd < 0 || watcher.stopFd < 0) return;
+  watcher.thread = std::thread([signalFd = watcher.signalFd, stopFd = watcher.stopFd, handler = std::move(handler)] {
+    pthread_setname_np(pthread_self(), "Signals");
+    for (;;) {
+      pollfd fds[2] = {{signalFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      signalfd_siginfo info{};
+      if (::read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info) && handler)
+        handler(EventOf(static_cast<int>(info.ssi_signo)));
+    }
+  });
+}
+
+void RemoveConsoleControlHandler() {
+  SignalWatcher& watcher = Watcher();
+  std::lock_guard lock(watcher.mutex);
+  if (watcher.thread.joinable()) {
+    std::uint64_t one = 1;
+    (void)!::write(watcher.stopFd, &one, sizeof one);
+    watcher.thread.join();
+  }
+  for (int* fd : {&watcher.signalFd, &watcher.stopFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  if (!sigisemptyset(&watcher.watched)) {
+    ::pthread_sigmask(SIG_UNBLOCK, &watcher.watched, nullptr);
+    sigemptyset(&watcher.watched);
+  }
+}
+
+}  // namespace platform
