@@ -1,9 +1,14 @@
-// Program entry: creates the console application, attaches the engine and runs it.
-#include <cstdlib>
-
+// Program entry: creates the console application, lets it initialise, runs it and tears it down.
 #include "platform/process.h"
+#include "protocols/console_engine.h"
 
 int main(int argc, char** argv) {
   platform::SetCommandLine(argc, argv);
-  return EXIT_SUCCESS;
+  {
+    TConsoleEngine application;
+    application.Construct();
+    if (application.Initialized()) application.Run();
+    application.Destruct();
+  }
+  return ExitCode.load();
 }

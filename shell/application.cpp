@@ -1,0 +1,465 @@
+#include "shell/application.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/line_reader.h"
+#include "platform/process.h"
+#include "platform/signals.h"
+#include "shell/arguments.h"
+#include "shell/console.h"
+#include "shell/console_output_info.h"
+#include "shell/default_commands.h"
+#include "shell/ini_file.h"
+#include "shell/log.h"
+#include "shell/modules.h"
+#include "shell/output_info.h"
+#include "shell/project_info.h"
+#include "shell/statistics.h"
+#include "support/file_statistics.h"
+#include "support/main_timer.h"
+
+TCommonApplication* ApplicationInstance = nullptr;
+std::atomic<int> ExitCode{1};
+TDIniFile* MainConfiguration = nullptr;
+TDIniFile* LocalConfiguration = nullptr;
+
+namespace {
+
+std::string DataFolderBelow(const std::string& base) {
+  return base + ProjectInfo()[TProjectInfoName::piCompanyName] + "/" + ProjectInfo()[TProjectInfoName::piInternalName] +
+         "/";
+}
+
+std::string FolderOf(const std::string& fileName) { return fileName.substr(0, fileName.find_last_of('/') + 1); }
+
+// Seconds with as many fraction digits as the main timer resolves.
+std::string SecondsText(std::uint64_t ticks) {
+  const TMainTimer& timer = MainTimer();
+  std::uint64_t frequency = timer.Frequency() == 0 ? 1 : timer.Frequency();
+  std::uint64_t whole = ticks / frequency;
+  std::uint64_t fraction = ticks % frequency;
+  int digits = timer.PrecisionDigits();
+  std::string fractionText = std::to_string(fraction * 1'000'000'000ULL / frequency);
+  fractionText.insert(0, 9 - std::min<std::size_t>(9, fractionText.size()), '0');
+  fractionText.resize(static_cast<std::size_t>(std::min(digits, 9)));
+  return std::to_string(whole) + (fractionText.empty() ? "" : "." + fractionText);
+}
+
+const char* ConsoleEventText(platform::ConsoleEvent event) {
+  switch (event) {
+    case platform::ConsoleEvent::CtrlC: return "Received Ctrl+C signal.";
+    case platform::ConsoleEvent::CtrlBreak: return "Received Ctrl+Break signal.";
+    case platform::ConsoleEvent::Close: return "Received close event.";
+    case platform::ConsoleEvent::Logoff: return "Received logoff event.";
+    case platform::ConsoleEvent::Shutdown: return "Received shutdown event.";
+    case platform::ConsoleEvent::Unknown: break;
+  }
+  return "Received unknown close event.";
+}
+
+// Reads the startup file as text: a UTF-8 byte-order mark is skipped; a file that cannot be opened
+// gives an empty text.
+std::string ReadStartupText(const std::string& fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) return {};
+  std::ostringstream content;
+  content << file.rdbuf();
+  std::string text = content.str();
+  GlobalFileStatistics.CountRead(text.size());
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return text;
+}
+
+}  // namespace
+
+std::string MainDataFolder() { return DataFolderBelow(platform::ConfigHomeFolder()); }
+std::string LocalDataFolder() { return DataFolderBelow(platform::StateHomeFolder()); }
+std::string LogFileName() {
+  return LocalDataFolder() + "Log/" + ProjectInfo()[TProjectInfoName::piInternalName] + ".log";
+}
+std::string MainConfigurationFileName() {
+  return MainDataFolder() + ProjectInfo()[TProjectInfoName::piInternalName] + ".ini";
+}
+std::string LocalConfigurationFileName() {
+  return LocalDataFolder() + ProjectInfo()[TProjectInfoName::piInternalName] + ".ini";
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCommonApplication
+
+TCommonApplication::TCommonApplication() {
+  ApplicationInstance = this;
+  ExitCode = 1;
+}
+
+TCommonApplication::~TCommonApplication() {
+  if (ApplicationInstance == this) ApplicationInstance = nullptr;
+}
+
+void TCommonApplication::Construct() {
+  try {
+    Initialize();
+    FInitialized = true;
+  } catch (const std::exception& error) {
+    CommonException(error);
+  }
+}
+
+void TCommonApplication::Destruct() {
+  if (FDestructed) return;
+  FDestructed = true;
+  FInitialized = false;
+  try {
+    Finalize();
+  } catch (const std::exception& error) {
+    CommonException(error);
+  }
+}
+
+void TCommonApplication::CreateLog() {
+  TLogger::SuspendLogging(true);
+  std::string fileName = LogFileName();
+  platform::ForceDirectories(FolderOf(fileName));
+  GlobalLogger = new TLog(fileName, ProjectInfo()[TProjectInfoName::piProductVersion]);
+  TLogger::SuspendLogging(false);
+}
+
+void TCommonApplication::CreateMainConfiguration() {
+  std::string fileName = MainConfigurationFileName();
+  platform::ForceDirectories(FolderOf(fileName));
+  MainConfiguration = new TDIniFile(fileName);
+}
+
+void TCommonApplication::CreateLocalConfiguration() {
+  std::string fileName = LocalConfigurationFileName();
+  platform::ForceDirectories(FolderOf(fileName));
+  LocalConfiguration = new TDIniFile(fileName);
+}
+
+void TCommonApplication::CreateStatistics() {
+  FStatistics = std::make_unique<TApplicationStatistics>(MainConfiguration, LocalConfiguration,
+                                                          ProjectInfo()[TProjectInfoName::piProductVersion]);
+}
+
+void TCommonApplication::CreateDictionary() {
+  FDictionary = std::make_unique<TDictionary>(FolderOf(platform::ExecutablePath()));
+}
+
+void TCommonApplication::CreateArguments() {
+  FArguments = std::make_unique<TDefaultArguments>();
+  FArguments->SetName("Command-Line Parameters");
+  AddArguments();
+  FArguments->Parse();
+  if (std::string missing = FArguments->ShowRequired(); !missing.empty()) throw EArgumentException(missing);
+  if (std::string failed = FArguments->Check(); !failed.empty()) throw EArgumentException(failed);
+}
+
+void TCommonApplication::CreateModules() {
+  FModuleManager = std::make_unique<TApplicationModuleManager>();
+  AddModules();
+  FModuleManager->Load();
+}
+
+void TCommonApplication::Initialize() {
+  if (FSplashScreen != nullptr) {
+    FSplashScreen->Show();
+    FSplashScreen->AddMessage("Starting initialization sequence");
+  }
+  CreateLog();
+  CreateMainConfiguration();
+  CreateLocalConfiguration();
+  CreateStatistics();
+  CreateDictionary();
+  CreateArguments();
+  CreateModules();
+}
+
+void TCommonApplication::Finalize() {
+  try {
+    if (FModuleManager != nullptr) {
+      FModuleManager->Unload();
+      FModuleManager.reset();
+    }
+    FArguments.reset();
+    FDictionary.reset();
+    FStatistics.reset();
+    delete LocalConfiguration;
+    LocalConfiguration = nullptr;
+    delete MainConfiguration;
+    MainConfiguration = nullptr;
+    TLog* logger = GlobalLogger;
+    GlobalLogger = nullptr;
+    delete logger;
+  } catch (...) {
+    RestartIfRequested();
+    throw;
+  }
+  RestartIfRequested();
+}
+
+void TCommonApplication::Run() {
+  if (!FInitialized) return;
+  try {
+    FInitializationSequenceTime = MainTimer().IntervalFrom(ProgramStartTime());
+    if (FSplashScreen != nullptr)
+      FSplashScreen->AddMessage("Initialization sequence done in " + SecondsText(FInitializationSequenceTime) +
+                                " seconds.");
+    DoRun();
+    ExitCode = 0;
+    FArguments->WriteUnused();
+  } catch (const std::exception& error) {
+    CommonException(error);
+  }
+}
+
+void TCommonApplication::Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
+
+void TCommonApplication::RestartIfRequested() {
+  if (!RestartAfterClose()) return;
+  std::vector<std::string> commandLine = platform::CommandLine();
+  if (commandLine.empty()) commandLine.push_back(platform::ExecutablePath());
+  // The program as it was named; a bare name is found through our own file, since no shell
+  // searches the path for us.
+  if (commandLine.front().find('/') == std::string::npos) commandLine.front() = platform::ExecutablePath();
+  std::string error;
+  if (!platform::SpawnDetached(commandLine, platform::CurrentFolder(), error)) CommonError(error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUIApplication
+
+TUIApplication::TUIApplication() = default;
+TUIApplication::~TUIApplication() = default;
+
+void TUIApplication::AddArguments() {
+  TCommonApplication::AddArguments();
+  FMinimizedArgument = std::make_unique<TSwitchArgument>("minimized");
+  FMinimizedArgument->SetDescription("Minimizes application");
+  FMinimizedArgument->SetRequireCheck(TRequireCheck::rcOptional);
+  Arguments()->Add(FMinimizedArgument.get());
+}
+
+bool TUIApplication::MinimizedRequested() const {
+  return FMinimizedArgument != nullptr && FMinimizedArgument->GetExists();
+}
+
+void TUIApplication::Finalize() {
+  try {
+    FMinimizedArgument.reset();
+  } catch (...) {
+    TCommonApplication::Finalize();
+    throw;
+  }
+  TCommonApplication::Finalize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TConsoleApplication
+
+TConsoleApplication::TConsoleApplication() {
+  platform::InstallConsoleControlHandler([](platform::ConsoleEvent event) {
+    if (GlobalLogger != nullptr && GlobalLogger->Logs(TMessageLevel::mlWarning))
+      GlobalLogger->Add(ConsoleEventText(event), TMessageLevel::mlWarning);
+    if (auto* application = dynamic_cast<TConsoleApplication*>(ApplicationInstance)) application->AbortBySystem();
+  });
+}
+
+TConsoleApplication::~TConsoleApplication() { Destruct(); }
+
+void TConsoleApplication::Destruct() {
+  if (Destructed()) return;
+  TCommonApplication::Destruct();
+  PauseBeforeExit();
+  platform::RemoveConsoleControlHandler();
+  if (CommonOutput == FConsoleOutput.get()) CommonOutput = nullptr;
+}
+
+void TConsoleApplication::Initialize() {
+  FConsoleOutput = std::make_unique<TConsoleOutputInfo>();
+  CommonOutput = FConsoleOutput.get();
+  FOwnSplashScreen = std::make_unique<TConsoleSplashScreen>();
+  SetSplashScreen(FOwnSplashScreen.get());
+  TUIApplication::Initialize();
+  // "minimized" is accepted for compatibility; a terminal has no window of ours to minimise.
+  (void)MinimizedRequested();
+}
+
+void TConsoleApplication::Run() {
+  TUIApplication::Run();
+  SetSplashScreen(nullptr);
+  FOwnSplashScreen.reset();
+}
+
+void TConsoleApplication::AbortBySystem() {
+  FAbortedBySystem.store(true, std::memory_order_relaxed);
+  Terminate();
+}
+
+void TConsoleApplication::PauseBeforeExit() {
+  if (!platform::DebuggerPresent() || AbortedBySystem()) return;
+  TConsole::WriteLine("");
+  TConsole::Write("Press Enter to continue...");
+  TConsole::Flush();
+  std::string line;
+  std::getline(std::cin, line);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TConsoleReader
+
+TConsoleReader::TConsoleReader() : TKwThread("TConsoleReader", 1), FInput(std::make_unique<platform::StdinLineReader>()) {}
+
+TConsoleReader::~TConsoleReader() { TerminateAndWaitFor(); }
+
+void TConsoleReader::TerminatedSet() { FInput->Interrupt(); }
+
+void TConsoleReader::Handle(const std::string& text) {
+  if (!FOnReadInputText) return;
+  try {
+    FOnReadInputText(text);
+  } catch (const std::exception& error) {
+    CommonException(error);
+  }
+}
+
+void TConsoleReader::Execute() {
+  if (!FStartupText.empty()) Handle(FStartupText);
+  std::string line;
+  while (!Terminated()) {
+    bool truncated = false;
+    switch (FInput->ReadLine(line, truncated)) {
+      case platform::StdinLineReader::Result::Line:
+        if (truncated)
+          CommonError("Input line longer than " + std::to_string(platform::StdinLineReader::MaxLineLength) +
+                      " bytes ignored.");
+        else
+          Handle(line);
+        break;
+      case platform::StdinLineReader::Result::EndOfInput:
+        // The interface has gone: end the program as "quit" would.
+        if (ApplicationInstance != nullptr) ApplicationInstance->Terminate();
+        return;
+      case platform::StdinLineReader::Result::Interrupted:
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCommandConsoleApplication
+
+TCommandConsoleApplication::TCommandConsoleApplication() = default;
+TCommandConsoleApplication::~TCommandConsoleApplication() = default;
+
+void TCommandConsoleApplication::AddArguments() {
+  TConsoleApplication::AddArguments();
+  FStartupArgument = std::make_unique<TFileNameArgument>("startup");
+  FStartupArgument->SetDescription("File with startup commands.");
+  FStartupArgument->SetMustExists(true);
+  FStartupArgument->SetRequireCheck(TRequireCheck::rcOptional);
+  Arguments()->Add(FStartupArgument.get());
+}
+
+void TCommandConsoleApplication::Initialize() {
+  TConsole::SetAutoFlushRedirectedOutput(true);
+  TConsoleApplication::Initialize();
+  FConsoleReader = std::make_unique<TConsoleReader>();
+  if (FStartupArgument->GetExists()) FConsoleReader->SetStartupText(ReadStartupText(FStartupArgument->GetValue()));
+  FConsoleReader->SetOnReadInputText([this](const std::string& text) { HandleInputText(text); });
+  FCommands = std::make_unique<TDefaultCommands>(
+      TShowFileTargets{GlobalLogger != nullptr ? LogFileName() : std::string(),
+                       MainConfiguration != nullptr ? MainConfigurationFileName() : std::string(),
+                       LocalConfiguration != nullptr ? LocalConfigurationFileName() : std::string()});
+}
+
+void TCommandConsoleApplication::Finalize() {
+  try {
+    if (FConsoleReader != nullptr) {
+      FConsoleReader->TerminateAndWaitFor();
+      FConsoleReader.reset();
+    }
+    FCommands.reset();
+    FStartupArgument.reset();
+  } catch (...) {
+    TConsoleApplication::Finalize();
+    throw;
+  }
+  TConsoleApplication::Finalize();
+}
+
+void TCommandConsoleApplication::Run() {
+  if (Initialized()) FConsoleReader->Start();
+  TConsoleApplication::Run();
+}
+
+void TCommandConsoleApplication::DoRun() { FConsoleReader->WaitFor(); }
+
+void TCommandConsoleApplication::Terminate() {
+  TConsoleApplication::Terminate();
+  if (FConsoleReader != nullptr) FConsoleReader->Terminate();
+}
+
+void TCommandConsoleApplication::HandleInputText(const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      ProcessLine(text.substr(start));
+      break;
+    }
+    ProcessLine(text.substr(start, end - start));
+    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+  }
+}
+
+void TCommandConsoleApplication::ProcessLine(const std::string& line) {
+  if (GlobalLogger != nullptr && GlobalLogger->Logs(TMessageLevel::mlDebug))
+    GlobalLogger->Add(InputLinePrefix + line, TMessageLevel::mlDebug);
+  if (line.empty() || line.front() == '#' || line.front() == ';') return;
+  std::size_t blank = line.find(' ');
+  std::string shortcut = line.substr(0, blank);
+  std::string parameters;
+  if (blank != std::string::npos) {
+    std::size_t first = line.find_first_not_of(" \t", blank + 1);
+    if (first != std::string::npos) parameters = line.substr(first);
+  }
+  ExecuteCommand(shortcut, parameters);
+}
+
+void TCommandConsoleApplication::ExecuteCommand(const std::string& shortcut, const std::string& parameters) {
+  TCustomCommand* command = nullptr;
+  try {
+    command = FCommands->FindByStringException(shortcut);
+    command->Execute(parameters);
+    TCustomCommand* after = FCommands->FindByString(shortcut);
+    if (after != nullptr && !after->Response().empty()) CommonInfo(after->Response());
+  } catch (const std::exception& error) {
+    HandleCommandError(command, error);
+  }
+  // Each command's output is one block: a pipe gets it before the next line is read.
+  TConsole::Flush();
+}
+
+void TCommandConsoleApplication::HandleCommandError(TCustomCommand*, const std::exception& error) {
+  CommonException(error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TConsoleSplashScreen
+
+void TConsoleSplashScreen::Show() {
+  if (!FShowVersionInfo) return;
+  const TProjectInfo& info = ProjectInfo();
+  TConsole::WriteLine(info[TProjectInfoName::piProductName] + " [Version " + info[TProjectInfoName::piProductVersion] + "]",
+                      ccWhite);
+  if (!info[TProjectInfoName::piFileDescription].empty())
+    TConsole::WriteLine(info[TProjectInfoName::piFileDescription], ccLightGray);
+  if (!info[TProjectInfoName::piLegalCopyright].empty())
+    TConsole::WriteLine(info[TProjectInfoName::piLegalCopyright] + " " + info[TProjectInfoName::piCompanyName], ccGray);
+  TConsole::WriteLine("");
+}
+
+void TConsoleSplashScreen::AddMessage(const std::string& text) { CommonInfo(text); }

@@ -1,0 +1,190 @@
+// The console as a user meets it: commands piped in, output and exit code read back.
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace {
+
+const std::string UnknownPrefix = "Parse: 'Valid command' expected but token '";
+
+TEST(ConsoleE2E, StartsWithSplashAndInitialisationMessages) {
+  TempHome home;
+  RunResult run = RunProgram(home, {}, "quit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  std::vector<std::string> lines = Lines(run.Output);
+  ASSERT_GE(lines.size(), 6u) << run.Output;
+  EXPECT_EQ(lines[0], "Quorlin [Version 0.1 x64]");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Starting initialization sequence"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Enter 'help' for list of all commands."), lines.end());
+  EXPECT_NE(run.Output.find("Initialization sequence done in 0."), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.find('\x1b'), std::string::npos) << "no colour sequences into a pipe";
+  EXPECT_TRUE(run.Errors.empty()) << run.Errors;
+}
+
+TEST(ConsoleE2E, HelpIgnoresLetterCase) {
+  TempHome home;
+  for (const char* name : {"help", "HELP", "Help", "help  "}) {
+    RunResult run = RunProgram(home, {}, std::string(name) + "\n");
+    EXPECT_EQ(run.ExitCode, 0) << name;
+    EXPECT_NE(run.Output.find("Command name and parameters"), std::string::npos) << name << run.Output;
+    EXPECT_NE(run.Output.find("Terminate application."), std::string::npos) << name;
+    EXPECT_TRUE(run.Errors.empty()) << name << ": " << run.Errors;
+  }
+}
+
+TEST(ConsoleE2E, CommentsAndEmptyLinesAreSilent) {
+  TempHome home;
+  RunResult quiet = RunProgram(home, {}, "");
+  RunResult comments = RunProgram(home, {}, "#x\n;x\n\n\r\n# help\n");
+  EXPECT_EQ(comments.ExitCode, 0);
+  EXPECT_TRUE(comments.Errors.empty()) << comments.Errors;
+  EXPECT_EQ(Lines(comments.Output).size(), Lines(quiet.Output).size()) << comments.Output;
+}
+
+TEST(ConsoleE2E, UnknownCommandsAreReportedOnStandardError) {
+  TempHome home;
+  const std::pair<std::string, std::string> cases[] = {
+      {" help", UnknownPrefix + "' found."},            // a leading blank gives an empty name
+      {"exit", UnknownPrefix + "exit' found."},         // the engine console has no exit command
+      {"foo bar", UnknownPrefix + "foo' found."},
+      {"about x", "Command About: No parameters required."},
+      {"help about  ", UnknownPrefix + "about  ' found."},  // trailing blanks stay in the parameters
+  };
+  for (const auto& [input, expected] : cases) {
+    RunResult run = RunProgram(home, {}, input + "\n");
+    EXPECT_EQ(run.ExitCode, 0) << input;
+    EXPECT_EQ(run.Errors, expected + "\n") << "input: '" << input << "'";
+  }
+}
+
+TEST(ConsoleE2E, ParametersSkipLeadingBlanksOnly) {
+  TempHome home;
+  RunResult run = RunProgram(home, {}, "help   about\n");
+  EXPECT_TRUE(run.Errors.empty()) << run.Errors;
+  EXPECT_NE(run.Output.find("Display about information."), std::string::npos) << run.Output;
+}
+
+TEST(ConsoleE2E, AboutListsProjectInformation) {
+  TempHome home;
+  RunResult run = RunProgram(home, {}, "about\n");
+  EXPECT_NE(run.Output.find("Product Name=Quorlin\n"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("Product Version=0.1 x64\n"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("Internal Name=Quorlin\n"), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.find("E Mail="), std::string::npos) << "empty fields are left out";
+}
+
+TEST(ConsoleE2E, UnknownCommandLineParameterStopsStartUp) {
+  TempHome home;
+  RunResult run = RunProgram(home, {"-x"}, "help\n");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors, "Fatal Error: Unknown command-line parameter 'x'.\n");
+  EXPECT_EQ(run.Output.find("Command name and parameters"), std::string::npos);
+}
+
+TEST(ConsoleE2E, StartupFileRunsBeforeStandardInput) {
+  TempHome home;
+  std::string startup = home.WriteFile("startup.txt", "about\r\nhelp about\nfoo\n");
+  RunResult run = RunProgram(home, {"-startup", startup}, "help quit\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  std::size_t about = run.Output.find("Product Name=Quorlin");
+  std::size_t helpAbout = run.Output.find("Name and parameters: About");
+  std::size_t helpQuit = run.Output.find("Name and parameters: Quit");
+  ASSERT_NE(about, std::string::npos) << run.Output;
+  ASSERT_NE(helpAbout, std::string::npos) << run.Output;
+  ASSERT_NE(helpQuit, std::string::npos) << run.Output;
+  EXPECT_LT(about, helpAbout);
+  EXPECT_LT(helpAbout, helpQuit);
+  EXPECT_EQ(run.Errors, UnknownPrefix + "foo' found.\n");
+}
+
+TEST(ConsoleE2E, StartupArgumentForms) {
+  TempHome home;
+  home.WriteFile("cmds.txt", "about\n");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-startup:cmds.txt"}, {"-startup", "cmds.txt"}, {"/startup", "cmds.txt"},
+        {"startup", "cmds.txt"}, {"-STARTUP", "cmds.txt"}}) {
+    RunResult run = RunProgram(home, arguments, "");
+    EXPECT_EQ(run.ExitCode, 0) << arguments[0] << run.Errors;
+    EXPECT_NE(run.Output.find("Product Name=Quorlin"), std::string::npos) << arguments[0];
+  }
+}
+
+TEST(ConsoleE2E, QuitInStartupFileNeverReadsStandardInput) {
+  TempHome home;
+  std::string startup = home.WriteFile("startup.txt", "quit\n");
+  platform::ChildProcess process({ProgramPath(), "-startup", startup}, home.Environment(), home.Path());
+  process.Write("about\n");  // standard input stays open
+  EXPECT_EQ(process.Wait(10s), 0);
+  EXPECT_EQ(process.ReadAllOutput(1s).find("Product Name="), std::string::npos);
+}
+
+TEST(ConsoleE2E, MissingStartupFileIsFatal) {
+  TempHome home;
+  RunResult run = RunProgram(home, {"-startup", "missing.txt"}, "");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Errors, "Fatal Error: File \"missing.txt\" not found.\n");
+}
+
+TEST(ConsoleE2E, RestartStartsTheProgramAgainWithTheSameArguments) {
+  TempHome home;
+  std::string startup = home.WriteFile("startup.txt", "about\n");
+  // Both processes write to the same pipe; it closes when the second one has ended too.
+  RunResult run = RunProgram(home, {"-startup", startup}, "restart\n", 20s);
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(Count(run.Output, "Starting initialization sequence"), 2) << run.Output;
+  EXPECT_EQ(Count(run.Output, "Product Name=Quorlin"), 2) << run.Output;
+}
+
+TEST(ConsoleE2E, EndOfInputEndsTheProgramPromptly) {
+  TempHome home;
+  platform::ChildProcess process({ProgramPath()}, home.Environment(), home.Path());
+  ASSERT_TRUE(process.ReadLine(10s).has_value());
+  process.CloseInput();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(process.Wait(5s), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(ConsoleE2E, WaitingForInputUsesNoProcessor) {
+  TempHome home;
+  platform::ChildProcess process({ProgramPath()}, home.Environment(), home.Path());
+  std::optional<std::string> line;
+  while ((line = process.ReadLine(10s)) && line->find("Initialization sequence done") == std::string::npos) {
+  }
+  ASSERT_TRUE(line.has_value());
+  std::optional<long> before = process.CpuTicks();
+  std::this_thread::sleep_for(1s);  // measuring idle time, not ordering
+  std::optional<long> after = process.CpuTicks();
+  ASSERT_TRUE(before && after);
+  EXPECT_LE(*after - *before, 2) << "processor ticks used while idle";
+  process.Write("quit\n");
+  EXPECT_EQ(process.Wait(5s), 0);
+}
+
+TEST(ConsoleE2E, BadInputNeverCrashes) {
+  TempHome home;
+  std::string binary("\x01\x02\xff\xfe\x00zz\x80\n", 9);
+  std::string longLine(3 * 1024 * 1024, 'a');
+  std::string input = binary + longLine + "\n" + "\xc3\x28 help\n" + std::string("he\0lp\n", 6) + "about\n";
+  RunResult run = RunProgram(home, {}, input, 20s);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Output.find("Product Name=Quorlin"), std::string::npos) << "later commands still run";
+  EXPECT_NE(run.Errors.find("Input line longer than"), std::string::npos);
+}
+
+TEST(ConsoleE2E, ColoursOnlyOnATerminal) {
+  TempHome home;
+  // script(1) gives the program a pseudo-terminal as its standard output.
+  if (system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script(1) is not installed";
+  RunResult run = RunProgram(home, {}, "", 10s);
+  EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
+  platform::ChildProcess terminal({"/usr/bin/script", "-qfec", ProgramPath() + " -startup " +
+                                                                   home.WriteFile("q.txt", "about\nquit\n"),
+                                   "/dev/null"},
+                                  home.Environment(), home.Path());
+  std::string output = terminal.ReadAllOutput(10s);
+  EXPECT_EQ(terminal.Wait(10s), 0);
+  EXPECT_NE(output.find("\x1b["), std::string::npos) << output;
+}
+
+}  // namespace
