@@ -1,8 +1,12 @@
 // An accumulating stopwatch in main-timer ticks.
 #pragma once
-#include <atomic>
 #include <cstdint>
+#include <mutex>
 
+// Measures running time across pauses: a Start after a Stop continues the measurement.
+// One thread usually runs it while others read it for statistics; a lock keeps the start and
+// stop ticks consistent with each other, so a reader never combines the start tick of one
+// period with the stop tick of another (which would give a negative, wrapped-around time).
 class TStopwatch {
  public:
   // Resumes after a stop (the pause is not counted), or starts a fresh measurement.
@@ -17,8 +21,8 @@ class TStopwatch {
   void Restart();
 
  private:
-  // Written by the thread that runs the stopwatch, read by others for statistics.
-  std::atomic<std::uint64_t> FStartTime{0};
-  std::atomic<std::uint64_t> FStopTime{0};
-  std::atomic<std::uint64_t> FElapsed{0};
+  mutable std::mutex FLock;
+  std::uint64_t FStartTime = 0;  // 0 when never started; otherwise the start shifted by the pauses
+  std::uint64_t FStopTime = 0;   // 0 while running; otherwise the tick of the last stop
+  std::uint64_t FElapsed = 0;    // last value computed by GetElapsed
 };
