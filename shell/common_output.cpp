@@ -1,5 +1,6 @@
 #include <string>
 
+#include "shell/log.h"
 #include "shell/output_info.h"
 
 IOutputInfo* CommonOutput = nullptr;
@@ -24,6 +25,7 @@ std::string ButtonCaption(TDlgBtn button) {
 }
 
 void CommonMessage(TMessageLevel level, const std::string& text) {
+  GlobalLog(text, level);
   if (CommonOutput != nullptr) CommonOutput->AddMessage(text, level);
 }
 
@@ -42,11 +44,13 @@ void CommonException(const std::exception& exception) {
 }
 
 TDlgBtn CommonConfirmation(const std::string& text, TDlgButtons buttons) {
+  GlobalLog(text, TMessageLevel::mlConfirmation);  // only a logger that logs everything takes it
   if (CommonOutput == nullptr) return TDlgBtn::mbCancel;
   return CommonOutput->Confirmation(text, buttons);
 }
 
 bool CommonErrorRetry(const std::string& text) {
+  GlobalLog(text, TMessageLevel::mlError);
   if (CommonOutput == nullptr) return false;
   CommonOutput->AddError(text);
   return CommonOutput->ConfirmationYesNo("Retry?");
