@@ -1,0 +1,63 @@
+// Run statistics kept across runs in the configuration files.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "support/file_statistics.h"
+
+class TDIniFile;
+
+struct TRunStatistics {
+  std::uint64_t Count = 0;
+  std::uint64_t TotalElapsedTimeInMs = 0;
+};
+
+// The stored counters.
+struct TSection {
+  TRunStatistics RunStatistics;
+  TFileStatistics FileStatistics;
+};
+
+// TApplicationStatistics counts the program's runs, their total run time and the file counters.
+//
+// Creation loads the section "Statistics" from the main and then the local configuration file
+// (each when given, that is when the object exists, whether or not its file is on disk yet) and
+// adds the stored numbers up; the process's file counters then continue from the stored totals.
+// Destruction saves: the six counters, with this run's time added, and "Version" go to the local
+// file, and the section is erased from the main file. Statistics written by older runs into the
+// main file therefore move to the local file on the first run that has both.
+//
+// The configuration files must outlive this object; they are written when they are released.
+class TApplicationStatistics {
+ public:
+  static constexpr const char* SectionName = "Statistics";
+
+  TApplicationStatistics(TDIniFile* mainFile, TDIniFile* localFile, std::string productVersion);
+  ~TApplicationStatistics();
+  TApplicationStatistics(const TApplicationStatistics&) = delete;
+  TApplicationStatistics& operator=(const TApplicationStatistics&) = delete;
+
+  const TSection& Section() const noexcept { return FSection; }
+  bool RunFirstTime() const noexcept { return FRunFirstTime; }
+  std::uint64_t StartTime() const noexcept { return FStartTime; }
+  // Main-timer ticks since creation (also kept as the last elapsed time).
+  std::uint64_t GetElapsedTime();
+  std::uint64_t ElapsedTime() const noexcept { return FElapsedTime.load(std::memory_order_relaxed); }
+  // Main-timer ticks of all earlier runs.
+  std::uint64_t TotalElapsedTime() const noexcept { return FTotalElapsedTime; }
+
+ private:
+  void Load(const TDIniFile& file);
+  void Save();
+
+  TDIniFile* const FMainFile;
+  TDIniFile* const FLocalFile;
+  const std::string FProductVersion;
+  TSection FSection;
+  bool FRunFirstTime = true;
+  std::uint64_t FStartTime = 0;
+  std::atomic<std::uint64_t> FElapsedTime{0};
+  std::uint64_t FTotalElapsedTime = 0;
+  std::uint64_t FEarlierRunsInMs = 0;
+};
