@@ -61,7 +61,8 @@ class TKwThread {
  protected:
   // The thread's work; does nothing here. Overrides call it first.
   virtual void Execute() {}
-  // Called by Terminate after the terminate flag is set, on the terminating thread.
+  // Called by Terminate after the terminate flag is set, on the terminating thread (again for
+  // each further Terminate).
   virtual void TerminatedSet() {}
   // Called on the thread after Execute has ended (also after an exception).
   virtual void DoTerminate() {}
@@ -102,8 +103,9 @@ class TKwThread {
 // The first SetEnabled(true) starts the thread and ticks at once; disabling suspends the
 // thread after the tick in progress, and enabling again makes the moment of enabling the new
 // origin, so the next tick comes one interval later. Between ticks the thread sleeps precisely
-// (whole milliseconds, then a spin for the last one) and Terminate wakes it at once.
-// Times are main-timer ticks.
+// (waiting for all but the last millisecond, spinning that one) and Terminate wakes it at once.
+// Times are main-timer ticks. A subclass that overrides DoTimer follows TKwThread's
+// destruction rule: its destructor calls TerminateAndWaitFor() first.
 class TKwThreadTimer : public TKwThread {
  public:
   using TNotifyEvent = std::function<void(TKwThreadTimer& sender)>;

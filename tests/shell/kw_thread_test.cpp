@@ -71,7 +71,7 @@ class TProbeThread : public TKwThread {
   bool FThrow = false;
   std::atomic<bool> FRan{false};
   std::atomic<bool> FInExecute{false};
-  std::string FSeenName;       // read after WaitFor
+  std::string FSeenName;        // read after WaitFor
   bool FSawTerminated = false;  // read after WaitFor
   bool FSelfWaitRefused = false;
 
@@ -309,8 +309,8 @@ TEST(KwThreadTimerTest, LongTickSkipsToTheNextBoundaryWithoutDrift) {
   for (std::size_t i = 1; i < 4; ++i) {
     double sinceFirst = ToMilliseconds(times[i] - times[0]);
     double gap = ToMilliseconds(times[i] - times[i - 1]);
-    SCOPED_TRACE("tick " + std::to_string(i) + " at " + std::to_string(sinceFirst) + " ms, gap " +
-                 std::to_string(gap) + " ms");
+    SCOPED_TRACE("tick " + std::to_string(i) + " at " + std::to_string(sinceFirst) + " ms, gap " + std::to_string(gap) +
+                 " ms");
     double boundary = 100.0 * std::llround(sinceFirst / 100.0);
     EXPECT_LT(std::abs(sinceFirst - boundary), ToleranceMs) << "off the 100 ms schedule";
     EXPECT_GT(gap, 300.0 - ToleranceMs) << "a tick came right after a long one";
