@@ -320,6 +320,8 @@ TEST(ComboArgument, CaptionsIgnoreCase) {
   TComboArgument combo;
   combo.SetShortcut("X");
   combo.SetCaptions({"Off", "On"});
+  combo.SetDefaultValue(1);
+  EXPECT_EQ(combo.GetCaption(combo.GetDefaultValue()), "On");
   EXPECT_EQ(combo.GetValueSyntax(), "[Off|On|]");
   EXPECT_EQ(combo.GetValueAsString(), "N/A");
   combo.SetValueFromString("on");
