@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/utf8.h"
 #include "tests/shell/console_test_device.h"
 
 namespace {
@@ -147,4 +148,26 @@ TEST(ConsoleThread, ConcurrentLinesNeverInterleave) {
   }
   EXPECT_EQ(start, console.Out.size());
   for (int count : counts) EXPECT_EQ(count, lineCount);
+}
+
+TEST(ConsoleText, InvalidUtf8CountsAsOneReplacedCodePointPerByte) {
+  const struct {
+    std::string text;
+    std::size_t length;
+    std::string sanitized;
+  } cases[] = {
+      {"abc", 3, "abc"},
+      {"\xC3\xA9\xE2\x80\x93\xF0\x9F\x98\x80", 3, "\xC3\xA9\xE2\x80\x93\xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
+      {"\x80", 1, "\xEF\xBF\xBD"},                                                           // stray continuation
+      {"\xC0\xAF", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},                                           // overlong
+      {"\xED\xA0\x80", 3, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                           // surrogate
+      {"\xF4\x90\x80\x80", 4, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},           // above U+10FFFF
+      {"a\xE2\x80", 3, "a\xEF\xBF\xBD\xEF\xBF\xBD"},                                         // cut short
+      {"\xE2\x80x", 3, "\xEF\xBF\xBD\xEF\xBF\xBDx"},                                         // broken sequence
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8::Length(c.text), c.length) << c.text;
+    EXPECT_EQ(utf8::Sanitize(c.text), c.sanitized) << c.text;
+  }
+  EXPECT_EQ(utf8::Left("\xC3\xA9\xC3\xA9\xC3\xA9", 2), "\xC3\xA9\xC3\xA9");
 }
