@@ -18,7 +18,7 @@ TConsoleEngine::~TConsoleEngine() { Destruct(); }
 void TConsoleEngine::Initialize() {
   TCommandConsoleApplication::Initialize();
   // Protocol output flushes at the end of each block, not after every line.
-  TConsole::SetAutoFlushRedirectedOutput(false);
+  AutoFlushRedirectedOutput.store(false);
   FCommands->Delete(FCommands->FindByString("Exit"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "platform/files.h"
@@ -120,11 +121,9 @@ void TCommonApplication::Destruct() {
 }
 
 void TCommonApplication::CreateLog() {
-  TLogger::SuspendLogging(true);
   std::string fileName = LogFileName();
   platform::ForceDirectories(FolderOf(fileName));
   GlobalLogger = new TLog(fileName, ProjectInfo()[TProjectInfoName::piProductVersion]);
-  TLogger::SuspendLogging(false);
 }
 
 void TCommonApplication::CreateMainConfiguration() {
@@ -190,7 +189,7 @@ void TCommonApplication::Finalize() {
     LocalConfiguration = nullptr;
     delete MainConfiguration;
     MainConfiguration = nullptr;
-    TLog* logger = GlobalLogger;
+    TLogger* logger = GlobalLogger;
     GlobalLogger = nullptr;
     delete logger;
   } catch (...) {
@@ -207,6 +206,7 @@ void TCommonApplication::Run() {
     if (FSplashScreen != nullptr)
       FSplashScreen->AddMessage("Initialization sequence done in " + SecondsText(FInitializationSequenceTime) +
                                 " seconds.");
+    TConsole::Flush();
     DoRun();
     ExitCode = 0;
     FArguments->WriteUnused();
@@ -236,9 +236,10 @@ TUIApplication::~TUIApplication() = default;
 
 void TUIApplication::AddArguments() {
   TCommonApplication::AddArguments();
-  FMinimizedArgument = std::make_unique<TSwitchArgument>("minimized");
+  FMinimizedArgument = std::make_unique<TSwitchArgument>();
+  FMinimizedArgument->SetShortcut("minimized");
   FMinimizedArgument->SetDescription("Minimizes application");
-  FMinimizedArgument->SetRequireCheck(TRequireCheck::rcOptional);
+  FMinimizedArgument->SetRequireCheck(rcOptional);
   Arguments()->Add(FMinimizedArgument.get());
 }
 
@@ -261,8 +262,7 @@ void TUIApplication::Finalize() {
 
 TConsoleApplication::TConsoleApplication() {
   platform::InstallConsoleControlHandler([](platform::ConsoleEvent event) {
-    if (GlobalLogger != nullptr && GlobalLogger->Logs(TMessageLevel::mlWarning))
-      GlobalLogger->Add(ConsoleEventText(event), TMessageLevel::mlWarning);
+    GlobalLog(ConsoleEventText(event), TMessageLevel::mlWarning);
     if (auto* application = dynamic_cast<TConsoleApplication*>(ApplicationInstance)) application->AbortBySystem();
   });
 }
@@ -310,7 +310,7 @@ void TConsoleApplication::PauseBeforeExit() {
 // ---------------------------------------------------------------------------------------------
 // TConsoleReader
 
-TConsoleReader::TConsoleReader() : TKwThread("TConsoleReader", 1), FInput(std::make_unique<platform::StdinLineReader>()) {}
+TConsoleReader::TConsoleReader() : TKwThread("TConsoleReader"), FInput(std::make_unique<platform::StdinLineReader>()) {}
 
 TConsoleReader::~TConsoleReader() { TerminateAndWaitFor(); }
 
@@ -356,15 +356,16 @@ TCommandConsoleApplication::~TCommandConsoleApplication() = default;
 
 void TCommandConsoleApplication::AddArguments() {
   TConsoleApplication::AddArguments();
-  FStartupArgument = std::make_unique<TFileNameArgument>("startup");
+  FStartupArgument = std::make_unique<TFileNameArgument>();
+  FStartupArgument->SetShortcut("startup");
   FStartupArgument->SetDescription("File with startup commands.");
   FStartupArgument->SetMustExists(true);
-  FStartupArgument->SetRequireCheck(TRequireCheck::rcOptional);
+  FStartupArgument->SetRequireCheck(rcOptional);
   Arguments()->Add(FStartupArgument.get());
 }
 
 void TCommandConsoleApplication::Initialize() {
-  TConsole::SetAutoFlushRedirectedOutput(true);
+  AutoFlushRedirectedOutput.store(true);
   TConsoleApplication::Initialize();
   FConsoleReader = std::make_unique<TConsoleReader>();
   if (FStartupArgument->GetExists()) FConsoleReader->SetStartupText(ReadStartupText(FStartupArgument->GetValue()));
@@ -416,8 +417,7 @@ void TCommandConsoleApplication::HandleInputText(const std::string& text) {
 }
 
 void TCommandConsoleApplication::ProcessLine(const std::string& line) {
-  if (GlobalLogger != nullptr && GlobalLogger->Logs(TMessageLevel::mlDebug))
-    GlobalLogger->Add(InputLinePrefix + line, TMessageLevel::mlDebug);
+  LogInputLine(line);
   if (line.empty() || line.front() == '#' || line.front() == ';') return;
   std::size_t blank = line.find(' ');
   std::string shortcut = line.substr(0, blank);

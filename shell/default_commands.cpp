@@ -4,6 +4,8 @@
 #include "platform/process.h"
 #include "shell/application.h"
 #include "shell/console.h"
+#include "shell/console_theme.h"
+#include "shell/statistics.h"
 #include "shell/output_info.h"
 #include "shell/project_info.h"
 #include "shell/system_info.h"
@@ -25,7 +27,7 @@ void THelpCommand::Execute(const std::string& parameters) {
   if (command == nullptr) throw EParseError({"Valid command"}, parameters);
   FResponse.clear();
   if (!command->SyntaxOrFallback().empty()) {
-    TConsole::Write("Name and parameters: ", TConsole::Theme().GetColorForMessageLevel(TMessageLevel::mlInformation));
+    TConsole::Write("Name and parameters: ", ConsoleTheme().GetColorForMessageLevel(TMessageLevel::mlInformation));
     TConsole::Write(command->GetShortcutAndSyntax() + "\n");
   }
   if (!command->Description().empty()) TConsole::Write(command->Description() + "\n");

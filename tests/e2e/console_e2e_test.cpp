@@ -48,7 +48,8 @@ TEST(ConsoleE2E, UnknownCommandsAreReportedOnStandardError) {
       {"exit", UnknownPrefix + "exit' found."},         // the engine console has no exit command
       {"foo bar", UnknownPrefix + "foo' found."},
       {"about x", "Command About: No parameters required."},
-      {"help about  ", UnknownPrefix + "about  ' found."},  // trailing blanks stay in the parameters
+      // trailing blanks stay in the parameters
+      {"help about  ", "Command Help: " + UnknownPrefix + "about  ' found."},
   };
   for (const auto& [input, expected] : cases) {
     RunResult run = RunProgram(home, {}, input + "\n");
@@ -83,12 +84,12 @@ TEST(ConsoleE2E, UnknownCommandLineParameterStopsStartUp) {
 
 TEST(ConsoleE2E, StartupFileRunsBeforeStandardInput) {
   TempHome home;
-  std::string startup = home.WriteFile("startup.txt", "about\r\nhelp about\nfoo\n");
+  std::string startup = home.WriteFile("startup.txt", "about\r\nhelp help\nfoo\n");
   RunResult run = RunProgram(home, {"-startup", startup}, "help quit\n");
   EXPECT_EQ(run.ExitCode, 0);
   std::size_t about = run.Output.find("Product Name=Quorlin");
-  std::size_t helpAbout = run.Output.find("Name and parameters: About");
-  std::size_t helpQuit = run.Output.find("Name and parameters: Quit");
+  std::size_t helpAbout = run.Output.find("Name and parameters: Help [{empty} or a valid command]\nDisplays name");
+  std::size_t helpQuit = run.Output.find("\nTerminate application.\n");
   ASSERT_NE(about, std::string::npos) << run.Output;
   ASSERT_NE(helpAbout, std::string::npos) << run.Output;
   ASSERT_NE(helpQuit, std::string::npos) << run.Output;

@@ -16,6 +16,12 @@ class TProbeCommand : public TSimpleCommand {
   int Runs = 0;
 };
 
+class TPonderHitCommand : public TUnsupportedCommand {
+ public:
+  TPonderHitCommand() : TUnsupportedCommand("TPonderHitCommand") {}
+  std::string GetSyntax() const override { return {}; }
+};
+
 class TBrokenSyntaxCommand : public TCustomCommand {
  public:
   TBrokenSyntaxCommand() : TCustomCommand("TBrokenSyntaxCommand") {}
@@ -99,7 +105,7 @@ TEST(Commands, SimpleCommandRefusesParametersButCountsTheCall) {
 }
 
 TEST(Commands, UnsupportedCommandSaysSo) {
-  TUnsupportedCommand command("TPonderHitCommand");
+  TPonderHitCommand command;
   EXPECT_EQ(MessageOf([&] { command.Execute(""); }), "PonderHit command is not supported.");
   EXPECT_EQ(command.ExecuteCount(), 1u);
 }
@@ -117,7 +123,7 @@ TEST(Commands, HelpTableListsCommandsInAddedOrderWithCounts) {
   TCommands table;
   TCustomCommand* zulu = table.Add(std::make_unique<TProbeCommand>("TZuluCommand"));
   TCustomCommand* alpha = table.Add(std::make_unique<TProbeCommand>("TAlphaCommand"));
-  table.Add(std::make_unique<TUnsupportedCommand>("TOddCommand"));
+  table.Add(std::make_unique<TPonderHitCommand>());
   zulu->SetExecuteCount(1234);
   table.Disable(alpha);
   table.WriteToCommonOutput();
@@ -134,6 +140,7 @@ TEST(Commands, HelpTableListsCommandsInAddedOrderWithCounts) {
   EXPECT_EQ(help.Row(1)[0].TextColor, ccLightGray);
   EXPECT_EQ(help.Row(2)[0].Lines()[0], "Alpha");
   EXPECT_EQ(help.Row(2)[0].TextColor, ccGray) << "disabled commands are gray";
+  EXPECT_EQ(help.Row(3)[0].Lines()[0], "PonderHit");
   EXPECT_EQ(help.Row(3)[1].TextColor, ccGray) << "unsupported commands are gray";
 }
 
