@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <utility>
 
@@ -45,6 +46,19 @@ bool ParseNumber(const std::string& text, TNumber& value) {
   if (error != std::errc() || end != digits.data() + digits.size()) return false;
   value = parsed;
   return true;
+}
+
+// A line break inside a name or value would split it into lines of its own when written.
+std::string OneLine(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
+// A temporary name of this save, unique also among engines of the same user saving at once.
+std::string TemporaryName(const std::string& fileName) {
+  std::random_device random;
+  return fileName + "." + std::to_string(random()) + ".tmp";
 }
 
 }  // namespace
@@ -170,7 +184,8 @@ std::vector<std::string> TDIniFile::ReadSection(const std::string& section) cons
   return names;
 }
 
-void TDIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+void TDIniFile::WriteString(const std::string& sectionName, const std::string& keyName, const std::string& valueText) {
+  const std::string section = OneLine(sectionName), key = OneLine(keyName), value = OneLine(valueText);
   std::lock_guard lock(FLock);
   TSection* found = FindSection(section);
   if (found == nullptr) {
@@ -218,7 +233,7 @@ bool TDIniFile::Save() {
   const std::string text = Text();
   const auto separator = FFileName.rfind(platform::PathSeparator);
   if (separator != std::string::npos && separator > 0) platform::ForceDirectories(FFileName.substr(0, separator));
-  const std::string temporaryName = FFileName + ".tmp";
+  const std::string temporaryName = TemporaryName(FFileName);
   bool written = false;
   {
     std::ofstream stream(temporaryName, std::ios::binary | std::ios::trunc);

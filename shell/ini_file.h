@@ -39,7 +39,8 @@ class TDIniFile {
   std::uint64_t ReadUInt64(const std::string& section, const std::string& key, std::uint64_t defaultValue) const;
   std::vector<std::string> ReadSection(const std::string& section) const;
 
-  // Writing a value equal to the stored one changes nothing.
+  // Writing a value equal to the stored one changes nothing. Line breaks in names and values
+  // become blanks, so a value can never add lines of its own.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, std::int64_t value);
   void WriteUInt64(const std::string& section, const std::string& key, std::uint64_t value);

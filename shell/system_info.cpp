@@ -49,7 +49,11 @@ void TSystemMemory::Update() {
   };
   TRatioValue physical;
   physical.Maximum = value(memInfo, "MemTotal");
-  physical.Used = physical.Maximum - Clamped(value(memInfo, "MemAvailable"), physical.Maximum);
+  // Kernels before 3.14 have no MemAvailable: free memory plus the caches is the nearest estimate.
+  const auto reported = platform::ParseKilobyteValue(memInfo, "MemAvailable");
+  const std::uint64_t available =
+      reported ? *reported : value(memInfo, "MemFree") + value(memInfo, "Buffers") + value(memInfo, "Cached");
+  physical.Used = physical.Maximum - Clamped(available, physical.Maximum);
   TRatioValue commit;
   commit.Maximum = value(memInfo, "CommitLimit");
   commit.Used = value(memInfo, "Committed_AS");

@@ -110,12 +110,18 @@ TEST(IniFile, EraseAndRewriteRoundTrip) {
     file.DeleteKey("Keep", "A");
     file.WriteString("Keep", "B", "two");
     file.WriteString("Added", "D", "4");
+    file.WriteString("Added", "Text", "line\n[Injected]\r\nX=1");
   }
   TDIniFile file(name);
   EXPECT_FALSE(file.SectionExists("Drop"));
   EXPECT_FALSE(file.ValueExists("Keep", "A"));
   EXPECT_EQ(file.ReadString("Keep", "B", ""), "two");
   EXPECT_EQ(file.ReadInteger("Added", "D", 0), 4);
+  // A value with line breaks stays one line.
+  EXPECT_EQ(file.ReadString("Added", "Text", ""), "line [Injected]  X=1");
+  EXPECT_FALSE(file.SectionExists("Injected"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(name).parent_path()), {}), 1)
+      << "no temporary file is left behind";
 }
 
 TEST(IniFile, UnwritableFileReportsAndKeepsData) {

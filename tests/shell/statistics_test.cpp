@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+// GCC 12 reports a false -Wmaybe-uninitialized inside <regex> when built with sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "shell/ini_file.h"
 #include "shell/system_info.h"

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+// GCC 12 reports a false -Wmaybe-uninitialized inside <regex> when built with sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "tests/shell/test_folder.h"
 
@@ -103,6 +107,12 @@ TEST(SystemInfo, FiguresFromSystemTexts) {
   lines = Lines(SystemInfoResponse(files, cpu, memory));
   EXPECT_EQ(lines[5], "CPU Usage=75.00%");
   EXPECT_DOUBLE_EQ(cpu.Figures().Usage, 0.75);
+  // A kernel without MemAvailable: free memory and caches count as available.
+  WriteWholeFile(files.MemInfo, "MemTotal: 4194304 kB\nMemFree: 1048576 kB\nBuffers: 524288 kB\nCached: 524288 kB\n");
+  memory.Update();
+  EXPECT_EQ(memory.Status().Physical.Used, 2ull << 30);
+  EXPECT_EQ(memory.Status().CommitCharge.Maximum, 0u);
+
   // A counter that went backwards gives no usage rather than a wrong one.
   WriteWholeFile(files.Stat, "cpu  1 0 1 1 1 0 0 0 0 0\n");
   cpu.Update();
