@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "core/coty.h"
+#include "core/rutiny.h"
+#include "core/rychle.h"
 
 namespace {
 
@@ -32,6 +34,12 @@ Tpozice Rozestav(std::string_view kusy, std::uint8_t b = bBilyTahne) {
     pozice.sch[sloupec * 8 + rada] = static_cast<std::int8_t>((bily ? 1 : -1) * static_cast<int>(druh + 1));
     i += 2;
   }
+  return pozice;
+}
+
+Tpozice ZFEN(std::string_view fen) {
+  Tpozice pozice{};
+  EXPECT_EQ(CtiFEN(fen, pozice), "") << fen;
   return pozice;
 }
 
@@ -89,10 +97,8 @@ TEST(Ohodnot, WorkedExamples) {
       {Rozestav("Ke1 Pe2 ke8"), 980, "pawn 1000, passed 100, 2nd rank -20, isolated -100, kings cancel"},
       {Rozestav("Ke3 Rd1 Rd2 ke5"), 11200, "two rooks 11000 and 2 x 100 on the open d-file"},
       {Rozestav("Ke3 Rd1 Rd2 ke5 pd7"), 10020, "a black pawn closes the d-file: no rook bonus"},
-      {Rozestav("ra8 ke8 rh8 pa7 pb7 pf7 pg7 ph7 nc6 Pd5 Nf3 Pa2 Pb2 Pf2 Pg2 Ph2 Ra1 Ke1 Rh1",
-                bBilyTahne | bBileMaleRosada | bCerneVelkeRosada),
-       1250, "r3k2r/pp3ppp/2n5/3P4/8/5N2/PP3PPP/R3K2R w Kq"},
-      {Rozestav("kg8 pf7 pg7 ph7 Pd5 Pe5 Pf2 Pg2 Ph2 Kg1"), 2660, "6k1/5ppp/8/3PP3/8/8/5PPP/6K1 w"},
+      {ZFEN("r3k2r/pp3ppp/2n5/3P4/8/5N2/PP3PPP/R3K2R w Kq - 0 1"), 1250, "passed isolated d5 and pawn material"},
+      {ZFEN("6k1/5ppp/8/3PP3/8/8/5PPP/6K1 w - - 0 1"), 2660, "pawn endgame: beside, passed, advancement"},
   };
   for (const TPripad& pripad : pripady) Over(pripad);
 }
@@ -195,6 +201,44 @@ TEST(Ohodnot, ColourMirrorOfRandomPositions) {
     ASSERT_EQ(Ohodnot(jinyStav), skore);
     ASSERT_LE(skore, MezOhodnoceni);
     ASSERT_GE(skore, -MezOhodnoceni);
+  }
+}
+
+// Checks the colour mirror at every position of a walk of all legal moves to the given depth.
+void ProjdiAZrcadli(Tpozice& pozice, int hloubka, long& pocetPozic) {
+  ++pocetPozic;
+  const int skore = Ohodnot(pozice);
+  if (Ohodnot(ZrcadloBarev(pozice)) != -skore) {
+    ADD_FAILURE() << "mirror does not negate " << skore << " at " << Popis(pozice);
+    return;
+  }
+  if (hloubka == 0) return;
+  TTahy tahy;
+  GenerujTahy(pozice, tahy);
+  for (int i = 1; i <= tahy.poctah; ++i) {
+    const TTah2 zpet = DoplnTah(tahy.t[i], pozice);
+    ProvedTah(pozice, tahy.t[i]);
+    ProjdiAZrcadli(pozice, hloubka - 1, pocetPozic);
+    VratTah(pozice, zpet);
+  }
+}
+
+TEST(Ohodnot, ColourMirrorAlongMoveWalks) {
+  const char* const fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "6k1/5ppp/8/3PP3/8/8/5PPP/6K1 w - - 0 1",
+      "8/8/3k4/8/8/8/1Q6/K7 b - - 0 1",
+      "2r3k1/1b3pp1/p3p2p/1p1nP3/3N4/P3B2P/1P3PP1/2R3K1 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    Tpozice pozice = ZFEN(fen);
+    long pocetPozic = 0;
+    ProjdiAZrcadli(pozice, 3, pocetPozic);
+    EXPECT_GT(pocetPozic, 100);
   }
 }
 
