@@ -109,7 +109,9 @@ struct TStrana {
 // The census takes the board one file (eight bytes) at a time and splits every byte into bit
 // planes: the sign and the three low bits identify each piece code (a negative code keeps its two's
 // complement low bits, so -2 is 110 and 6 is 110 with the sign clear). The plane of a bit is
-// gathered from the eight bytes of a file by one multiplication.
+// gathered from the eight bytes of a file by one multiplication: once the bit is isolated at the
+// bottom of each byte, the multiplier 0x0102040810204080 moves the bit of byte k to bit 56 + k,
+// and no two partial products meet, so nothing carries.
 struct TRoviny {
   TMnozina znamenko, bit[3];
 };
@@ -228,14 +230,6 @@ std::int32_t FigurySStrany(const TStrana& my, const TStrana& on, bool obeFaze1, 
 }
 
 }  // namespace
-
-int FazeStrany(int damy, int veze, int lehkeFigury) noexcept {
-  if ((damy >= 1 && veze + lehkeFigury >= 1) || (veze >= 2 && lehkeFigury >= 1) || (veze >= 1 && lehkeFigury >= 2) ||
-      lehkeFigury >= 4)
-    return 1;
-  if (damy >= 1 || veze >= 1 || lehkeFigury >= 2) return 2;
-  return 3;
-}
 
 // Step 1. The census, and the two reserved scores for a side without a king.
 // Step 2. Both phases.

@@ -22,6 +22,12 @@ constexpr std::int32_t MezOhodnoceni = 32664;
 
 // The phase of one side from its own pieces (pawns do not count): 1 while it keeps much material,
 // 2 in between, 3 (its endgame) once it has at most one minor piece and no rook or queen.
-int FazeStrany(int damy, int veze, int lehkeFigury) noexcept;
+constexpr int FazeStrany(int damy, int veze, int lehkeFigury) noexcept {
+  if ((damy >= 1 && veze + lehkeFigury >= 1) || (veze >= 2 && lehkeFigury >= 1) || (veze >= 1 && lehkeFigury >= 2) ||
+      lehkeFigury >= 4)
+    return 1;
+  if (damy >= 1 || veze >= 1 || lehkeFigury >= 2) return 2;
+  return 3;
+}
 
 std::int16_t Ohodnot(const Tpozice& pozice) noexcept;
