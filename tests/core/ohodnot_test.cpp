@@ -92,6 +92,8 @@ void Over(const TPripad& pripad) {
 TEST(Ohodnot, WorkedExamples) {
   const TPripad pripady[] = {
       {ZakladniPozice, 0, "start position: every term is matched by its mirror"},
+      {ZFEN("r1bqkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQkq - 4 4"), 0, "colour-symmetric opening"},
+      {ZFEN("4k3/1pp2p2/4p3/r7/R7/4P3/1PP2P2/4K3 b - - 0 1"), 0, "colour-symmetric endgame"},
       {ZeZakladni("e2e4", vsechnaPrava), 170, "1. e4: pawn table e4 250, the e-pawn loses its 80 for a pawn beside"},
       {Rozestav("Ka1 Qb1 kh1"), 9800, "queen 9500, black king 6 steps from the centre +600, 5 steps from ours -300"},
       {Rozestav("Ke1 Pe2 ke8"), 980, "pawn 1000, passed 100, 2nd rank -20, isolated -100, kings cancel"},
