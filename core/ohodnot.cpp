@@ -178,8 +178,7 @@ std::int32_t PesciStrany(const TStrana& my, TMnozina nepratelsti, bool obeFaze1)
 
   std::int32_t soucet = 0;
   for (int druh = 0; druh < 4; ++druh)
-    for (TMnozina zbyva = podleDruhu[druh]; zbyva; zbyva &= zbyva - 1)
-      soucet += tabulka[druh][std::countr_zero(zbyva)];
+    for (TMnozina zbyva = podleDruhu[druh]; zbyva; zbyva &= zbyva - 1) soucet += tabulka[druh][std::countr_zero(zbyva)];
 
   const TMnozina soubory = Soubory(pesci);
   soucet += PocetPescu(pesci & ((pesci << 8) | (pesci >> 8))) * V(vPesecVedle);

@@ -15,22 +15,22 @@ constexpr int vRootAlphaMargin = 0;  // the root search's alpha margin
 constexpr int vDruhyOkraj = 1;       // a second search margin
 constexpr int vPesec = 2, vKun = 3, vStrelec = 4, vVez = 5, vDama = 6;
 // Advancement bonuses: base + relative rank index 1-6 (the pawn's 2nd to 7th rank).
-constexpr int vPostup = 6;                // a pawn neither passed nor protected
-constexpr int vPostupVolneho = 12;        // passed, not protected
-constexpr int vPostupKryteho = 18;        // protected, not passed
+constexpr int vPostup = 6;                 // a pawn neither passed nor protected
+constexpr int vPostupVolneho = 12;         // passed, not protected
+constexpr int vPostupKryteho = 18;         // protected, not passed
 constexpr int vPostupVolnehoKryteho = 24;  // passed and protected
 constexpr int vZdvojenyPesec = 31;         // each extra pawn on a file
 constexpr int vIzolovanyPesec = 32;
-constexpr int vVolnyPesec = 33;        // passed, not protected
-constexpr int vKrytyPesec = 34;        // protected, not passed
-constexpr int vVolnyKrytyPesec = 35;   // passed and protected
-constexpr int vPesecVedle = 36;        // an own pawn beside it on the same rank
+constexpr int vVolnyPesec = 33;          // passed, not protected
+constexpr int vKrytyPesec = 34;          // protected, not passed
+constexpr int vVolnyKrytyPesec = 35;     // passed and protected
+constexpr int vPesecVedle = 36;          // an own pawn beside it on the same rank
 constexpr int vVezNaVolnemSloupci = 37;  // no pawn of either colour on the rook's file
 constexpr int vDvojiceStrelcu = 38;
-constexpr int vBezRosady = 39;            // neither castling right left
-constexpr int vKralOdStredu = 40;         // per step of the king from the centre, in its own endgame
-constexpr int vKralOdKrale = 41;          // per step of the weaker king away from the stronger beyond 2
-constexpr int vDamaUOkraje = 42;          // queen on the line next to the edge of the enemy king
+constexpr int vBezRosady = 39;     // neither castling right left
+constexpr int vKralOdStredu = 40;  // per step of the king from the centre, in its own endgame
+constexpr int vKralOdKrale = 41;   // per step of the weaker king away from the stronger beyond 2
+constexpr int vDamaUOkraje = 42;   // queen on the line next to the edge of the enemy king
 constexpr int vTabulkaPescu = 43, vTabulkaJezdcu = 107, vTabulkaStrelcu = 171, vTabulkaKrale = 235;
 constexpr int PocetVah = 299;
 
@@ -38,6 +38,7 @@ namespace vahy_detail {
 
 using TDiagram = std::int32_t[8][8];  // [8 - rank][file], rank 8 first
 
+// clang-format off
 constexpr TDiagram DiagramPescu = {
     {0, 0, 0, 0, 0, 0, 0, 0},
     {200, 200, 200, 200, 200, 200, 200, 200},
@@ -81,6 +82,7 @@ constexpr TDiagram DiagramKrale = {
     {0, -200, -300, 0, 0, -300, -200, 0},
     {100, 450, 400, 0, 0, 0, 500, 100},
 };
+// clang-format on
 
 constexpr void VlozDiagram(std::array<std::int32_t, PocetVah>& vahy, int zaklad, const TDiagram& diagram) {
   for (int sloupec = 0; sloupec < 8; ++sloupec)
@@ -89,6 +91,7 @@ constexpr void VlozDiagram(std::array<std::int32_t, PocetVah>& vahy, int zaklad,
 
 constexpr std::array<std::int32_t, PocetVah> SestavVahy() {
   std::array<std::int32_t, PocetVah> vahy{};
+  // clang-format off
   constexpr std::int32_t zacatek[vTabulkaPescu] = {
       0, 0,                                // search margins
       1000, 3200, 3300, 5500, 9500,        // pawn, knight, bishop, rook, queen
@@ -101,6 +104,7 @@ constexpr std::array<std::int32_t, PocetVah> SestavVahy() {
       100, 300, -300,                      // rook on a file without pawns, bishop pair, no castling
       -100, 60, 200,                       // king from centre, king from king, queen by the edge
   };
+  // clang-format on
   for (int i = 0; i < vTabulkaPescu; ++i) vahy[i] = zacatek[i];
   VlozDiagram(vahy, vTabulkaPescu, DiagramPescu);
   VlozDiagram(vahy, vTabulkaJezdcu, DiagramJezdcu);

@@ -168,8 +168,8 @@ TEST(Ohodnot, PhaseOfASide) {
       {0, 1, 2, 1}, {0, 2, 0, 2}, {0, 2, 1, 1}, {1, 0, 0, 2}, {1, 0, 1, 1}, {1, 1, 0, 1}, {3, 0, 0, 2},
   };
   for (const auto& p : pripady)
-    EXPECT_EQ(FazeStrany(p.damy, p.veze, p.lehke), p.faze) << p.damy << " queens, " << p.veze << " rooks, " << p.lehke
-                                                           << " minor pieces";
+    EXPECT_EQ(FazeStrany(p.damy, p.veze, p.lehke), p.faze)
+        << p.damy << " queens, " << p.veze << " rooks, " << p.lehke << " minor pieces";
 }
 
 // Many random positions (two kings, up to 24 other pieces, pawns never on the first or last rank,
