@@ -12,6 +12,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // Piece kinds.
 constexpr std::int8_t pesec = 1, kun = 2, strelec = 3, vez = 4, dama = 5, kral = 6;
@@ -26,6 +27,7 @@ struct TStav {
   std::int8_t mimoch;
 };
 static_assert(sizeof(TStav) == 2);
+static_assert(offsetof(TStav, b) == 0 && offsetof(TStav, mimoch) == 1);
 
 constexpr std::uint8_t bBileMaleRosada = 1, bBileVelkeRosada = 2, bCerneMaleRosada = 4, bCerneVelkeRosada = 8,
                        bBilyTahne = 16;
@@ -60,6 +62,7 @@ struct TTah2 {
   TStav stav;
 };
 static_assert(sizeof(TTah2) == 6);
+static_assert(offsetof(TTah2, promena) == 2 && offsetof(TTah2, bere) == 3 && offsetof(TTah2, stav) == 4);
 
 // A move list; t is numbered from 1, only t[1..poctah] are meaningful.
 constexpr int MaxTahu = 128;
@@ -67,6 +70,7 @@ struct TTahy {
   std::uint8_t poctah;
   TTah1 t[MaxTahu + 1];
 };
+static_assert(sizeof(TTahy) == 1 + 3 * (MaxTahu + 1));
 
 // One node of a game record: a singly linked list, newest move first.
 struct TJednoPartie;
@@ -82,6 +86,9 @@ struct string30 {
   char znaky[30];
 };
 static_assert(sizeof(string30) == 31);
+static_assert(offsetof(string30, delka) == 0 && offsetof(string30, znaky) == 1);
+static_assert(std::is_trivially_copyable_v<Tpozice> && std::is_trivially_copyable_v<TTah1> &&
+              std::is_trivially_copyable_v<string30>);
 
 // Board index of a square byte and back.
 constexpr int PoleNaIndex(std::uint8_t pole) { return (pole & 15) * 8 + (pole >> 4); }

@@ -1,0 +1,217 @@
+#include "core/rutiny.h"
+
+#include "core/partie.h"
+#include "core/tabulky.h"
+#include "support/exceptions.h"
+
+using namespace tabulky;
+
+bool JePoleNapadeno(int x, int y, bool utocnikBily, const TSch& sch) noexcept {
+  return utocnikBily ? Napadeno<true>(sch, x * 8 + y) : Napadeno<false>(sch, x * 8 + y);
+}
+
+std::uint64_t NajdiVazby(int kralX, int kralY, const TSch& sch) noexcept {
+  if (kralX == ZadnyKral) return 0;
+  const int kralPole = kralX * 8 + kralY;
+  return sch[kralPole] > 0 ? Vazby<true>(sch, kralPole) : Vazby<false>(sch, kralPole);
+}
+
+TTah2 DoplnTah(const TTah1& tah, const Tpozice& pozice) noexcept {
+  return TTah2{tah.p1, tah.p2, tah.promena, pozice.sch[PoleNaIndex(tah.p2)], pozice.stav};
+}
+
+void ProvedTah(Tpozice& pozice, const TTah1& tah) noexcept {
+  if (pozice.stav.b & bBilyTahne)
+    Proved<true>(pozice, PoleNaIndex(tah.p1), PoleNaIndex(tah.p2), tah.promena);
+  else
+    Proved<false>(pozice, PoleNaIndex(tah.p1), PoleNaIndex(tah.p2), tah.promena);
+}
+
+void VratTah(Tpozice& pozice, const TTah2& tah) noexcept {
+  // The colour that made the move is the one not to move now.
+  if (pozice.stav.b & bBilyTahne)
+    Vrat<false>(pozice, PoleNaIndex(tah.p1), PoleNaIndex(tah.p2), tah.promena, tah.bere, tah.stav);
+  else
+    Vrat<true>(pozice, PoleNaIndex(tah.p1), PoleNaIndex(tah.p2), tah.promena, tah.bere, tah.stav);
+}
+
+namespace {
+
+// One whole UTF-8 character starting at text[pozice], for messages.
+std::string Znak(std::string_view text, std::size_t pozice) {
+  std::size_t delka = 1;
+  const auto prvni = static_cast<unsigned char>(text[pozice]);
+  if (prvni >= 0xF0) delka = 4;
+  else if (prvni >= 0xE0) delka = 3;
+  else if (prvni >= 0xC0) delka = 2;
+  return std::string(text.substr(pozice, delka));
+}
+
+[[noreturn]] void NeznamePismeno(const std::string& pismeno) {
+  throw EConvertError("Invalid figure letter (" + pismeno + ").");
+}
+
+bool JeMezera(char znak) { return znak == ' ' || znak == '\t'; }
+bool JeCislice(char znak) { return znak >= '0' && znak <= '9'; }
+// Letters, the underscore and every non-ASCII character form the letter class.
+bool JePismeno(char znak) {
+  const auto kod = static_cast<unsigned char>(znak);
+  return (kod >= 'A' && kod <= 'Z') || (kod >= 'a' && kod <= 'z') || kod == '_' || kod >= 0x80;
+}
+char Velke(char znak) { return znak >= 'a' && znak <= 'z' ? static_cast<char>(znak - 32) : znak; }
+
+// Reads a run of digits; values beyond any sensible count saturate instead of overflowing.
+std::int64_t CtiCislo(std::string_view text, std::size_t& pozice) {
+  std::int64_t cislo = 0;
+  for (; pozice < text.size() && JeCislice(text[pozice]); ++pozice)
+    cislo = cislo > 1'000'000'000'000 ? cislo : cislo * 10 + (text[pozice] - '0');
+  return cislo;
+}
+
+}  // namespace
+
+std::int8_t PismenoNaFiguru(char pismeno) {
+  switch (pismeno) {
+    case 'P': case 'p': return pesec;
+    case 'N': case 'n': return kun;
+    case 'B': case 'b': return strelec;
+    case 'R': case 'r': return vez;
+    case 'Q': case 'q': return dama;
+    case 'K': case 'k': return kral;
+    default: NeznamePismeno(std::string(1, pismeno));
+  }
+}
+
+std::string PoleNaText(int x, int y) {
+  return std::string{static_cast<char>('a' + x), static_cast<char>('1' + y)};
+}
+
+std::string TahNaText(const TTah1& tah) {
+  std::string text = PoleNaText(tah.p1 & 15, tah.p1 >> 4) + PoleNaText(tah.p2 & 15, tah.p2 >> 4);
+  if (tah.promena != 0) {
+    const int druh = tah.promena < 0 ? -tah.promena : tah.promena;
+    if (druh <= 6) text += "pnbrqk"[druh - 1];
+  }
+  return text;
+}
+
+TTah1 TextNaTah(std::string_view text, bool cerny) {
+  // Squares must lie on the board: a move with an off-board square must never reach a position.
+  auto pole = [&](std::size_t pozice) -> std::uint8_t {
+    const char pismeno = Velke(text[pozice]), cislice = text[pozice + 1];
+    if (pismeno < 'A' || pismeno > 'H' || cislice < '1' || cislice > '8')
+      throw EConvertError("Invalid move format:" + std::string(text));
+    return static_cast<std::uint8_t>((pismeno - 'A') + 16 * (cislice - '1'));
+  };
+  if (text.size() < 4) throw EConvertError("Invalid move format:" + std::string(text));
+  TTah1 tah{pole(0), pole(2), 0};
+  if (text.size() >= 5) {
+    if (static_cast<unsigned char>(text[4]) >= 0x80) NeznamePismeno(Znak(text, 4));
+    const std::int8_t druh = PismenoNaFiguru(text[4]);
+    tah.promena = cerny ? static_cast<std::int8_t>(-druh) : druh;
+  }
+  return tah;
+}
+
+std::string CtiFEN(std::string_view text, Tpozice& pozice) {
+  std::string zpravy;
+  auto zprava = [&](const std::string& radek) { zpravy += radek + "\n"; };
+  std::size_t pos = 0;
+  const std::size_t delka = text.size();
+  auto konec = [&] { return pos >= delka; };
+  auto preskocMezery = [&] {
+    while (pos < delka && JeMezera(text[pos])) ++pos;
+  };
+
+  // 1. Reset.
+  pozice = Tpozice{};
+  pozice.stav.mimoch = ZadnyMimochod;
+  PultahuDoRemizy = 100;
+  preskocMezery();
+  if (pos + 1 >= delka) return zpravy;
+
+  // 2. Placement, from the eighth rank down.
+  std::int64_t sloupec = 0;
+  int rada = 7;
+  while (pos < delka) {
+    const char znak = text[pos];
+    if (JeMezera(znak)) break;
+    if (JeCislice(znak)) {
+      sloupec += CtiCislo(text, pos);
+    } else if (znak == '/') {
+      if (sloupec < 8) zprava("Row " + std::to_string(rada + 1) + " too short");
+      if (sloupec > 8) zprava("Row " + std::to_string(rada + 1) + " too long");
+      if (rada > 0) --rada;
+      else zprava("Too many rows.");
+      sloupec = 0;
+      ++pos;
+    } else if (znak == '?' || znak == '-') {
+      ++sloupec;
+      ++pos;
+    } else if (JePismeno(znak)) {
+      if (static_cast<unsigned char>(znak) >= 0x80) NeznamePismeno(Znak(text, pos));
+      const std::int8_t druh = PismenoNaFiguru(znak);
+      if (sloupec < 8) pozice.sch[sloupec * 8 + rada] = Velke(znak) == znak ? druh : static_cast<std::int8_t>(-druh);
+      ++sloupec;
+      ++pos;
+    } else {
+      zprava("Piece, integer or '/' expected but " + Znak(text, pos) + " found");
+      pos += Znak(text, pos).size();
+    }
+  }
+  if (rada > 0) zprava("Less that 8 rows");
+
+  // 3. Side to move.
+  preskocMezery();
+  if (konec()) return zpravy;
+  if (text[pos] == 'w') {
+    pozice.stav.b |= bBilyTahne;
+    ++pos;
+  } else if (text[pos] == 'b') {
+    ++pos;
+  } else {
+    zprava("Side specification w or b required.");
+  }
+
+  // 4. Castling rights; a field that ends the text keeps its last letter.
+  if (konec()) return zpravy;
+  preskocMezery();
+  for (; pos < delka; ++pos) {
+    const char znak = text[pos];
+    if (znak == 'K') pozice.stav.b |= bBileMaleRosada;
+    else if (znak == 'Q') pozice.stav.b |= bBileVelkeRosada;
+    else if (znak == 'k') pozice.stav.b |= bCerneMaleRosada;
+    else if (znak == 'q') pozice.stav.b |= bCerneVelkeRosada;
+    else if (znak != '-') break;
+  }
+
+  // 5. En-passant file; a letter outside a-h means no en-passant file.
+  if (konec()) return zpravy;
+  preskocMezery();
+  if (pos < delka && text[pos] == '-') {
+    ++pos;
+  } else if (pos < delka && JePismeno(text[pos])) {
+    if (pos + 1 == delka) return zpravy;
+    const char soubor = Velke(text[pos]);
+    if (soubor >= 'A' && soubor <= 'H') pozice.stav.mimoch = static_cast<std::int8_t>(soubor - 'A');
+    else zprava("ep square expected");
+    pos += 2;
+  } else {
+    zprava("ep square expected");
+    ++pos;
+  }
+
+  // 6. Halfmove clock.
+  if (konec()) return zpravy;
+  preskocMezery();
+  if (konec()) return zpravy;
+  if (JeCislice(text[pos])) {
+    PultahuDoRemizy = 100 - CtiCislo(text, pos);
+    ++pos;
+  }
+
+  // 7. Fullmove number: checked, not kept.
+  if (konec()) return zpravy;
+  if (JeCislice(text[pos]) && CtiCislo(text, pos) < 1) zprava("Game offset out of range");
+  return zpravy;
+}

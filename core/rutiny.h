@@ -1,0 +1,46 @@
+// The chess core's routines: the attack test, the pin map, completing, making and taking back a
+// move, and the conversions between positions, moves and text.
+//
+// Text is UTF-8. The FEN reader is forgiving: it reads what it can, collects one line of
+// complaint per problem and always leaves a position behind; only an unknown piece letter aborts
+// it with an exception.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/coty.h"
+
+// King-file value for "no king" in NajdiVazby.
+constexpr int ZadnyKral = -1;
+
+// Whether a piece of the given colour attacks the square (file x, rank y); the square's own
+// contents are not looked at.
+bool JePoleNapadeno(int x, int y, bool utocnikBily, const TSch& sch) noexcept;
+
+// Pin map of the colour of the piece on the king's square (positive: White; zero or negative:
+// Black): bit file * 8 + rank is set for each own piece pinned to the king. kralX = ZadnyKral
+// gives an empty map.
+std::uint64_t NajdiVazby(int kralX, int kralY, const TSch& sch) noexcept;
+
+// The undoable form of a move, from the position before the move.
+TTah2 DoplnTah(const TTah1& tah, const Tpozice& pozice) noexcept;
+// Makes the move for the side to move. The move is trusted, not checked for legality; its
+// squares must lie on the board.
+void ProvedTah(Tpozice& pozice, const TTah1& tah) noexcept;
+// Takes back the last move made on the position.
+void VratTah(Tpozice& pozice, const TTah2& tah) noexcept;
+
+// Piece kind 1-6 of a letter in either case (PNBRQK); raises "Invalid figure letter (x).".
+std::int8_t PismenoNaFiguru(char pismeno);
+// "a1".."h8".
+std::string PoleNaText(int x, int y);
+// Coordinate notation: from-square, to-square and for a promotion the lowercase piece letter.
+std::string TahNaText(const TTah1& tah);
+// Reads coordinate notation; raises "Invalid move format:" + text for texts shorter than four
+// characters or with squares off the board, and "Invalid figure letter (x)." for an unknown
+// promotion letter. The promoted piece is Black when cerny is set.
+TTah1 TextNaTah(std::string_view text, bool cerny);
+// Fills the position (and PultahuDoRemizy) from a FEN text; returns the complaints, one line
+// each, every line ended by a line feed, empty when the text was read without complaint.
+std::string CtiFEN(std::string_view text, Tpozice& pozice);

@@ -1,0 +1,285 @@
+#include "core/rychle.h"
+
+#include "core/tabulky.h"
+#include "support/exceptions.h"
+
+using namespace tabulky;
+
+namespace {
+
+enum class TDruh { Obycejny, Kral, Mimochodem };
+
+[[noreturn]] [[gnu::noinline, gnu::cold]] void MocTahu(TTahy& tahy) {
+  tahy.poctah = MaxTahu;
+  throw Exception(MocTahuVPozici);
+}
+
+// Whether a move from z to na keeps a piece pinned to the king on kral on the pin line.
+inline bool NaPrimceVazby(int kral, int z, int na) {
+  const int kx = kral >> 3, ky = kral & 7;
+  return ((na >> 3) - kx) * ((z & 7) - ky) == ((z >> 3) - kx) * ((na & 7) - ky);
+}
+
+// Whether an en-passant capture leaves the own king (if any) safe: it may uncover a line.
+template <bool Bily>
+inline bool MimochodemBezpecne(Tpozice& pozice, int z, int na, int kralPole) {
+  if (kralPole < 0) return true;
+  const TStav stav = pozice.stav;
+  const std::int8_t bere = pozice.sch[na];
+  Proved<Bily>(pozice, z, na, 0);
+  const bool napaden = Napadeno<!Bily>(pozice.sch, kralPole);
+  Vrat<Bily>(pozice, z, na, 0, bere, stav);
+  return !napaden;
+}
+
+// Calls emit(z, na, promena, druh) for every candidate move of the own piece figura on board
+// index z, in list order; castling is not among them.
+template <bool Bily, class Emit>
+inline void Kandidaty(const Tpozice& pozice, int z, std::int8_t figura, Emit&& emit) {
+  const TSch& sch = pozice.sch;
+  auto paprsek = [&](int smer) {
+    const TPaprsek& p = Paprsky[z][smer];
+    for (int k = 0; k < p.delka; ++k) {
+      const int na = p.pole[k];
+      const std::int8_t cil = sch[na];
+      if (Vlastni<Bily>(cil)) break;
+      emit(z, na, std::int8_t{0}, TDruh::Obycejny);
+      if (cil != 0) break;
+    }
+  };
+  switch (Bily ? figura : -figura) {
+    case pesec: {
+      const int x = z >> 3, y = z & 7;
+      constexpr int vpred = Bily ? 1 : -1;
+      const int predposledni = Bily ? 6 : 1;
+      if (y == predposledni) {
+        for (std::int8_t druh : {dama, vez, strelec, kun}) {
+          const std::int8_t promena = Kod<Bily>(druh);
+          if (sch[z + vpred] == 0) emit(z, z + vpred, promena, TDruh::Obycejny);
+          if (x < 7 && Cizi<Bily>(sch[z + 8 + vpred])) emit(z, z + 8 + vpred, promena, TDruh::Obycejny);
+          if (x > 0 && Cizi<Bily>(sch[z - 8 + vpred])) emit(z, z - 8 + vpred, promena, TDruh::Obycejny);
+        }
+      } else if (Bily ? y < 6 : y > 1) {
+        if (y == (Bily ? 1 : 6) && sch[z + vpred] == 0 && sch[z + 2 * vpred] == 0)
+          emit(z, z + 2 * vpred, std::int8_t{0}, TDruh::Obycejny);
+        if (sch[z + vpred] == 0) emit(z, z + vpred, std::int8_t{0}, TDruh::Obycejny);
+        if (x < 7 && Cizi<Bily>(sch[z + 8 + vpred])) emit(z, z + 8 + vpred, std::int8_t{0}, TDruh::Obycejny);
+        if (x > 0 && Cizi<Bily>(sch[z - 8 + vpred])) emit(z, z - 8 + vpred, std::int8_t{0}, TDruh::Obycejny);
+        const int mimoch = pozice.stav.mimoch;
+        if (y == (Bily ? 4 : 3) && (mimoch - x == 1 || x - mimoch == 1)) {
+          const int na = mimoch * 8 + y + vpred;
+          if (!Vlastni<Bily>(sch[na])) emit(z, na, std::int8_t{0}, TDruh::Mimochodem);
+        }
+      }
+      // A pawn on its last rank cannot arise from play; it has no moves.
+      break;
+    }
+    case kun: {
+      const TCile& cile = KunCile[z];
+      for (int k = 0; k < cile.pocet; ++k)
+        if (!Vlastni<Bily>(sch[cile.pole[k]])) emit(z, int{cile.pole[k]}, std::int8_t{0}, TDruh::Obycejny);
+      break;
+    }
+    case strelec:
+      for (int smer = 0; smer < 4; ++smer) paprsek(smer);
+      break;
+    case vez:
+      for (int smer = 4; smer < 8; ++smer) paprsek(smer);
+      break;
+    case dama:
+      // White's queen walks the rook's lines first, Black's the bishop's.
+      for (int k = 0; k < 8; ++k) paprsek(Bily ? (k + 4) & 7 : k);
+      break;
+    case kral: {
+      const TCile& cile = KralCile[z];
+      for (int k = 0; k < cile.pocet; ++k)
+        if (!Vlastni<Bily>(sch[cile.pole[k]])) emit(z, int{cile.pole[k]}, std::int8_t{0}, TDruh::Kral);
+      break;
+    }
+    default: break;
+  }
+}
+
+// The list of GenerujTahy: captures and queen promotions gather in the front part (the first
+// predni entries), each pushing the quiet move it displaces to the end.
+struct TPlnySeznam {
+  TTahy& tahy;
+  int pocet = 0;
+  int predni = 0;
+
+  inline void Pridej(int z, int na, std::int8_t promena, bool brani) {
+    if (pocet == MaxTahu) MocTahu(tahy);
+    const TTah1 tah{IndexNaPole(z), IndexNaPole(na), promena};
+    if (promena == dama || promena == -dama || (brani && pocet > 0)) {
+      ++predni;
+      ++pocet;
+      tahy.t[pocet] = tahy.t[predni];
+      tahy.t[predni] = tah;
+    } else {
+      tahy.t[++pocet] = tah;
+    }
+  }
+};
+
+template <bool Bily>
+int NajdiKrale(const TSch& sch) {
+  for (int pole = 0; pole < 64; ++pole)
+    if (sch[pole] == Kod<Bily>(kral)) return pole;
+  return -1;
+}
+
+template <bool Bily>
+bool GenerujTahyT(Tpozice& pozice, TTahy& tahy) {
+  TSch& sch = pozice.sch;
+  TPlnySeznam seznam{tahy};
+  const int kralPole = NajdiKrale<Bily>(sch);
+  const bool sach = kralPole >= 0 && Napadeno<!Bily>(sch, kralPole);
+
+  if (sach) {
+    // Every candidate is made, tested and taken back before it joins the list.
+    auto emit = [&](int z, int na, std::int8_t promena, TDruh druh) {
+      const std::int8_t bere = sch[na];
+      bool legalni;
+      if (druh == TDruh::Kral) {
+        const std::int8_t figura = sch[z];
+        sch[z] = 0;
+        legalni = !Napadeno<!Bily>(sch, na);
+        sch[z] = figura;
+      } else {
+        const TStav stav = pozice.stav;
+        Proved<Bily>(pozice, z, na, promena);
+        legalni = !Napadeno<!Bily>(sch, kralPole);
+        Vrat<Bily>(pozice, z, na, promena, bere, stav);
+      }
+      if (legalni) seznam.Pridej(z, na, promena, bere != 0);
+    };
+    for (int z = 0; z < 64; ++z)
+      if (Vlastni<Bily>(sch[z])) Kandidaty<Bily>(pozice, z, sch[z], emit);
+  } else {
+    const std::uint64_t vazby = Vazby<Bily>(sch, kralPole);
+    auto emit = [&](int z, int na, std::int8_t promena, TDruh druh) {
+      if (druh == TDruh::Kral) {
+        if (Napadeno<!Bily>(sch, na)) return;
+      } else {
+        if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
+        if (druh == TDruh::Mimochodem && !MimochodemBezpecne<Bily>(pozice, z, na, kralPole)) return;
+      }
+      seznam.Pridej(z, na, promena, sch[na] != 0);
+    };
+    for (int z = 0; z < 64; ++z) {
+      const std::int8_t figura = sch[z];
+      if (!Vlastni<Bily>(figura)) continue;
+      Kandidaty<Bily>(pozice, z, figura, emit);
+      // Castling after the king's ordinary moves: queen-side first. The flags stand for the rooks.
+      constexpr int e = 4 * 8 + (Bily ? 0 : 7), d = e - 8, c = e - 16, b = e - 24, f = e + 8, g = e + 16;
+      if (figura == Kod<Bily>(kral) && z == e) {
+        const std::uint8_t prava = pozice.stav.b;
+        if ((prava & (Bily ? bBileVelkeRosada : bCerneVelkeRosada)) && sch[b] == 0 && sch[c] == 0 && sch[d] == 0 &&
+            !Napadeno<!Bily>(sch, e) && !Napadeno<!Bily>(sch, d) && !Napadeno<!Bily>(sch, c))
+          seznam.Pridej(e, c, 0, false);
+        if ((prava & (Bily ? bBileMaleRosada : bCerneMaleRosada)) && sch[f] == 0 && sch[g] == 0 &&
+            !Napadeno<!Bily>(sch, e) && !Napadeno<!Bily>(sch, f) && !Napadeno<!Bily>(sch, g))
+          seznam.Pridej(e, g, 0, false);
+      }
+    }
+  }
+  tahy.poctah = static_cast<std::uint8_t>(seznam.pocet);
+  return sach;
+}
+
+// Captures, en-passant captures and queen promotions out of check, appended in scan order.
+template <bool Bily>
+void GenerujBraniT(Tpozice& pozice, TTahy& tahy, int kralPole) {
+  TSch& sch = pozice.sch;
+  const std::uint64_t vazby = Vazby<Bily>(sch, kralPole);
+  int pocet = 0;
+  auto pridej = [&](int z, int na, std::int8_t promena) {
+    if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
+    if (pocet < MaxTahu) tahy.t[++pocet] = TTah1{IndexNaPole(z), IndexNaPole(na), promena};
+  };
+  auto paprsek = [&](int z, int smer) {
+    const TPaprsek& p = Paprsky[z][smer];
+    for (int k = 0; k < p.delka; ++k) {
+      const std::int8_t cil = sch[p.pole[k]];
+      if (cil == 0) continue;
+      if (Cizi<Bily>(cil)) pridej(z, p.pole[k], 0);
+      break;
+    }
+  };
+  constexpr int diagonaly[4] = {3, 2, 1, 0}, primky[4] = {7, 4, 6, 5};
+  for (int z = 0; z < 64; ++z) {
+    const std::int8_t figura = sch[z];
+    if (!Vlastni<Bily>(figura)) continue;
+    switch (Bily ? figura : -figura) {
+      case pesec: {
+        const int x = z >> 3, y = z & 7;
+        constexpr int vpred = Bily ? 1 : -1;
+        if (y == (Bily ? 6 : 1)) {
+          const std::int8_t promena = Kod<Bily>(dama);
+          if (sch[z + vpred] == 0) pridej(z, z + vpred, promena);
+          if (x < 7 && Cizi<Bily>(sch[z + 8 + vpred])) pridej(z, z + 8 + vpred, promena);
+          if (x > 0 && Cizi<Bily>(sch[z - 8 + vpred])) pridej(z, z - 8 + vpred, promena);
+        } else if (Bily ? y < 6 : y > 1) {
+          if (x < 7 && Cizi<Bily>(sch[z + 8 + vpred])) pridej(z, z + 8 + vpred, 0);
+          if (x > 0 && Cizi<Bily>(sch[z - 8 + vpred])) pridej(z, z - 8 + vpred, 0);
+          const int mimoch = pozice.stav.mimoch;
+          if (y == (Bily ? 4 : 3) && (mimoch - x == 1 || x - mimoch == 1)) {
+            const int na = mimoch * 8 + y + vpred;
+            if (Vlastni<Bily>(sch[na])) break;
+            if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) break;
+            if (MimochodemBezpecne<Bily>(pozice, z, na, kralPole)) pridej(z, na, 0);
+          }
+        }
+        break;
+      }
+      case kun: {
+        const TCile& cile = KunCile[z];
+        for (int k = 0; k < cile.pocet; ++k)
+          if (Cizi<Bily>(sch[cile.pole[k]])) pridej(z, cile.pole[k], 0);
+        break;
+      }
+      case strelec:
+        for (int smer : diagonaly) paprsek(z, smer);
+        break;
+      case vez:
+        for (int smer : primky) paprsek(z, smer);
+        break;
+      case dama:
+        for (int smer : diagonaly) paprsek(z, smer);
+        for (int smer : primky) paprsek(z, smer);
+        break;
+      case kral: {
+        const TCile& cile = KralCile[z];
+        for (int k = 0; k < cile.pocet; ++k) {
+          const int na = cile.pole[k];
+          if (Cizi<Bily>(sch[na]) && !Napadeno<!Bily>(sch, na) && pocet < MaxTahu)
+            tahy.t[++pocet] = TTah1{IndexNaPole(z), IndexNaPole(na), 0};
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+  tahy.poctah = static_cast<std::uint8_t>(pocet);
+}
+
+template <bool Bily>
+bool GenerujBraniStrana(Tpozice& pozice, TTahy& tahy) {
+  const int kralPole = NajdiKrale<Bily>(pozice.sch);
+  if (kralPole >= 0 && Napadeno<!Bily>(pozice.sch, kralPole)) return GenerujTahyT<Bily>(pozice, tahy);
+  GenerujBraniT<Bily>(pozice, tahy, kralPole);
+  return false;
+}
+
+}  // namespace
+
+bool GenerujTahy(Tpozice& pozice, TTahy& tahy) {
+  tahy.poctah = 0;
+  return (pozice.stav.b & bBilyTahne) ? GenerujTahyT<true>(pozice, tahy) : GenerujTahyT<false>(pozice, tahy);
+}
+
+bool GenerujBrani(Tpozice& pozice, TTahy& tahy) {
+  tahy.poctah = 0;
+  return (pozice.stav.b & bBilyTahne) ? GenerujBraniStrana<true>(pozice, tahy)
+                                      : GenerujBraniStrana<false>(pozice, tahy);
+}

@@ -1,0 +1,226 @@
+// Precomputed square tables and the inline primitives the generators are built from.
+//
+// Everything here works on board indexes (file * 8 + rank). The target lists keep the order in
+// which the generators must offer moves, so a loop over a table gives the moves in list order
+// without any bounds test. The primitives are templates on the colour concerned, so the White
+// and Black variants are one piece of code and cannot drift apart.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "core/coty.h"
+
+namespace tabulky {
+
+// Up to eight target squares of a leaper, in generation order.
+struct TCile {
+  std::uint8_t pocet;
+  std::uint8_t pole[8];
+};
+
+// The squares of one ray, walking outward from its origin.
+struct TPaprsek {
+  std::uint8_t delka;
+  std::uint8_t pole[7];
+};
+
+// Ray directions: 0-3 diagonal (-1,-1), (-1,+1), (+1,-1), (+1,+1); 4-7 straight (-1,0), (0,-1),
+// (0,+1), (+1,0). The full generator walks a bishop 0,1,2,3 and a rook 4,5,6,7.
+inline constexpr int SmerX[8] = {-1, -1, 1, 1, -1, 0, 0, 1};
+inline constexpr int SmerY[8] = {-1, 1, -1, 1, 0, -1, 1, 0};
+
+constexpr bool NaSachovnici(int x, int y) { return x >= 0 && x < 8 && y >= 0 && y < 8; }
+
+constexpr std::array<TCile, 64> VytvorCile(const int (&dx)[8], const int (&dy)[8]) {
+  std::array<TCile, 64> cile{};
+  for (int pole = 0; pole < 64; ++pole) {
+    int x = pole >> 3, y = pole & 7;
+    for (int k = 0; k < 8; ++k)
+      if (NaSachovnici(x + dx[k], y + dy[k]))
+        cile[pole].pole[cile[pole].pocet++] = static_cast<std::uint8_t>((x + dx[k]) * 8 + y + dy[k]);
+  }
+  return cile;
+}
+
+inline constexpr int KunX[8] = {2, 2, 1, 1, -2, -2, -1, -1};
+inline constexpr int KunY[8] = {1, -1, 2, -2, 1, -1, 2, -2};
+inline constexpr int KralX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+inline constexpr int KralY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+
+inline constexpr std::array<TCile, 64> KunCile = VytvorCile(KunX, KunY);
+inline constexpr std::array<TCile, 64> KralCile = VytvorCile(KralX, KralY);
+
+constexpr std::array<std::array<TPaprsek, 8>, 64> VytvorPaprsky() {
+  std::array<std::array<TPaprsek, 8>, 64> paprsky{};
+  for (int pole = 0; pole < 64; ++pole)
+    for (int smer = 0; smer < 8; ++smer) {
+      int x = (pole >> 3) + SmerX[smer], y = (pole & 7) + SmerY[smer];
+      TPaprsek& paprsek = paprsky[pole][smer];
+      for (; NaSachovnici(x, y); x += SmerX[smer], y += SmerY[smer])
+        paprsek.pole[paprsek.delka++] = static_cast<std::uint8_t>(x * 8 + y);
+    }
+  return paprsky;
+}
+inline constexpr std::array<std::array<TPaprsek, 8>, 64> Paprsky = VytvorPaprsky();
+
+// Masks of every square a knight, king, or slider could reach from a square on an empty board:
+// quick exits for the attack test.
+constexpr std::array<std::uint64_t, 64> VytvorMasky(const std::array<TCile, 64>& cile) {
+  std::array<std::uint64_t, 64> masky{};
+  for (int pole = 0; pole < 64; ++pole)
+    for (int k = 0; k < cile[pole].pocet; ++k) masky[pole] |= std::uint64_t{1} << cile[pole].pole[k];
+  return masky;
+}
+constexpr std::array<std::uint64_t, 64> VytvorMaskyPaprsku(int odSmeru) {
+  std::array<std::uint64_t, 64> masky{};
+  for (int pole = 0; pole < 64; ++pole)
+    for (int smer = odSmeru; smer < odSmeru + 4; ++smer)
+      for (int k = 0; k < Paprsky[pole][smer].delka; ++k) masky[pole] |= std::uint64_t{1} << Paprsky[pole][smer].pole[k];
+  return masky;
+}
+inline constexpr std::array<std::uint64_t, 64> KunMaska = VytvorMasky(KunCile);
+inline constexpr std::array<std::uint64_t, 64> KralMaska = VytvorMasky(KralCile);
+inline constexpr std::array<std::uint64_t, 64> DiagonalyMaska = VytvorMaskyPaprsku(0);
+inline constexpr std::array<std::uint64_t, 64> PrimkyMaska = VytvorMaskyPaprsku(4);
+
+// Signed piece code of a kind for a colour.
+template <bool Bily>
+constexpr std::int8_t Kod(std::int8_t druh) {
+  return Bily ? druh : static_cast<std::int8_t>(-druh);
+}
+template <bool Bily>
+constexpr bool Vlastni(std::int8_t kod) {
+  return Bily ? kod > 0 : kod < 0;
+}
+template <bool Bily>
+constexpr bool Cizi(std::int8_t kod) {
+  return Bily ? kod < 0 : kod > 0;
+}
+
+// Whether a piece of colour UtocnikBily attacks the board index pole. The square's own contents
+// are not looked at.
+template <bool UtocnikBily>
+inline bool Napadeno(const TSch& sch, int pole) {
+  const std::int8_t kun = Kod<UtocnikBily>(2), pesec = Kod<UtocnikBily>(1), kral = Kod<UtocnikBily>(6);
+  const std::int8_t strelec = Kod<UtocnikBily>(3), vez = Kod<UtocnikBily>(4), dama = Kod<UtocnikBily>(5);
+  const TCile& kunCile = KunCile[pole];
+  for (int k = 0; k < kunCile.pocet; ++k)
+    if (sch[kunCile.pole[k]] == kun) return true;
+  const int x = pole >> 3, y = pole & 7;
+  // A white pawn attacks from one rank below, a black pawn from one rank above.
+  const int radaPesce = UtocnikBily ? y - 1 : y + 1;
+  if (radaPesce >= 0 && radaPesce < 8) {
+    if (x > 0 && sch[pole - 8 + (radaPesce - y)] == pesec) return true;
+    if (x < 7 && sch[pole + 8 + (radaPesce - y)] == pesec) return true;
+  }
+  const TCile& kralCile = KralCile[pole];
+  for (int k = 0; k < kralCile.pocet; ++k)
+    if (sch[kralCile.pole[k]] == kral) return true;
+  for (int smer = 0; smer < 8; ++smer) {
+    const std::int8_t primy = smer < 4 ? strelec : vez;
+    const TPaprsek& paprsek = Paprsky[pole][smer];
+    for (int k = 0; k < paprsek.delka; ++k) {
+      std::int8_t figura = sch[paprsek.pole[k]];
+      if (figura == 0) continue;
+      if (figura == primy || figura == dama) return true;
+      break;
+    }
+  }
+  return false;
+}
+
+// Pin map: bit i set for each piece of the king's colour on board index i that stands between
+// the king and an enemy slider moving along that line. kralPole < 0: no king, no pins.
+template <bool Bily>
+inline std::uint64_t Vazby(const TSch& sch, int kralPole) {
+  std::uint64_t vazby = 0;
+  if (kralPole < 0) return vazby;
+  const std::int8_t dama = Kod<!Bily>(5);
+  for (int smer = 0; smer < 8; ++smer) {
+    const std::int8_t primy = Kod<!Bily>(smer < 4 ? 3 : 4);
+    const TPaprsek& paprsek = Paprsky[kralPole][smer];
+    int kandidat = -1;
+    for (int k = 0; k < paprsek.delka; ++k) {
+      const int pole = paprsek.pole[k];
+      const std::int8_t figura = sch[pole];
+      if (figura == 0) continue;
+      if (Vlastni<Bily>(figura)) {
+        if (kandidat >= 0) break;
+        kandidat = pole;
+        continue;
+      }
+      if (kandidat >= 0 && (figura == dama || figura == primy)) vazby |= std::uint64_t{1} << kandidat;
+      break;
+    }
+  }
+  return vazby;
+}
+
+// The board changes of a move made by the colour Bily (position's side to move), as the move
+// routines describe them: castling and en passant are recognised from the board.
+template <bool Bily>
+inline void Proved(Tpozice& pozice, int z, int na, std::int8_t promena) {
+  TSch& sch = pozice.sch;
+  std::uint8_t b = pozice.stav.b;
+  pozice.stav.mimoch = ZadnyMimochod;
+  const int zX = z >> 3, zY = z & 7, naX = na >> 3, naY = na & 7;
+  const int zadniRada = Bily ? 0 : 7, ciziZadniRada = Bily ? 7 : 0;
+  const std::int8_t pesec = Kod<Bily>(1);
+  // A move onto the opponent's rook corner takes that castling right.
+  if (naY == ciziZadniRada) {
+    if (naX == 0) b &= Bily ? ~bCerneVelkeRosada : ~bBileVelkeRosada;
+    else if (naX == 7) b &= Bily ? ~bCerneMaleRosada : ~bBileMaleRosada;
+  }
+  if (sch[z] == pesec) {
+    if (zY == (Bily ? 1 : 6) && naY == (Bily ? 3 : 4)) pozice.stav.mimoch = static_cast<std::int8_t>(zX);
+    if (zY == (Bily ? 4 : 3) && sch[na] == 0 && (zX - naX == 1 || naX - zX == 1)) sch[naX * 8 + zY] = 0;
+  }
+  if (zY == zadniRada) {
+    const std::uint8_t mala = Bily ? bBileMaleRosada : bCerneMaleRosada;
+    const std::uint8_t velka = Bily ? bBileVelkeRosada : bCerneVelkeRosada;
+    if (zX == 4) {
+      b &= static_cast<std::uint8_t>(~(mala | velka));
+      if (sch[z] == Kod<Bily>(6)) {
+        if (na == 2 * 8 + zadniRada) {
+          sch[0 * 8 + zadniRada] = 0;
+          sch[3 * 8 + zadniRada] = Kod<Bily>(4);
+        } else if (na == 6 * 8 + zadniRada) {
+          sch[7 * 8 + zadniRada] = 0;
+          sch[5 * 8 + zadniRada] = Kod<Bily>(4);
+        }
+      }
+    } else if (zX == 0) {
+      b &= static_cast<std::uint8_t>(~velka);
+    } else if (zX == 7) {
+      b &= static_cast<std::uint8_t>(~mala);
+    }
+  }
+  pozice.stav.b = static_cast<std::uint8_t>(Bily ? b & ~bBilyTahne : b | bBilyTahne);
+  sch[na] = promena != 0 ? promena : sch[z];
+  sch[z] = 0;
+}
+
+// Takes back a move made by the colour Bily, given the captured code and the state before it.
+template <bool Bily>
+inline void Vrat(Tpozice& pozice, int z, int na, std::int8_t promena, std::int8_t bere, TStav stav) {
+  TSch& sch = pozice.sch;
+  const int zX = z >> 3, zY = z & 7, naX = na >> 3;
+  const int zadniRada = Bily ? 0 : 7;
+  const std::int8_t figura = sch[na];
+  if (zY == (Bily ? 4 : 3) && figura == Kod<Bily>(1) && (zX - naX == 1 || naX - zX == 1) && bere == 0)
+    sch[naX * 8 + zY] = Kod<!Bily>(1);
+  if (zY == zadniRada && zX == 4 && figura == Kod<Bily>(6)) {
+    if (naX == 2) {
+      sch[0 * 8 + zadniRada] = Kod<Bily>(4);
+      sch[3 * 8 + zadniRada] = 0;
+    } else if (naX == 6) {
+      sch[7 * 8 + zadniRada] = Kod<Bily>(4);
+      sch[5 * 8 + zadniRada] = 0;
+    }
+  }
+  sch[z] = promena != 0 ? Kod<Bily>(1) : figura;
+  sch[na] = bere;
+  pozice.stav = stav;
+}
+
+}  // namespace tabulky

@@ -1,0 +1,79 @@
+// quorlin-perft [--divide] DEPTH [FEN]: counts the leaves of the move tree of a position (the
+// start position when no FEN is given) and reports the leaf rate. With --divide each root move
+// is listed with its count, in generation order. Bad input ends with a message on standard
+// error and exit code 2.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "core/coty.h"
+#include "core/perft.h"
+#include "core/rutiny.h"
+
+namespace {
+
+constexpr int ChybaVstupu = 2;
+
+int Chyba(const std::string& zprava) {
+  std::fprintf(stderr, "quorlin-perft: %s\n", zprava.c_str());
+  return ChybaVstupu;
+}
+
+void Pouziti() { std::fprintf(stderr, "usage: quorlin-perft [--divide] DEPTH [FEN]\n"); }
+
+int Spust(int argc, char** argv) {
+  int arg = 1;
+  bool rozpis = false;
+  if (arg < argc && std::string_view(argv[arg]) == "--divide") {
+    rozpis = true;
+    ++arg;
+  }
+  if (arg >= argc) {
+    Pouziti();
+    return ChybaVstupu;
+  }
+  const std::string_view hloubkaText = argv[arg++];
+  int hloubka = 0;
+  auto [konec, chyba] = std::from_chars(hloubkaText.data(), hloubkaText.data() + hloubkaText.size(), hloubka);
+  if (chyba != std::errc() || konec != hloubkaText.data() + hloubkaText.size() || hloubka <= 0)
+    return Chyba("depth must be a positive integer, not '" + std::string(hloubkaText) + "'");
+
+  Tpozice pozice = ZakladniPozice;
+  if (arg < argc) {
+    // The FEN may come as one argument or spread over several.
+    std::string fen = argv[arg++];
+    for (; arg < argc; ++arg) fen += std::string(" ") + argv[arg];
+    const std::string stiznosti = CtiFEN(fen, pozice);
+    if (!stiznosti.empty()) return Chyba("bad FEN '" + fen + "':\n" + stiznosti.substr(0, stiznosti.size() - 1));
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  std::uint64_t listy = 0;
+  if (rozpis) {
+    for (const TPerftKoren& koren : PerftRozpis(pozice, hloubka)) {
+      std::printf("%s: %llu\n", TahNaText(koren.tah).c_str(), static_cast<unsigned long long>(koren.listy));
+      listy += koren.listy;
+    }
+    std::printf("\n");
+  } else {
+    listy = Perft(pozice, hloubka);
+  }
+  const double sekundy = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("Leaves: %llu\n", static_cast<unsigned long long>(listy));
+  std::printf("Time: %.3f s\n", sekundy);
+  std::printf("Leaves per second: %.0f\n", sekundy > 0 ? static_cast<double>(listy) / sekundy : 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Spust(argc, argv);
+  } catch (const std::exception& chyba) {
+    return Chyba(chyba.what());
+  }
+}
