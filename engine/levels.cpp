@@ -116,19 +116,10 @@ bool TNodesLevel::GetStopNode() {
 
 std::string TNodesLevel::GetAsString() const { return "Nodes " + std::to_string(Value()); }
 
-bool TMaximalDepthLevel::GetStopDepth() {
+bool TDepthLimitLevel::GetStopDepth() {
   TAnalysisInfo* info = AnalysisInfo();
   return info != nullptr && info->Depth() >= Value();
 }
-
-std::string TMaximalDepthLevel::GetAsString() const { return "Maximal Depth: " + std::to_string(Value()); }
-
-bool TWinInLevel::GetStopDepth() {
-  TAnalysisInfo* info = AnalysisInfo();
-  return info != nullptr && info->Depth() >= Value();
-}
-
-std::string TWinInLevel::GetAsString() const { return "WinIn " + std::to_string(Value()); }
 
 void TLevelManager::ResetLevels() noexcept {
   FMyRemainTime.Set(0);

@@ -130,11 +130,10 @@ class TNodesLevel : public TCustomLevel {
   TRelaxedAtomic<std::uint64_t> FValue{0};
 };
 
-// Stops before an iteration deeper than the value.
-class TMaximalDepthLevel : public TCustomLevel {
+// A depth that ends the search: no iteration begins once the depth reached it.
+class TDepthLimitLevel : public TCustomLevel {
  public:
   bool GetStopDepth() override;
-  std::string GetAsString() const override;
   void SetValue(int value) noexcept { FValue.Set(value); }
   int Value() const noexcept { return FValue.Get(); }
 
@@ -142,16 +141,16 @@ class TMaximalDepthLevel : public TCustomLevel {
   TRelaxedAtomic<int> FValue{0};
 };
 
-// Search for a mate: a depth in plies (twice the number of moves asked for).
-class TWinInLevel : public TCustomLevel {
+// Stops before an iteration deeper than the value.
+class TMaximalDepthLevel : public TDepthLimitLevel {
  public:
-  bool GetStopDepth() override;
-  std::string GetAsString() const override;
-  void SetValue(int value) noexcept { FValue.Set(value); }
-  int Value() const noexcept { return FValue.Get(); }
+  std::string GetAsString() const override { return "Maximal Depth: " + std::to_string(Value()); }
+};
 
- private:
-  TRelaxedAtomic<int> FValue{0};
+// Search for a mate: a depth in plies (twice the number of moves asked for).
+class TWinInLevel : public TDepthLimitLevel {
+ public:
+  std::string GetAsString() const override { return "WinIn " + std::to_string(Value()); }
 };
 
 // No limit: no test ever fires.
