@@ -1,0 +1,34 @@
+// Decides after each search whether the engine would accept a draw offer and whether it offers a
+// draw itself, from the final score and the contempt value. Offers are random: the further behind,
+// the likelier, most of all between nine and eleven pawns behind.
+#pragma once
+#include <cstdint>
+
+#include "support/random.h"
+
+class TDrawManager {
+ public:
+  // Clears both decisions.
+  void Clear() noexcept {
+    FAcceptDraw = false;
+    FOfferDraw = false;
+  }
+  void SetContemptValue(std::int16_t value) noexcept { FContemptValue = value; }
+  std::int16_t ContemptValue() const noexcept { return FContemptValue; }
+
+  // Recomputes both decisions from a final score (centipawns, side to move); no score changes nothing.
+  void Update(std::int16_t score);
+  bool AcceptDraw() const noexcept { return FAcceptDraw; }
+  bool OfferDraw() const noexcept { return FOfferDraw; }
+
+  // One offer in this many searches when the engine is behind by this many centipawns.
+  static std::uint32_t OfferOneIn(std::int32_t behind) noexcept;
+
+  TKwRandomGenerator& RandomGenerator() noexcept { return FRandomGenerator; }
+
+ private:
+  TKwRandomGenerator FRandomGenerator;
+  bool FAcceptDraw = false;
+  bool FOfferDraw = false;
+  std::int16_t FContemptValue = 0;
+};
