@@ -25,6 +25,17 @@ std::string GetEnv(const std::string& name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+std::vector<std::pair<std::string, std::string>> EnvironmentVariables() {
+  std::vector<std::pair<std::string, std::string>> variables;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string text(*entry);
+    std::size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    variables.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+  }
+  return variables;
+}
+
 std::string HomeFolder() {
   std::string home = GetEnv("HOME");
   if (home.empty()) {

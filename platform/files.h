@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +12,8 @@ char constexpr PathSeparator = '/';
 
 // Environment value, empty when unset.
 std::string GetEnv(const std::string& name);
+// Every environment variable as a name/value pair, in the environment's order.
+std::vector<std::pair<std::string, std::string>> EnvironmentVariables();
 // The user's home folder ($HOME, else the password database), with a trailing separator.
 std::string HomeFolder();
 // XDG_CONFIG_HOME (else ~/.config) and XDG_STATE_HOME (else ~/.local/state), with a trailing separator.
