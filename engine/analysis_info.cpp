@@ -5,16 +5,15 @@
 
 namespace {
 
-constexpr const char* StopCauseTexts[] = {"None",       "User Abort",    "No Choise",     "No Increment",
-                                          "Win Score",  "Lose Score",    "Level On Node", "Level On Move",
-                                          "Level On Analysis", "Level On Depth"};
+constexpr const char* StopCauseTexts[] = {
+    "None",       "User Abort",    "No Choise",     "No Increment",      "Win Score",
+    "Lose Score", "Level On Node", "Level On Move", "Level On Analysis", "Level On Depth"};
 
 // value * value / divisor rounded half up, saturated; the caller makes sure divisor > 0.
 std::uint64_t SquareOver(std::uint64_t value, std::uint64_t divisor) {
-  unsigned __int128 quotient =
-      (static_cast<unsigned __int128>(value) * value + divisor / 2) / divisor;
+  unsigned __int128 quotient = (static_cast<unsigned __int128>(value) * value + divisor / 2) / divisor;
   return quotient > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
-                                                               : static_cast<std::uint64_t>(quotient);
+                                                              : static_cast<std::uint64_t>(quotient);
 }
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
@@ -215,7 +214,7 @@ std::uint64_t TAnalysisInfo::EstimateNextDepthNodes() const {
     next = static_cast<std::uint64_t>(std::max(0, FMoveCount.Get()));
   } else if (depth == 1) {
     next = depthNodes > std::numeric_limits<std::uint64_t>::max() / 4 ? std::numeric_limits<std::uint64_t>::max()
-                                                                       : 4 * depthNodes;
+                                                                      : 4 * depthNodes;
   } else {
     std::uint64_t previous = FLastDepthNodes.Get();
     next = previous == 0 ? depthNodes : std::max(depthNodes, SquareOver(depthNodes, previous));

@@ -30,8 +30,21 @@ enum class TScoreBound : std::uint8_t { sbNone, sbExact, sbLower, sbUpper };
 
 // Why a variation ended; the chess core always passes vcNone.
 enum class TVariationCut : std::uint8_t {
-  vcNone, vcGameFinished, vcSpecific, vcAlpha, vcBeta, vcLimit, vcCalm, vcDepth, vcSelectivity,
-  vcFutility, vcMaxDepth, vcHashAlpha, vcHashBeta, vcMovesRule, vcRepetition
+  vcNone,
+  vcGameFinished,
+  vcSpecific,
+  vcAlpha,
+  vcBeta,
+  vcLimit,
+  vcCalm,
+  vcDepth,
+  vcSelectivity,
+  vcFutility,
+  vcMaxDepth,
+  vcHashAlpha,
+  vcHashBeta,
+  vcMovesRule,
+  vcRepetition
 };
 
 struct TSubtreeStatus {
@@ -59,8 +72,16 @@ struct TAnalysis {
 };
 
 enum class TStopCause : std::uint8_t {
-  scNone, scUserAbort, scNoChoise, scNoIncrement, scWinScore, scLoseScore, scLevelOnNode, scLevelOnMove,
-  scLevelOnAnalysis, scLevelOnDepth
+  scNone,
+  scUserAbort,
+  scNoChoise,
+  scNoIncrement,
+  scWinScore,
+  scLoseScore,
+  scLevelOnNode,
+  scLevelOnMove,
+  scLevelOnAnalysis,
+  scLevelOnDepth
 };
 
 // The cause's name without its prefix, in words: "None", "User Abort", "No Choise", ...

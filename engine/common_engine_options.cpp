@@ -20,8 +20,7 @@ std::unique_ptr<TSwitchArgument> Switch(const std::string& name, const std::stri
 }
 
 std::unique_ptr<TNumericalIntervalArgument> Interval(const std::string& name, const std::string& description,
-                                                     std::int64_t minimum, std::int64_t maximum,
-                                                     std::int64_t value) {
+                                                     std::int64_t minimum, std::int64_t maximum, std::int64_t value) {
   auto option = std::make_unique<TNumericalIntervalArgument>();
   Describe(*option, name, description);
   option->GetNumericalInterval().SetMinimalValue(minimum);
@@ -50,8 +49,7 @@ TCommonEngineOptions::TCommonEngineOptions() {
   FBookFile->SetDefault();
   FContemptValue = Interval("Contempt Value", "[centi pawn] Draw score.", -32767, 32767, 0);
   FRandomPlay = Switch("Random Play", "Play random.", true);
-  FRandomValue =
-      Interval("Random Value", "[centi pawn] Specifies random value if random play is used.", 1, 1000, 20);
+  FRandomValue = Interval("Random Value", "[centi pawn] Specifies random value if random play is used.", 1, 1000, 20);
   FTimeUsage = Interval("Time Usage",
                         "Provides the ability to manipulate time usage for time control. You can make it play faster "
                         "(use less time) by using a less number or you can make it play slower (use more time) by "
@@ -60,18 +58,20 @@ TCommonEngineOptions::TCommonEngineOptions() {
   FAverageMoveOverhead = Interval("Average Move Overhead",
                                   std::string(OverheadPurpose) +
                                       "The recommended value is 30 milliseconds for local GUI and 100 milliseconds for "
-                                      "internet." + OverheadAdvice,
+                                      "internet." +
+                                      OverheadAdvice,
                                   0, 30000, 100);
   FMaximalMoveOverhead = Interval("Maximal Move Overhead",
                                   std::string(OverheadPurpose) +
                                       "The recommended value is 60 milliseconds for local GUI and 2500 milliseconds "
-                                      "for internet." + OverheadAdvice,
+                                      "for internet." +
+                                      OverheadAdvice,
                                   0, 120000, 2500);
   FShowCurrLine = Switch("UCI_ShowCurrLine", "Send current search line every second.", false);
 }
 
 std::vector<TCustomArgument*> TCommonEngineOptions::GetOptions() const {
-  return {FOwnBook.get(),   FBookFile.get(), FContemptValue.get(),      FRandomPlay.get(),
+  return {FOwnBook.get(),     FBookFile.get(),  FContemptValue.get(),       FRandomPlay.get(),
           FRandomValue.get(), FTimeUsage.get(), FAverageMoveOverhead.get(), FMaximalMoveOverhead.get(),
           FShowCurrLine.get()};
 }

@@ -52,8 +52,8 @@ void TTimeControlLevel::SetMoveIndex(std::uint32_t index) {
 
 std::string TTimeControlLevel::GetAsString() const {
   return "Time Control: Total Time: " + TimeSpanToString(IncrementTime()) +
-         ", Move Increment: " + TimeSpanToString(MoveIncrementTime()) +
-         ", Free Time: " + TimeSpanToString(FreeTime()) + ", Remain Moves: " + std::to_string(MoveCount());
+         ", Move Increment: " + TimeSpanToString(MoveIncrementTime()) + ", Free Time: " + TimeSpanToString(FreeTime()) +
+         ", Remain Moves: " + std::to_string(MoveCount());
 }
 
 void TMoveTimeLevel::SetValue(TTimeSpan value) noexcept {

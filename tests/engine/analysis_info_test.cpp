@@ -20,24 +20,22 @@ TSubtreeStatus Status(std::int16_t score, std::uint8_t moveCount) {
 }
 
 void Add(TAnalysisInfo& info, std::vector<std::string> moves, std::int16_t score = 10) {
-  info.AddAnalysis(Status(score, static_cast<std::uint8_t>(moves.size())), moves,
-                   static_cast<int>(moves.size()) - 1);
+  info.AddAnalysis(Status(score, static_cast<std::uint8_t>(moves.size())), moves, static_cast<int>(moves.size()) - 1);
 }
 
 }  // namespace
 
 TEST(StopCause, TextsAreTheNamesInWords) {
-  const std::vector<std::pair<TStopCause, std::string>> cases = {
-      {TStopCause::scNone, "None"},
-      {TStopCause::scUserAbort, "User Abort"},
-      {TStopCause::scNoChoise, "No Choise"},
-      {TStopCause::scNoIncrement, "No Increment"},
-      {TStopCause::scWinScore, "Win Score"},
-      {TStopCause::scLoseScore, "Lose Score"},
-      {TStopCause::scLevelOnNode, "Level On Node"},
-      {TStopCause::scLevelOnMove, "Level On Move"},
-      {TStopCause::scLevelOnAnalysis, "Level On Analysis"},
-      {TStopCause::scLevelOnDepth, "Level On Depth"}};
+  const std::vector<std::pair<TStopCause, std::string>> cases = {{TStopCause::scNone, "None"},
+                                                                 {TStopCause::scUserAbort, "User Abort"},
+                                                                 {TStopCause::scNoChoise, "No Choise"},
+                                                                 {TStopCause::scNoIncrement, "No Increment"},
+                                                                 {TStopCause::scWinScore, "Win Score"},
+                                                                 {TStopCause::scLoseScore, "Lose Score"},
+                                                                 {TStopCause::scLevelOnNode, "Level On Node"},
+                                                                 {TStopCause::scLevelOnMove, "Level On Move"},
+                                                                 {TStopCause::scLevelOnAnalysis, "Level On Analysis"},
+                                                                 {TStopCause::scLevelOnDepth, "Level On Depth"}};
   for (const auto& [cause, text] : cases) EXPECT_EQ(StopCauseText(cause), text);
 }
 

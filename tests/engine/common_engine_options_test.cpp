@@ -47,12 +47,10 @@ TEST(CommonEngineOptions, NamesKindsDefaultsAndDescriptionsInOrder) {
        "Provides the ability to manipulate time usage for time control. You can make it play faster (use less time) "
        "by using a less number or you can make it play slower (use more time) by using a greater number. "},
       {"Average Move Overhead", "100", "<Interval [0..30,000]>",
-       OverheadPurpose +
-           "The recommended value is 30 milliseconds for local GUI and 100 milliseconds for internet." +
+       OverheadPurpose + "The recommended value is 30 milliseconds for local GUI and 100 milliseconds for internet." +
            OverheadAdvice},
       {"Maximal Move Overhead", "2500", "<Interval [0..120,000]>",
-       OverheadPurpose +
-           "The recommended value is 60 milliseconds for local GUI and 2500 milliseconds for internet." +
+       OverheadPurpose + "The recommended value is 60 milliseconds for local GUI and 2500 milliseconds for internet." +
            OverheadAdvice},
       {"UCI_ShowCurrLine", "false", "", "Send current search line every second."},
   };

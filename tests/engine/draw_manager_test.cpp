@@ -51,9 +51,9 @@ TEST(DrawManager, NoScoreChangesNothingAndClearResets) {
 
 TEST(DrawManager, OfferFrequencyByHowFarBehind) {
   const std::vector<std::pair<std::int32_t, std::uint32_t>> table = {
-      {-50, 5000}, {0, 5000},    {499, 5000},  {500, 300},   {749, 300},  {750, 50},  {899, 50},
-      {900, 7},    {1000, 7},    {1099, 7},    {1100, 13},   {1249, 13},  {1250, 20}, {1749, 20},
-      {1750, 50},  {2499, 50},   {2500, 250},  {4999, 250},  {5000, 1000}, {32767, 1000}};
+      {-50, 5000}, {0, 5000},  {499, 5000}, {500, 300},  {749, 300},   {750, 50},    {899, 50},
+      {900, 7},    {1000, 7},  {1099, 7},   {1100, 13},  {1249, 13},   {1250, 20},   {1749, 20},
+      {1750, 50},  {2499, 50}, {2500, 250}, {4999, 250}, {5000, 1000}, {32767, 1000}};
   for (const auto& [behind, oneIn] : table) EXPECT_EQ(TDrawManager::OfferOneIn(behind), oneIn) << behind;
 
   // Level with the contempt: one offer in 5000 (mean 40 in 200 000, standard deviation 6.3).
