@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/relaxed_atomic.h"
+#include "engine/search_clock.h"
 #include "engine/time_span.h"
-#include "shell/stopwatch.h"
 
 // The framework's score scale, from the side to move at the root: centipawns up to +-32000,
 // 32767 - n mate in n plies, -(32767 - n) mated in n plies, +-32767 infinity, -32768 no score.
@@ -163,8 +163,9 @@ class TAnalysisInfo {
   void SetOnAddAnalysis(TNotifyEvent handler);
   void SetOnBestMove(TNotifyEvent handler);
 
-  // The search time: the stopwatch that runs exactly while a search is in progress.
-  TStopwatch& ElapsedTimeStopwatch() noexcept { return FElapsedTime; }
+  // The search time: the stopwatch that runs exactly while a search is in progress. Reading it
+  // takes no lock, as some levels read it at every node.
+  TSearchClock& ElapsedTimeStopwatch() noexcept { return FElapsedTime; }
   TTimeSpan ElapsedTime();
   TTimeSpan ElapsedTimeWithAverageMoveOverhead() { return ElapsedTime() + AverageMoveOverhead(); }
   // Freezes the search time at a value, for replaying a search and for tests of the time rules;
@@ -192,7 +193,7 @@ class TAnalysisInfo {
   TRelaxedAtomic<std::uint64_t> FNodesPerSec{0};
   TRelaxedAtomic<TStopCause> FStopCause{TStopCause::scNone};
   TRelaxedAtomic<int> FActualAnalysisIndex{0};
-  TStopwatch FElapsedTime;
+  TSearchClock FElapsedTime;
   TRelaxedAtomic<TTimeSpan> FFixedElapsedTime{-1};
   TRelaxedAtomic<bool> FChangedMove{false};
   TRelaxedAtomic<bool> FBadMove{false};
