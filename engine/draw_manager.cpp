@@ -16,12 +16,11 @@ std::uint32_t TDrawManager::OfferOneIn(std::int32_t behind) noexcept {
 
 void TDrawManager::Update(std::int16_t score) {
   if (score == ScoreNone) return;
-  if (score > FContemptValue) {
-    FAcceptDraw = false;
-    FOfferDraw = false;
+  if (score > FContemptValue.Get()) {
+    Clear();
     return;
   }
-  FAcceptDraw = true;
+  FAcceptDraw.Set(true);
   std::uint32_t oneIn = OfferOneIn(-static_cast<std::int32_t>(score));
-  FOfferDraw = FRandomGenerator.RangeU4(oneIn - 1) == 0;
+  FOfferDraw.Set(FRandomGenerator.RangeU4(oneIn - 1) == 0);
 }
