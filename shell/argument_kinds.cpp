@@ -182,8 +182,7 @@ std::string TComboArgument::GetValueSyntax() const {
   return syntax + "]";
 }
 
-std::string TComboArgument::GetValueAsString() {
-  std::ptrdiff_t index = GetValue();
+std::string TComboArgument::GetCaption(std::ptrdiff_t index) const {
   std::lock_guard lock(FGuard);
   if (index < 0 || static_cast<std::size_t>(index) >= FCaptions.size()) return "N/A";
   return FCaptions[static_cast<std::size_t>(index)];

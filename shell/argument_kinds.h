@@ -185,7 +185,7 @@ class TComboArgument : public TCustomArgument {
   bool IsDefault() const override { return GetValue() == GetDefaultValue(); }
   void SetDefault() override { SetValue(GetDefaultValue()); }
   // The chosen caption, or "N/A" when none (or the index names no caption).
-  std::string GetValueAsString() override;
+  std::string GetValueAsString() override { return GetCaption(GetValue()); }
   void SetValueFromString(const std::string& AValue) override;
 
   std::ptrdiff_t GetValue() const noexcept { return FValue.load(std::memory_order_acquire); }
@@ -196,6 +196,8 @@ class TComboArgument : public TCustomArgument {
   void AddCaption(const std::string& text);
   void SetCaptions(const std::vector<std::string>& captions);
   std::vector<std::string> GetCaptions() const;
+  // The caption at an index (the value or the default), or "N/A" when the index names none.
+  std::string GetCaption(std::ptrdiff_t index) const;
 
  private:
   mutable std::mutex FGuard;  // guards FCaptions

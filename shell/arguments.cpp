@@ -187,7 +187,7 @@ std::string TArguments::ShowRequired() const {
 std::string TArguments::ShowUnused() const {
   std::string text;
   for (const TCustomArgument* argument : FArguments)
-    if (!argument->GetUsed() && argument->GetRequireCheck() == rcRequired)
+    if (argument->GetExistsNoUsed() && !argument->GetUsed() && argument->GetRequireCheck() == rcRequired)
       text += "\n  Argument '" + argument->GetShortcut() + "' from command-line is not used in program";
   return text;
 }

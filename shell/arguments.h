@@ -58,7 +58,7 @@ class TArguments {
   std::string Check() const;
   // For each required argument not given: a line feed and "  Argument \"x\" required".
   std::string ShowRequired() const;
-  // For each required argument never read: a line feed and the "not used in program" line.
+  // For each required argument given but never read: a line feed and the "not used in program" line.
   std::string ShowUnused() const;
   // Warns with ShowUnused's text when there is one.
   void WriteUnused() const;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "shell/output_info.h"
 #include "support/exceptions.h"
 
@@ -212,13 +213,15 @@ TEST_F(OutputFixture, ValuesTable) {
 }
 
 TEST_F(OutputFixture, UnusedRequiredArgumentsAreReported) {
-  TStringArgument book, file;
+  TStringArgument book, file, absent;
   book.SetShortcut("book");
   file.SetShortcut("file");
-  TSwitchArgument quiet;  // optional: never reported
+  absent.SetShortcut("absent");  // not given: nothing to report
+  TSwitchArgument quiet;         // optional: never reported
   quiet.SetShortcut("quiet");
   TArguments table;
-  for (TCustomArgument* argument : std::initializer_list<TCustomArgument*>{&book, &file, &quiet}) table.Add(argument);
+  for (TCustomArgument* argument : std::initializer_list<TCustomArgument*>{&book, &file, &absent, &quiet})
+    table.Add(argument);
   table.Parse("prog -book a -file b -quiet");
   EXPECT_EQ(book.GetValue(), "a");
   EXPECT_EQ(table.ShowUnused(), "\n  Argument 'file' from command-line is not used in program");
@@ -317,6 +320,8 @@ TEST(ComboArgument, CaptionsIgnoreCase) {
   TComboArgument combo;
   combo.SetShortcut("X");
   combo.SetCaptions({"Off", "On"});
+  combo.SetDefaultValue(1);
+  EXPECT_EQ(combo.GetCaption(combo.GetDefaultValue()), "On");
   EXPECT_EQ(combo.GetValueSyntax(), "[Off|On|]");
   EXPECT_EQ(combo.GetValueAsString(), "N/A");
   combo.SetValueFromString("on");
@@ -467,6 +472,30 @@ TEST_F(FileArguments, FileMustExist) {
 
   file.SetMustExists(false);
   EXPECT_NO_THROW(file.SetValueFromString(missing));
+}
+
+// The process's own argv, as main received it after the shell removed its quoting.
+TEST_F(FileArguments, ProcessCommandLine) {
+  const std::vector<std::string> saved = platform::CommandLine();
+  std::ofstream(Folder / "my \"cmds\".txt") << "uci\n";
+  std::vector<std::string> items = {"/opt/my engine/quorlin", "-minimized", "-file",
+                                    (Folder / "my \"cmds\".txt").string()};
+  std::vector<char*> argv;
+  for (std::string& item : items) argv.push_back(item.data());
+  platform::SetCommandLine(static_cast<int>(argv.size()), argv.data());
+
+  TApplicationArguments arguments;
+  TFileNameArgument file;
+  file.SetShortcut("file");
+  arguments.Table.Add(&file);
+  arguments.Table.Parse();
+  EXPECT_TRUE(arguments.Minimized.GetValue());
+  EXPECT_EQ(file.GetValue(), items[3]);
+
+  std::vector<char*> restored;
+  std::vector<std::string> savedItems = saved;
+  for (std::string& item : savedItems) restored.push_back(item.data());
+  platform::SetCommandLine(static_cast<int>(restored.size()), restored.data());
 }
 
 TEST_F(FileArguments, StartEnvironmentIsExpanded) {
