@@ -1,0 +1,72 @@
+// The engine's one channel to the outside: search progress, the best move, draw offers and
+// free-text messages. The engine, the searcher and the stop manager only call this interface; each
+// protocol supplies a concrete output that reads what it prints from the engine's analysis
+// information.
+//
+// Callers: the message operations and ScoreToStr come from the command, search and timer threads;
+// the drawing operations from the search thread; OneSecond and DrawCurrLine from the timer thread.
+// A concrete output therefore makes each StartWrite ... StopWrite block safe against concurrent
+// callers; this base holds no lock of its own.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/analysis_info.h"
+
+// How a text is shown on a real console (colour only).
+enum class TTextType : std::uint8_t { ccDebug, ccError, ccInfo, ccKeyword, ccValue, ccFalseValue, ccTrueValue };
+
+class TEngineOutput {
+ public:
+  virtual ~TEngineOutput() = default;
+
+  // Callers that send debug text test this first and call TellGUIDebug only when it is on.
+  void SetDebugMode(bool value) noexcept { FDebugMode.store(value, std::memory_order_relaxed); }
+  bool DebugMode() const noexcept { return FDebugMode.load(std::memory_order_relaxed); }
+  // The text written where a move is missing; each concrete output sets it when created.
+  const std::string& NullMoveStr() const noexcept { return FNullMoveStr; }
+
+  // Opens an output block: the concrete output holds its lock until StopWrite, which is always
+  // called, also when a write inside the block raised.
+  virtual void StartWrite() = 0;
+  virtual void StopWrite() = 0;
+  virtual void Write(const std::string& text, TTextType textType) = 0;
+  virtual void WriteLine(const std::string& text, TTextType textType) = 0;
+  virtual void TellGUIInfo(const std::string& message) = 0;
+  virtual void TellGUIError(const std::string& message) = 0;
+  virtual void TellGUIDebug(const std::string& message) = 0;
+  // The opponent offered a draw and the draw manager accepts.
+  virtual void AcceptDraw() = 0;
+  // After a search, before the move is made, when the draw manager decided to offer.
+  virtual void OfferDraw() = 0;
+  virtual void Resign() = 0;
+  // A search begins (the analysis information was just cleared): reset per-search state.
+  virtual void Start() = 0;
+  // A new iteration has begun; the analysis information's depth already holds it.
+  virtual void DrawDepth() = 0;
+  virtual void DrawSelDepth() = 0;
+  virtual void DrawNodes() = 0;
+  // Once a second while a search runs, from the engine's timer thread.
+  virtual void OneSecond() = 0;
+  // The search has ended: report the best move, or NullMoveStr when there is none.
+  virtual void ShowBestMove() = 0;
+  // The engine is about to play its move itself.
+  virtual void DoImportMove() = 0;
+  // The search moved on to another root move (current move and index of the analysis information).
+  virtual void DrawMove1() = 0;
+  virtual void DrawRefutation() = 0;
+  // A new analysis record was added; the one to show is the actual record.
+  virtual void DrawAMoves() = 0;
+  // The current search line, moves from the root separated by blanks.
+  virtual void DrawCurrLine(const std::string& line) = 0;
+  // The protocol's text for a score on the reported scale with its bound.
+  virtual std::string ScoreToStr(std::int16_t score, TScoreBound bound) = 0;
+
+ protected:
+  void SetNullMoveStr(const std::string& value) { FNullMoveStr = value; }
+
+ private:
+  std::atomic<bool> FDebugMode{false};
+  std::string FNullMoveStr;
+};

@@ -1,0 +1,190 @@
+// Search limits ("levels") and the level manager.
+//
+// A level answers four questions the stop manager asks during a search: stop at this node, at this
+// root move, after this principal variation, before the next iteration? The protocol commands
+// create levels and hand them to the level manager; the manager and the running search share them
+// through std::shared_ptr, so a command may replace a level while a search still uses the old one.
+//
+// A level is configured on the command thread before a search begins and read by the search
+// thread; its figures are relaxed atomics so a report on the command thread never races the search.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/analysis_info.h"
+#include "engine/relaxed_atomic.h"
+#include "engine/time_span.h"
+
+// How a move-time or node level is used.
+enum class TLevelValueType : std::uint8_t { lvtMinimal, lvtEqual, lvlAverage, lvtMaximal };
+
+class TCustomLevel {
+ public:
+  virtual ~TCustomLevel() = default;
+
+  // The analysis information of the search (not owned); without one no test fires.
+  void SetAnalysisInfo(TAnalysisInfo* info) noexcept { FAnalysisInfo.Set(info); }
+  TAnalysisInfo* AnalysisInfo() const noexcept { return FAnalysisInfo.Get(); }
+
+  virtual bool GetStopNode() { return false; }
+  virtual bool GetStopMove() { return false; }
+  virtual bool GetStopAnalysis() { return false; }
+  virtual bool GetStopDepth() { return false; }
+  virtual std::string GetAsString() const = 0;
+
+ private:
+  TRelaxedAtomic<TAnalysisInfo*> FAnalysisInfo{nullptr};
+};
+
+// A level of three times: no new iteration once half the average is used, no further root move
+// once twice the average is used (unless the best move is in doubt), never past the maximum.
+class TTimeLevel : public TCustomLevel {
+ public:
+  bool GetStopNode() override;
+  bool GetStopMove() override;
+  bool GetStopDepth() override;
+  std::string GetAsString() const override;
+
+  TTimeSpan AverageTime() const noexcept { return FAverageTime.Get(); }
+  TTimeSpan MaximalTime() const noexcept { return FMaximalTime.Get(); }
+  TTimeSpan MinimalTime() const noexcept { return FMinimalTime.Get(); }
+  void SetAverageTime(TTimeSpan value) noexcept { FAverageTime.Set(value); }
+  void SetMaximalTime(TTimeSpan value) noexcept { FMaximalTime.Set(value); }
+  void SetMinimalTime(TTimeSpan value) noexcept { FMinimalTime.Set(value); }
+
+ private:
+  TRelaxedAtomic<TTimeSpan> FAverageTime{0};
+  TRelaxedAtomic<TTimeSpan> FMaximalTime{0};
+  TRelaxedAtomic<TTimeSpan> FMinimalTime{0};
+};
+
+// A chess clock: the time left for the rest of the control, the increment per move and the moves
+// still to play. SetMoveIndex plans the three times.
+class TTimeControlLevel : public TTimeLevel {
+ public:
+  std::string GetAsString() const override;
+
+  void SetIncrementTime(TTimeSpan value) noexcept { FIncrementTime.Set(value); }
+  void SetMoveIncrementTime(TTimeSpan value) noexcept { FMoveIncrementTime.Set(value); }
+  void SetFreeTime(TTimeSpan value) noexcept { FFreeTime.Set(value); }
+  void SetMaximalMoveOverhead(TTimeSpan value) noexcept { FMaximalMoveOverhead.Set(value); }
+  void SetMoveCount(std::uint32_t value) noexcept { FMoveCount.Set(value); }
+  void SetTimeUsage(std::uint32_t value) noexcept { FTimeUsage.Set(value); }
+  // Stores the index and recomputes the minimal, average and maximal times.
+  void SetMoveIndex(std::uint32_t index);
+
+  TTimeSpan IncrementTime() const noexcept { return FIncrementTime.Get(); }
+  TTimeSpan MoveIncrementTime() const noexcept { return FMoveIncrementTime.Get(); }
+  TTimeSpan FreeTime() const noexcept { return FFreeTime.Get(); }
+  TTimeSpan MaximalMoveOverhead() const noexcept { return FMaximalMoveOverhead.Get(); }
+  std::uint32_t MoveCount() const noexcept { return FMoveCount.Get(); }
+  std::uint32_t TimeUsage() const noexcept { return FTimeUsage.Get(); }
+  std::uint32_t MoveIndex() const noexcept { return FMoveIndex.Get(); }
+
+ private:
+  TRelaxedAtomic<std::uint32_t> FMoveIndex{0};
+  TRelaxedAtomic<TTimeSpan> FMoveIncrementTime{0};
+  TRelaxedAtomic<TTimeSpan> FFreeTime{0};
+  TRelaxedAtomic<TTimeSpan> FIncrementTime{0};
+  TRelaxedAtomic<std::uint32_t> FMoveCount{0};
+  TRelaxedAtomic<std::uint32_t> FTimeUsage{100};
+  TRelaxedAtomic<TTimeSpan> FMaximalMoveOverhead{0};
+};
+
+// A fixed time per move. lvtEqual (the default) uses exactly the time: it stops only at a node.
+class TMoveTimeLevel : public TTimeLevel {
+ public:
+  bool GetStopNode() override;
+  bool GetStopMove() override;
+  bool GetStopDepth() override;
+  std::string GetAsString() const override;
+
+  void SetValueType(TLevelValueType value) noexcept { FValueType.Set(value); }
+  TLevelValueType ValueType() const noexcept { return FValueType.Get(); }
+  // Also sets the three inherited times to the value, which the root-move test of the
+  // non-exact types reads.
+  void SetValue(TTimeSpan value) noexcept;
+  TTimeSpan Value() const noexcept { return FValue.Get(); }
+
+ private:
+  TRelaxedAtomic<TLevelValueType> FValueType{TLevelValueType::lvtEqual};
+  TRelaxedAtomic<TTimeSpan> FValue{0};
+};
+
+// A node budget.
+class TNodesLevel : public TCustomLevel {
+ public:
+  bool GetStopNode() override;
+  bool GetStopDepth() override;
+  std::string GetAsString() const override;
+
+  void SetValueType(TLevelValueType value) noexcept { FValueType.Set(value); }
+  TLevelValueType ValueType() const noexcept { return FValueType.Get(); }
+  void SetValue(std::uint64_t value) noexcept { FValue.Set(value); }
+  std::uint64_t Value() const noexcept { return FValue.Get(); }
+
+ private:
+  TRelaxedAtomic<TLevelValueType> FValueType{TLevelValueType::lvtEqual};
+  TRelaxedAtomic<std::uint64_t> FValue{0};
+};
+
+// A depth that ends the search: no iteration begins once the depth reached it.
+class TDepthLimitLevel : public TCustomLevel {
+ public:
+  bool GetStopDepth() override;
+  void SetValue(int value) noexcept { FValue.Set(value); }
+  int Value() const noexcept { return FValue.Get(); }
+
+ private:
+  TRelaxedAtomic<int> FValue{0};
+};
+
+// Stops before an iteration deeper than the value.
+class TMaximalDepthLevel : public TDepthLimitLevel {
+ public:
+  std::string GetAsString() const override { return "Maximal Depth: " + std::to_string(Value()); }
+};
+
+// Search for a mate: a depth in plies (twice the number of moves asked for).
+class TWinInLevel : public TDepthLimitLevel {
+ public:
+  std::string GetAsString() const override { return "WinIn " + std::to_string(Value()); }
+};
+
+// No limit: no test ever fires.
+class TInfiniteLevel : public TCustomLevel {
+ public:
+  std::string GetAsString() const override { return "Infinite"; }
+};
+
+// The engine's own level and the opponent's, the remaining clock times and the infinite-analysis
+// switch. The manager shares the levels; the last holder frees a replaced level.
+class TLevelManager {
+ public:
+  TLevelManager() { ResetLevels(); }
+
+  // Both remaining times become 0; the levels stay.
+  void ResetLevels() noexcept;
+
+  void SetInfiniteAnalysis(bool value) noexcept { FInfiniteAnalysis.Set(value); }
+  bool InfiniteAnalysis() const noexcept { return FInfiniteAnalysis.Get(); }
+  void SetMyRemainTime(TTimeSpan value) noexcept { FMyRemainTime.Set(value); }
+  TTimeSpan MyRemainTime() const noexcept { return FMyRemainTime.Get(); }
+  void SetOpponentRemainTime(TTimeSpan value) noexcept { FOpponentRemainTime.Set(value); }
+  TTimeSpan OpponentRemainTime() const noexcept { return FOpponentRemainTime.Get(); }
+
+  void SetMyLevel(std::shared_ptr<TCustomLevel> level);
+  std::shared_ptr<TCustomLevel> MyLevel() const;
+  void SetOpponentLevel(std::shared_ptr<TCustomLevel> level);
+  std::shared_ptr<TCustomLevel> OpponentLevel() const;
+
+ private:
+  TRelaxedAtomic<bool> FInfiniteAnalysis{false};
+  TRelaxedAtomic<TTimeSpan> FMyRemainTime{0};
+  TRelaxedAtomic<TTimeSpan> FOpponentRemainTime{0};
+  mutable std::mutex FLock;  // guards the two level pointers
+  std::shared_ptr<TCustomLevel> FOpponentLevel;
+  std::shared_ptr<TCustomLevel> FMyLevel;
+};

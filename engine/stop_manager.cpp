@@ -1,0 +1,126 @@
+#include "engine/stop_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+
+static_assert(sizeof(std::atomic<TStopCause>) == 1 && std::atomic<TStopCause>::is_always_lock_free);
+
+void TStopManager::Start() {
+  FCause.store(TStopCause::scNone, std::memory_order_relaxed);
+  FMaxDepth.Set(FLevelMaxDepth.Get());
+  FLevel = FLevelManager != nullptr ? FLevelManager->MyLevel() : nullptr;
+  // A level set after SetAnalysisInfo still learns which search it judges.
+  if (FAnalysisInfo != nullptr && FLevelManager != nullptr) SetAnalysisInfo(FAnalysisInfo);
+}
+
+void TStopManager::Abort() {
+  TStopCause expected = TStopCause::scNone;
+  if (FCause.compare_exchange_strong(expected, TStopCause::scUserAbort, std::memory_order_relaxed))
+    Tell(std::string("Stop Cause: ") + StopCauseText(TStopCause::scUserAbort));
+}
+
+void TStopManager::SetCause(TStopCause cause) {
+  FCause.store(cause, std::memory_order_relaxed);
+  Tell(std::string("Stop Cause: ") + StopCauseText(cause));
+}
+
+void TStopManager::Tell(const std::string& message) {
+  if (TEngineOutput* output = FEngineOutput.Get()) output->TellGUIInfo(message);
+}
+
+void TStopManager::SetAnalysisInfo(TAnalysisInfo* info) {
+  FAnalysisInfo = info;
+  if (FLevelManager == nullptr) return;
+  if (auto level = FLevelManager->MyLevel()) level->SetAnalysisInfo(info);
+  if (auto level = FLevelManager->OpponentLevel()) level->SetAnalysisInfo(info);
+  if (FLevel) FLevel->SetAnalysisInfo(info);
+}
+
+void TStopManager::SetLimitNodesPerSecond(double value) noexcept {
+  if (value == FLimitNodesPerSecond.Get()) return;
+  FLimitNodesPerSecond.Set(value);
+  FSleepAfterNodes.Set(value > 0 ? static_cast<std::uint64_t>(value / 60) + 1 : 0);
+}
+
+void TStopManager::UpdateStopNode() {
+  // Step 1. The node-rate limit, only on every FSleepAfterNodes-th node.
+  std::uint64_t sleepAfterNodes = FSleepAfterNodes.Get();
+  if (sleepAfterNodes > 0 && FAnalysisInfo != nullptr) {
+    std::uint64_t nodes = FAnalysisInfo->Nodes();
+    if (nodes % sleepAfterNodes == 0) {
+      ThrottleNodeRate(nodes);
+      if (Stopped()) return;
+    }
+  }
+  // Step 2. The level's node test.
+  if (!InfiniteAnalysis() && FLevel && FLevel->GetStopNode()) SetCause(TStopCause::scLevelOnNode);
+}
+
+void TStopManager::ThrottleNodeRate(std::uint64_t nodes) {
+  double limit = FLimitNodesPerSecond.Get();
+  if (limit <= 0) return;
+  double target = static_cast<double>(nodes) / limit;  // the time these nodes should have taken
+  double seconds = TimeSpanToSeconds(FAnalysisInfo->ElapsedTime());
+  if (seconds + 0.001 > target) return;
+  // Sleep in steps of at most 1/60 s, so the level and a user stop are heard meanwhile. The total
+  // sleep is bounded by the shortfall, so a clock that stands still cannot hold the search.
+  double budget = (target - seconds) * 1000 + 1;
+  double slept = 0;
+  while (seconds < target && slept < budget) {
+    double step = std::min(target - seconds, 1.0 / 60);
+    auto milliseconds = std::max<long long>(1, std::llround(step * 1000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    slept += static_cast<double>(milliseconds);
+    if (Stopped()) return;
+    if (!InfiniteAnalysis() && FLevel && FLevel->GetStopNode()) {
+      SetCause(TStopCause::scLevelOnNode);
+      return;
+    }
+    seconds = TimeSpanToSeconds(FAnalysisInfo->ElapsedTime());
+  }
+}
+
+void TStopManager::UpdateStopMove() {
+  if (!InfiniteAnalysis() && FLevel && FLevel->GetStopMove()) SetCause(TStopCause::scLevelOnMove);
+}
+
+void TStopManager::UpdateStopAnalysis() {
+  // Step 1. The side to move mates: no deeper iteration than the mate distance is needed.
+  std::shared_ptr<const TAnalysis> last = FAnalysisInfo != nullptr ? FAnalysisInfo->LastAnalysis() : nullptr;
+  if (last && last->Status.Score >= ScoreWinLimit) {
+    FMaxDepth.Set(32765 - last->Status.Score);
+    Tell("Maximal Depth: " + std::to_string(FMaxDepth.Get()));
+    if (!InfiniteAnalysis() || FAnalysisInfo->Depth() > FMaxDepth.Get()) {
+      SetCause(TStopCause::scWinScore);
+      return;
+    }
+  }
+  // Step 2. Infinite analysis ends only by a stop.
+  if (InfiniteAnalysis()) return;
+  // Step 3. The level's analysis test.
+  if (FLevel && FLevel->GetStopAnalysis()) SetCause(TStopCause::scLevelOnAnalysis);
+}
+
+void TStopManager::UpdateStopDepth() {
+  if (FAnalysisInfo == nullptr) return;
+  int depth = FAnalysisInfo->Depth();
+  // The first rule that applies decides.
+  if (depth >= FMaxDepth.Get()) {
+    SetCause(TStopCause::scLevelOnDepth);
+  } else if (depth > FAnalysisInfo->SelDepth()) {
+    // The last iteration never reached its own depth: a deeper one would not either.
+    SetCause(TStopCause::scNoIncrement);
+  } else if (InfiniteAnalysis()) {
+    return;
+  } else if (FAnalysisInfo->MoveCount() == 1) {
+    SetCause(TStopCause::scNoChoise);
+  } else if (auto last = FAnalysisInfo->LastAnalysis();
+             last && last->Status.Score <= ScoreLoseLimit && last->Status.Score != ScoreNone) {
+    SetCause(TStopCause::scLoseScore);
+  } else if (FLevel && FLevel->GetStopDepth()) {
+    SetCause(TStopCause::scLevelOnDepth);
+  }
+}

@@ -1,0 +1,75 @@
+// The stop manager: asked by the search at every node, every root move, every reported principal
+// variation and before every new iteration whether to stop. It combines the own level's answers
+// with rules of its own (depth limit, a single legal move, mate scores, an optional node-rate
+// limit) and records the reason in FCause, which the search polls and unwinds on.
+//
+// Threads: Abort runs on the command thread while the search thread runs the updates; FCause is an
+// atomic byte and no lock is taken. Start keeps a reference to the own level for the whole search,
+// so a command that replaces the level meanwhile cannot free it under the search.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "engine/analysis_info.h"
+#include "engine/engine_output.h"
+#include "engine/levels.h"
+#include "engine/relaxed_atomic.h"
+
+class TStopManager {
+ public:
+  static constexpr int DefaultLevelMaxDepth = 99;
+
+  TStopManager() = default;
+  TStopManager(const TStopManager&) = delete;
+  TStopManager& operator=(const TStopManager&) = delete;
+
+  // Arms the manager for a search: no cause, the outside depth limit, the current own level.
+  void Start();
+  // Sets scUserAbort unless a cause is already set.
+  void Abort();
+
+  TStopCause Cause() const noexcept { return FCause.load(std::memory_order_relaxed); }
+  bool Stopped() const noexcept { return Cause() != TStopCause::scNone; }
+
+  // Every node: the node-rate limit, then the level's node test. No lock, no allocation.
+  void UpdateStopNode();
+  // Every root move: the level's root-move test.
+  void UpdateStopMove();
+  // After every reported principal variation: mate scores, then the level's analysis test.
+  void UpdateStopAnalysis();
+  // Before each new iteration (the depth is still that of the iteration just finished).
+  void UpdateStopDepth();
+
+  // None of the three is owned.
+  void SetAnalysisInfo(TAnalysisInfo* info);
+  void SetEngineOutput(TEngineOutput* output) noexcept { FEngineOutput.Set(output); }
+  void SetLevelManager(TLevelManager* manager) noexcept { FLevelManager = manager; }
+  void SetLevelMaxDepth(int value) noexcept { FLevelMaxDepth.Set(value); }
+  // x nodes per second at most (0 or less: no limit); the rate is checked every x / 60 + 1 nodes.
+  void SetLimitNodesPerSecond(double value) noexcept;
+
+  int MaxDepth() const noexcept { return FMaxDepth.Get(); }
+  int LevelMaxDepth() const noexcept { return FLevelMaxDepth.Get(); }
+  std::uint64_t SleepAfterNodes() const noexcept { return FSleepAfterNodes.Get(); }
+  double LimitNodesPerSecond() const noexcept { return FLimitNodesPerSecond.Get(); }
+
+ private:
+  // Stores the cause and reports "Stop Cause: " and its text; a later cause overwrites.
+  void SetCause(TStopCause cause);
+  void Tell(const std::string& message);
+  bool InfiniteAnalysis() const noexcept { return FLevelManager != nullptr && FLevelManager->InfiniteAnalysis(); }
+  // Sleeps until the search time catches up with the node count at the allowed rate.
+  void ThrottleNodeRate(std::uint64_t nodes);
+
+  std::atomic<TStopCause> FCause{TStopCause::scNone};
+  TAnalysisInfo* FAnalysisInfo = nullptr;
+  TRelaxedAtomic<TEngineOutput*> FEngineOutput{nullptr};
+  TRelaxedAtomic<int> FMaxDepth{DefaultLevelMaxDepth};
+  TRelaxedAtomic<int> FLevelMaxDepth{DefaultLevelMaxDepth};
+  TLevelManager* FLevelManager = nullptr;
+  TRelaxedAtomic<std::uint64_t> FSleepAfterNodes{0};
+  TRelaxedAtomic<double> FLimitNodesPerSecond{0.0};
+  // The own level of the running search, held from Start until the next Start.
+  std::shared_ptr<TCustomLevel> FLevel;
+};
