@@ -75,7 +75,8 @@ TEST(Commands, FirstAddedWinsUntilDeleted) {
   EXPECT_EQ(table.FindByString("same"), first);
   table.Delete(first);
   EXPECT_EQ(table.FindByString("same"), second);
-  EXPECT_EQ(MessageOf([&] { table.Delete(first); }),
+  TProbeCommand outsider("TSameCommand");
+  EXPECT_EQ(MessageOf([&] { table.Delete(&outsider); }),
             "Can not delete command \"Same\" because not found in command list.");
 }
 
