@@ -22,18 +22,6 @@ inline bool NaPrimceVazby(int kral, int z, int na) {
   return ((na >> 3) - kx) * ((z & 7) - ky) == ((z >> 3) - kx) * ((na & 7) - ky);
 }
 
-// Whether an en-passant capture leaves the own king (if any) safe: it may uncover a line.
-template <bool Bily>
-inline bool MimochodemBezpecne(Tpozice& pozice, int z, int na, int kralPole) {
-  if (kralPole < 0) return true;
-  const TStav stav = pozice.stav;
-  const std::int8_t bere = pozice.sch[na];
-  Proved<Bily>(pozice, z, na, 0);
-  const bool napaden = Napadeno<!Bily>(pozice.sch, kralPole);
-  Vrat<Bily>(pozice, z, na, 0, bere, stav);
-  return !napaden;
-}
-
 // Calls emit(z, na, promena, druh) for every candidate move of the own piece figura on board
 // index z, in list order; castling is not among them.
 template <bool Bily, class Emit>
@@ -139,22 +127,12 @@ bool GenerujTahyT(Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPol
   TPlnySeznam seznam{tahy};
 
   if (sach) {
-    // Every candidate is made, tested and taken back before it joins the list.
+    // Every candidate is judged by the position it leads to: the king's square (or the king's
+    // new square, the king lifted) must not be attacked afterwards.
     auto emit = [&](int z, int na, std::int8_t promena, TDruh druh) {
-      const std::int8_t bere = sch[na];
-      bool legalni;
-      if (druh == TDruh::Kral) {
-        const std::int8_t figura = sch[z];
-        sch[z] = 0;
-        legalni = !Napadeno<!Bily>(sch, na);
-        sch[z] = figura;
-      } else {
-        const TStav stav = pozice.stav;
-        Proved<Bily>(pozice, z, na, promena);
-        legalni = !Napadeno<!Bily>(sch, kralPole);
-        Vrat<Bily>(pozice, z, na, promena, bere, stav);
-      }
-      if (legalni) seznam.Pridej(z, na, promena, bere != 0);
+      const bool napaden = druh == TDruh::Kral ? KralNapadenNa<Bily>(masky, z, na)
+                                                : KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na);
+      if (!napaden) seznam.Pridej(z, na, promena, sch[na] != 0);
     };
     for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
       const int z = std::countr_zero(vlastni);
@@ -167,7 +145,9 @@ bool GenerujTahyT(Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPol
         if (NapadenoMaskami<Bily>(masky, na)) return;
       } else {
         if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
-        if (druh == TDruh::Mimochodem && !MimochodemBezpecne<Bily>(pozice, z, na, kralPole)) return;
+        // An en-passant capture may uncover a line to the king.
+        if (druh == TDruh::Mimochodem && kralPole >= 0 && KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na))
+          return;
       }
       seznam.Pridej(z, na, promena, sch[na] != 0);
     };
@@ -232,7 +212,7 @@ void GenerujBraniT(Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPo
             const int na = mimoch * 8 + y + vpred;
             if (Vlastni<Bily>(sch[na])) break;
             if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) break;
-            if (MimochodemBezpecne<Bily>(pozice, z, na, kralPole)) pridej(z, na, 0);
+            if (kralPole < 0 || !KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na)) pridej(z, na, 0);
           }
         }
         break;

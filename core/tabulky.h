@@ -206,6 +206,36 @@ inline bool NapadenoMaskami(const TMasky& masky, int pole) {
   return false;
 }
 
+// Whether the own king on kralPole would be attacked after the move z -> na of a piece other than
+// the king, judged from the masks of the board before the move: only the board changes that
+// matter to the opponent's attacks are applied (the from-square empties, the to-square fills, a
+// captured piece stops attacking, and an en-passant capture, recognised as the making routine
+// recognises it, removes the passed pawn). The same answer as making the move and testing.
+template <bool Bily>
+inline bool KralNapadenPoTahu(const TMasky& masky, const TSch& sch, int kralPole, int z, int na) {
+  const std::uint64_t naBit = std::uint64_t{1} << na;
+  std::uint64_t odebrane = naBit;
+  const int rozdil = (z >> 3) - (na >> 3);
+  if (sch[z] == Kod<Bily>(1) && (z & 7) == (Bily ? 4 : 3) && sch[na] == 0 && (rozdil == 1 || rozdil == -1))
+    odebrane |= std::uint64_t{1} << ((na & ~7) | (z & 7));
+  TMasky po = masky;
+  po.obsazeno = (po.obsazeno & ~(std::uint64_t{1} << z) & ~odebrane) | naBit;
+  po.pesci &= ~odebrane;
+  po.jezdci &= ~odebrane;
+  po.diagonalni &= ~odebrane;
+  po.primi &= ~odebrane;
+  po.kral &= ~odebrane;
+  return NapadenoMaskami<Bily>(po, kralPole);
+}
+
+// Whether the own king moving from z to na would be attacked there, the king lifted off z.
+template <bool Bily>
+inline bool KralNapadenNa(const TMasky& masky, int z, int na) {
+  TMasky bezKrale = masky;
+  bezKrale.obsazeno &= ~(std::uint64_t{1} << z);
+  return NapadenoMaskami<Bily>(bezKrale, na);
+}
+
 // The pin map from the masks: the same as Vazby<Bily>.
 template <bool Bily>
 inline std::uint64_t VazbyMaskami(const TMasky& masky, int kralPole) {
