@@ -122,8 +122,8 @@ int NajdiKrale(const TSch& sch, std::uint64_t vlastni) {
 }
 
 template <bool Bily>
-bool GenerujTahyT(Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole, bool sach) {
-  TSch& sch = pozice.sch;
+bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole, bool sach) {
+  const TSch& sch = pozice.sch;
   TPlnySeznam seznam{tahy};
 
   if (sach) {
@@ -174,8 +174,8 @@ bool GenerujTahyT(Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPol
 
 // Captures, en-passant captures and queen promotions out of check, appended in scan order.
 template <bool Bily>
-void GenerujBraniT(Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole) {
-  TSch& sch = pozice.sch;
+void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole) {
+  const TSch& sch = pozice.sch;
   const std::uint64_t vazby = VazbyMaskami<Bily>(masky, kralPole);
   int pocet = 0;
   auto pridej = [&](int z, int na, std::int8_t promena) {
@@ -250,7 +250,7 @@ void GenerujBraniT(Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPo
 
 // Builds the masks, finds the own king and tells whether it is attacked, then runs the generator.
 template <bool Bily, bool JenBrani>
-bool Generuj(Tpozice& pozice, TTahy& tahy) {
+bool Generuj(const Tpozice& pozice, TTahy& tahy) {
   const TMasky masky = VytvorMaskyBoardu<Bily>(pozice.sch);
   const int kralPole = NajdiKrale<Bily>(pozice.sch, masky.vlastni);
   const bool sach = kralPole >= 0 && NapadenoMaskami<Bily>(masky, kralPole);
@@ -263,12 +263,12 @@ bool Generuj(Tpozice& pozice, TTahy& tahy) {
 
 }  // namespace
 
-bool GenerujTahy(Tpozice& pozice, TTahy& tahy) {
+bool GenerujTahy(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
   return (pozice.stav.b & bBilyTahne) ? Generuj<true, false>(pozice, tahy) : Generuj<false, false>(pozice, tahy);
 }
 
-bool GenerujBrani(Tpozice& pozice, TTahy& tahy) {
+bool GenerujBrani(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
   return (pozice.stav.b & bBilyTahne) ? Generuj<true, true>(pozice, tahy) : Generuj<false, true>(pozice, tahy);
 }
