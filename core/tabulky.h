@@ -180,8 +180,8 @@ inline TMasky VytvorMaskyBoardu(const TSch& sch) {
   return masky;
 }
 
-// Whether the opponent of Bily attacks pole, from the masks: the same answer as Napadeno<!Bily>
-// on the board the masks were built from.
+// Whether the opponent of Bily attacks pole on the board the masks were built from. The square's
+// own contents are not looked at.
 template <bool Bily>
 inline bool NapadenoMaskami(const TMasky& masky, int pole) {
   if ((KunMaska[pole] & masky.jezdci) | (PesecOdkud[!Bily][pole] & masky.pesci) | (KralMaska[pole] & masky.kral))
@@ -236,7 +236,8 @@ inline bool KralNapadenNa(const TMasky& masky, int z, int na) {
   return NapadenoMaskami<Bily>(bezKrale, na);
 }
 
-// The pin map from the masks: the same as Vazby<Bily>.
+// Pin map: bit i set for each piece of Bily's colour on board index i that stands between the
+// king on kralPole and an enemy slider moving along that line. kralPole < 0: no king, no pins.
 template <bool Bily>
 inline std::uint64_t VazbyMaskami(const TMasky& masky, int kralPole) {
   std::uint64_t vazby = 0;
@@ -261,65 +262,6 @@ inline std::uint64_t VazbyMaskami(const TMasky& masky, int kralPole) {
     smer.template operator()<5>(masky.primi);
     smer.template operator()<6>(masky.primi);
     smer.template operator()<7>(masky.primi);
-  }
-  return vazby;
-}
-
-// Whether a piece of colour UtocnikBily attacks the board index pole. The square's own contents
-// are not looked at.
-template <bool UtocnikBily>
-inline bool Napadeno(const TSch& sch, int pole) {
-  const std::int8_t kun = Kod<UtocnikBily>(2), pesec = Kod<UtocnikBily>(1), kral = Kod<UtocnikBily>(6);
-  const std::int8_t strelec = Kod<UtocnikBily>(3), vez = Kod<UtocnikBily>(4), dama = Kod<UtocnikBily>(5);
-  const TCile& kunCile = KunCile[pole];
-  for (int k = 0; k < kunCile.pocet; ++k)
-    if (sch[kunCile.pole[k]] == kun) return true;
-  const int x = pole >> 3, y = pole & 7;
-  // A white pawn attacks from one rank below, a black pawn from one rank above.
-  const int radaPesce = UtocnikBily ? y - 1 : y + 1;
-  if (radaPesce >= 0 && radaPesce < 8) {
-    if (x > 0 && sch[pole - 8 + (radaPesce - y)] == pesec) return true;
-    if (x < 7 && sch[pole + 8 + (radaPesce - y)] == pesec) return true;
-  }
-  const TCile& kralCile = KralCile[pole];
-  for (int k = 0; k < kralCile.pocet; ++k)
-    if (sch[kralCile.pole[k]] == kral) return true;
-  for (int smer = 0; smer < 8; ++smer) {
-    const std::int8_t primy = smer < 4 ? strelec : vez;
-    const TPaprsek& paprsek = Paprsky[pole][smer];
-    for (int k = 0; k < paprsek.delka; ++k) {
-      std::int8_t figura = sch[paprsek.pole[k]];
-      if (figura == 0) continue;
-      if (figura == primy || figura == dama) return true;
-      break;
-    }
-  }
-  return false;
-}
-
-// Pin map: bit i set for each piece of the king's colour on board index i that stands between
-// the king and an enemy slider moving along that line. kralPole < 0: no king, no pins.
-template <bool Bily>
-inline std::uint64_t Vazby(const TSch& sch, int kralPole) {
-  std::uint64_t vazby = 0;
-  if (kralPole < 0) return vazby;
-  const std::int8_t dama = Kod<!Bily>(5);
-  for (int smer = 0; smer < 8; ++smer) {
-    const std::int8_t primy = Kod<!Bily>(smer < 4 ? 3 : 4);
-    const TPaprsek& paprsek = Paprsky[kralPole][smer];
-    int kandidat = -1;
-    for (int k = 0; k < paprsek.delka; ++k) {
-      const int pole = paprsek.pole[k];
-      const std::int8_t figura = sch[pole];
-      if (figura == 0) continue;
-      if (Vlastni<Bily>(figura)) {
-        if (kandidat >= 0) break;
-        kandidat = pole;
-        continue;
-      }
-      if (kandidat >= 0 && (figura == dama || figura == primy)) vazby |= std::uint64_t{1} << kandidat;
-      break;
-    }
   }
   return vazby;
 }
