@@ -23,9 +23,10 @@ inline bool NaPrimceVazby(int kral, int z, int na) {
 }
 
 // Calls emit(z, na, promena, druh) for every candidate move of the own piece figura on board
-// index z, in list order; castling is not among them.
+// index z, in list order; castling is not among them. Always inlined, so that the emitter's state
+// stays in registers (an out-of-line copy keeps reloading it after every move it stores).
 template <bool Bily, class Emit>
-inline void Kandidaty(const Tpozice& pozice, int z, std::int8_t figura, Emit&& emit) {
+[[gnu::always_inline]] inline void Kandidaty(const Tpozice& pozice, int z, std::int8_t figura, Emit&& emit) {
   const TSch& sch = pozice.sch;
   auto paprsek = [&](int smer) {
     const TPaprsek& p = Paprsky[z][smer];
