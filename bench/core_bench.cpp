@@ -31,7 +31,7 @@ const std::vector<Tpozice>& Pozice() {
   return pozice;
 }
 
-template <bool (*Generator)(Tpozice&, TTahy&)>
+template <bool (*Generator)(const Tpozice&, TTahy&)>
 void BM_Generator(benchmark::State& state) {
   std::vector<Tpozice> pozice = Pozice();
   TTahy tahy;

@@ -6,6 +6,7 @@
 #   BUILD_DIR       build tree holding tools/perft/quorlin-perft (default: build)
 #   POSITIONS_FILE  lines "name; FEN; depth" (default: bench/perft_positions.txt)
 #   STOCKFISH       the Stockfish binary (default: stockfish on PATH, else /usr/games/stockfish)
+#   REPEAT          runs per program and position, alternating; the fastest runs count (default 1)
 #
 # Stockfish reports no time for perft, so its run is timed from outside; the start-up time of
 # the process (measured with "go perft 1" on the same position) is subtracted.
@@ -37,13 +38,20 @@ while IFS=';' read -r name fen depth; do
   fen=$(echo "$fen" | xargs)
   depth=$(echo "$depth" | xargs)
 
-  ours=$("$perft" "$depth" "$fen")
-  our_leaves=$(awk '/^Leaves:/ {print $2}' <<<"$ours")
-  our_rate=$(awk '/^Leaves per second:/ {print $4}' <<<"$ours")
+  our_rate=0 startup_best=0 sf_best=0
+  for ((run = 0; run < ${REPEAT:-1}; ++run)); do
+    ours=$("$perft" "$depth" "$fen")
+    our_leaves=$(awk '/^Leaves:/ {print $2}' <<<"$ours")
+    rate=$(awk '/^Leaves per second:/ {print $4}' <<<"$ours")
+    ((rate > our_rate)) && our_rate=$rate
 
-  read -r _ startup_ns < <(stockfish_perft "$fen" 1)
-  read -r sf_leaves sf_ns < <(stockfish_perft "$fen" "$depth")
-  sf_rate=$(awk -v n="$sf_leaves" -v t="$((sf_ns - startup_ns))" 'BEGIN {printf "%.0f", n / (t / 1e9)}')
+    # The fastest start-up and the fastest whole run, each taken on its own.
+    read -r _ startup_ns < <(stockfish_perft "$fen" 1)
+    read -r sf_leaves sf_ns < <(stockfish_perft "$fen" "$depth")
+    ((startup_best == 0 || startup_ns < startup_best)) && startup_best=$startup_ns
+    ((sf_best == 0 || sf_ns < sf_best)) && sf_best=$sf_ns
+  done
+  sf_rate=$(awk -v n="$sf_leaves" -v t="$((sf_best - startup_best))" 'BEGIN {printf "%.0f", n / (t / 1e9)}')
 
   [[ $our_leaves == "$sf_leaves" ]] || echo "warning: leaf counts differ on $name: $our_leaves vs $sf_leaves" >&2
   ratio=$(awk -v a="$our_rate" -v b="$sf_rate" 'BEGIN {printf "%.2f", a / b}')

@@ -20,8 +20,9 @@ void OdeberZPartie(PJednoPartie& partie) noexcept;
 void SmazPartii(PJednoPartie& partie) noexcept;
 // Whether the move, on the board after it, was a capture, a promotion or a pawn move.
 bool JeNevratny(const TSch& sch, const TTah2& tah) noexcept;
-// Rebuilds kopie as the moves played since the last irreversible move, most recent first, never
-// including the record's oldest move; returns their number.
+// Rebuilds kopie (freeing what it held) as the moves played since the last irreversible move,
+// most recent first, never including the record's oldest move; returns their number. The
+// position is the one reached after the record's head move.
 int KopirujPartii(const Tpozice& pozice, PJednoPartie partie, PJednoPartie& kopie);
 // Whether the position (reached after the record's head move) repeats an earlier position of the
 // record's reversible tail, or the fifty-move counter is used up. A counter at or below zero

@@ -7,13 +7,16 @@
 using namespace tabulky;
 
 bool JePoleNapadeno(int x, int y, bool utocnikBily, const TSch& sch) noexcept {
-  return utocnikBily ? Napadeno<true>(sch, x * 8 + y) : Napadeno<false>(sch, x * 8 + y);
+  // The masks are built for the side under attack.
+  return utocnikBily ? NapadenoMaskami<false>(VytvorMaskyBoardu<false>(sch), x * 8 + y)
+                     : NapadenoMaskami<true>(VytvorMaskyBoardu<true>(sch), x * 8 + y);
 }
 
 std::uint64_t NajdiVazby(int kralX, int kralY, const TSch& sch) noexcept {
   if (kralX == ZadnyKral) return 0;
   const int kralPole = kralX * 8 + kralY;
-  return sch[kralPole] > 0 ? Vazby<true>(sch, kralPole) : Vazby<false>(sch, kralPole);
+  return sch[kralPole] > 0 ? VazbyMaskami<true>(VytvorMaskyBoardu<true>(sch), kralPole)
+                           : VazbyMaskami<false>(VytvorMaskyBoardu<false>(sch), kralPole);
 }
 
 TTah2 DoplnTah(const TTah1& tah, const Tpozice& pozice) noexcept {

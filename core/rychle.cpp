@@ -1,5 +1,7 @@
 #include "core/rychle.h"
 
+#include <bit>
+
 #include "core/tabulky.h"
 #include "support/exceptions.h"
 
@@ -20,22 +22,11 @@ inline bool NaPrimceVazby(int kral, int z, int na) {
   return ((na >> 3) - kx) * ((z & 7) - ky) == ((z >> 3) - kx) * ((na & 7) - ky);
 }
 
-// Whether an en-passant capture leaves the own king (if any) safe: it may uncover a line.
-template <bool Bily>
-inline bool MimochodemBezpecne(Tpozice& pozice, int z, int na, int kralPole) {
-  if (kralPole < 0) return true;
-  const TStav stav = pozice.stav;
-  const std::int8_t bere = pozice.sch[na];
-  Proved<Bily>(pozice, z, na, 0);
-  const bool napaden = Napadeno<!Bily>(pozice.sch, kralPole);
-  Vrat<Bily>(pozice, z, na, 0, bere, stav);
-  return !napaden;
-}
-
 // Calls emit(z, na, promena, druh) for every candidate move of the own piece figura on board
-// index z, in list order; castling is not among them.
+// index z, in list order; castling is not among them. Always inlined, so that the emitter's state
+// stays in registers (an out-of-line copy keeps reloading it after every move it stores).
 template <bool Bily, class Emit>
-inline void Kandidaty(const Tpozice& pozice, int z, std::int8_t figura, Emit&& emit) {
+[[gnu::always_inline]] inline void Kandidaty(const Tpozice& pozice, int z, std::int8_t figura, Emit&& emit) {
   const TSch& sch = pozice.sch;
   auto paprsek = [&](int smer) {
     const TPaprsek& p = Paprsky[z][smer];
@@ -121,64 +112,59 @@ struct TPlnySeznam {
   }
 };
 
+// The first own king in scan order, or -1.
 template <bool Bily>
-int NajdiKrale(const TSch& sch) {
-  for (int pole = 0; pole < 64; ++pole)
+int NajdiKrale(const TSch& sch, std::uint64_t vlastni) {
+  for (; vlastni != 0; vlastni &= vlastni - 1) {
+    const int pole = std::countr_zero(vlastni);
     if (sch[pole] == Kod<Bily>(kral)) return pole;
+  }
   return -1;
 }
 
 template <bool Bily>
-bool GenerujTahyT(Tpozice& pozice, TTahy& tahy) {
-  TSch& sch = pozice.sch;
+bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole, bool sach) {
+  const TSch& sch = pozice.sch;
   TPlnySeznam seznam{tahy};
-  const int kralPole = NajdiKrale<Bily>(sch);
-  const bool sach = kralPole >= 0 && Napadeno<!Bily>(sch, kralPole);
 
   if (sach) {
-    // Every candidate is made, tested and taken back before it joins the list.
+    // Every candidate is judged by the position it leads to: the king's square (or the king's
+    // new square, the king lifted) must not be attacked afterwards.
     auto emit = [&](int z, int na, std::int8_t promena, TDruh druh) {
-      const std::int8_t bere = sch[na];
-      bool legalni;
-      if (druh == TDruh::Kral) {
-        const std::int8_t figura = sch[z];
-        sch[z] = 0;
-        legalni = !Napadeno<!Bily>(sch, na);
-        sch[z] = figura;
-      } else {
-        const TStav stav = pozice.stav;
-        Proved<Bily>(pozice, z, na, promena);
-        legalni = !Napadeno<!Bily>(sch, kralPole);
-        Vrat<Bily>(pozice, z, na, promena, bere, stav);
-      }
-      if (legalni) seznam.Pridej(z, na, promena, bere != 0);
+      const bool napaden = druh == TDruh::Kral ? KralNapadenNa<Bily>(masky, z, na)
+                                                : KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na);
+      if (!napaden) seznam.Pridej(z, na, promena, sch[na] != 0);
     };
-    for (int z = 0; z < 64; ++z)
-      if (Vlastni<Bily>(sch[z])) Kandidaty<Bily>(pozice, z, sch[z], emit);
+    for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
+      const int z = std::countr_zero(vlastni);
+      Kandidaty<Bily>(pozice, z, sch[z], emit);
+    }
   } else {
-    const std::uint64_t vazby = Vazby<Bily>(sch, kralPole);
+    const std::uint64_t vazby = VazbyMaskami<Bily>(masky, kralPole);
     auto emit = [&](int z, int na, std::int8_t promena, TDruh druh) {
       if (druh == TDruh::Kral) {
-        if (Napadeno<!Bily>(sch, na)) return;
+        if (NapadenoMaskami<Bily>(masky, na)) return;
       } else {
         if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
-        if (druh == TDruh::Mimochodem && !MimochodemBezpecne<Bily>(pozice, z, na, kralPole)) return;
+        // An en-passant capture may uncover a line to the king.
+        if (druh == TDruh::Mimochodem && kralPole >= 0 && KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na))
+          return;
       }
       seznam.Pridej(z, na, promena, sch[na] != 0);
     };
-    for (int z = 0; z < 64; ++z) {
+    for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
+      const int z = std::countr_zero(vlastni);
       const std::int8_t figura = sch[z];
-      if (!Vlastni<Bily>(figura)) continue;
       Kandidaty<Bily>(pozice, z, figura, emit);
       // Castling after the king's ordinary moves: queen-side first. The flags stand for the rooks.
       constexpr int e = 4 * 8 + (Bily ? 0 : 7), d = e - 8, c = e - 16, b = e - 24, f = e + 8, g = e + 16;
       if (figura == Kod<Bily>(kral) && z == e) {
         const std::uint8_t prava = pozice.stav.b;
         if ((prava & (Bily ? bBileVelkeRosada : bCerneVelkeRosada)) && sch[b] == 0 && sch[c] == 0 && sch[d] == 0 &&
-            !Napadeno<!Bily>(sch, e) && !Napadeno<!Bily>(sch, d) && !Napadeno<!Bily>(sch, c))
+            !NapadenoMaskami<Bily>(masky, e) && !NapadenoMaskami<Bily>(masky, d) && !NapadenoMaskami<Bily>(masky, c))
           seznam.Pridej(e, c, 0, false);
         if ((prava & (Bily ? bBileMaleRosada : bCerneMaleRosada)) && sch[f] == 0 && sch[g] == 0 &&
-            !Napadeno<!Bily>(sch, e) && !Napadeno<!Bily>(sch, f) && !Napadeno<!Bily>(sch, g))
+            !NapadenoMaskami<Bily>(masky, e) && !NapadenoMaskami<Bily>(masky, f) && !NapadenoMaskami<Bily>(masky, g))
           seznam.Pridej(e, g, 0, false);
       }
     }
@@ -189,9 +175,9 @@ bool GenerujTahyT(Tpozice& pozice, TTahy& tahy) {
 
 // Captures, en-passant captures and queen promotions out of check, appended in scan order.
 template <bool Bily>
-void GenerujBraniT(Tpozice& pozice, TTahy& tahy, int kralPole) {
-  TSch& sch = pozice.sch;
-  const std::uint64_t vazby = Vazby<Bily>(sch, kralPole);
+void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole) {
+  const TSch& sch = pozice.sch;
+  const std::uint64_t vazby = VazbyMaskami<Bily>(masky, kralPole);
   int pocet = 0;
   auto pridej = [&](int z, int na, std::int8_t promena) {
     if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
@@ -207,9 +193,9 @@ void GenerujBraniT(Tpozice& pozice, TTahy& tahy, int kralPole) {
     }
   };
   constexpr int diagonaly[4] = {3, 2, 1, 0}, primky[4] = {7, 4, 6, 5};
-  for (int z = 0; z < 64; ++z) {
+  for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
+    const int z = std::countr_zero(vlastni);
     const std::int8_t figura = sch[z];
-    if (!Vlastni<Bily>(figura)) continue;
     switch (Bily ? figura : -figura) {
       case pesec: {
         const int x = z >> 3, y = z & 7;
@@ -227,7 +213,7 @@ void GenerujBraniT(Tpozice& pozice, TTahy& tahy, int kralPole) {
             const int na = mimoch * 8 + y + vpred;
             if (Vlastni<Bily>(sch[na])) break;
             if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) break;
-            if (MimochodemBezpecne<Bily>(pozice, z, na, kralPole)) pridej(z, na, 0);
+            if (kralPole < 0 || !KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na)) pridej(z, na, 0);
           }
         }
         break;
@@ -252,7 +238,7 @@ void GenerujBraniT(Tpozice& pozice, TTahy& tahy, int kralPole) {
         const TCile& cile = KralCile[z];
         for (int k = 0; k < cile.pocet; ++k) {
           const int na = cile.pole[k];
-          if (Cizi<Bily>(sch[na]) && !Napadeno<!Bily>(sch, na) && pocet < MaxTahu)
+          if (Cizi<Bily>(sch[na]) && !NapadenoMaskami<Bily>(masky, na) && pocet < MaxTahu)
             tahy.t[++pocet] = TTah1{IndexNaPole(z), IndexNaPole(na), 0};
         }
         break;
@@ -263,23 +249,27 @@ void GenerujBraniT(Tpozice& pozice, TTahy& tahy, int kralPole) {
   tahy.poctah = static_cast<std::uint8_t>(pocet);
 }
 
-template <bool Bily>
-bool GenerujBraniStrana(Tpozice& pozice, TTahy& tahy) {
-  const int kralPole = NajdiKrale<Bily>(pozice.sch);
-  if (kralPole >= 0 && Napadeno<!Bily>(pozice.sch, kralPole)) return GenerujTahyT<Bily>(pozice, tahy);
-  GenerujBraniT<Bily>(pozice, tahy, kralPole);
-  return false;
+// Builds the masks, finds the own king and tells whether it is attacked, then runs the generator.
+template <bool Bily, bool JenBrani>
+bool Generuj(const Tpozice& pozice, TTahy& tahy) {
+  const TMasky masky = VytvorMaskyBoardu<Bily>(pozice.sch);
+  const int kralPole = NajdiKrale<Bily>(pozice.sch, masky.vlastni);
+  const bool sach = kralPole >= 0 && NapadenoMaskami<Bily>(masky, kralPole);
+  if (JenBrani && !sach) {
+    GenerujBraniT<Bily>(pozice, tahy, masky, kralPole);
+    return false;
+  }
+  return GenerujTahyT<Bily>(pozice, tahy, masky, kralPole, sach);
 }
 
 }  // namespace
 
-bool GenerujTahy(Tpozice& pozice, TTahy& tahy) {
+bool GenerujTahy(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
-  return (pozice.stav.b & bBilyTahne) ? GenerujTahyT<true>(pozice, tahy) : GenerujTahyT<false>(pozice, tahy);
+  return (pozice.stav.b & bBilyTahne) ? Generuj<true, false>(pozice, tahy) : Generuj<false, false>(pozice, tahy);
 }
 
-bool GenerujBrani(Tpozice& pozice, TTahy& tahy) {
+bool GenerujBrani(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
-  return (pozice.stav.b & bBilyTahne) ? GenerujBraniStrana<true>(pozice, tahy)
-                                      : GenerujBraniStrana<false>(pozice, tahy);
+  return (pozice.stav.b & bBilyTahne) ? Generuj<true, true>(pozice, tahy) : Generuj<false, true>(pozice, tahy);
 }

@@ -6,7 +6,11 @@
 // and Black variants are one piece of code and cannot drift apart.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/coty.h"
 
@@ -97,61 +101,167 @@ constexpr bool Cizi(std::int8_t kod) {
   return Bily ? kod < 0 : kod > 0;
 }
 
-// Whether a piece of colour UtocnikBily attacks the board index pole. The square's own contents
-// are not looked at.
-template <bool UtocnikBily>
-inline bool Napadeno(const TSch& sch, int pole) {
-  const std::int8_t kun = Kod<UtocnikBily>(2), pesec = Kod<UtocnikBily>(1), kral = Kod<UtocnikBily>(6);
-  const std::int8_t strelec = Kod<UtocnikBily>(3), vez = Kod<UtocnikBily>(4), dama = Kod<UtocnikBily>(5);
-  const TCile& kunCile = KunCile[pole];
-  for (int k = 0; k < kunCile.pocet; ++k)
-    if (sch[kunCile.pole[k]] == kun) return true;
-  const int x = pole >> 3, y = pole & 7;
-  // A white pawn attacks from one rank below, a black pawn from one rank above.
-  const int radaPesce = UtocnikBily ? y - 1 : y + 1;
-  if (radaPesce >= 0 && radaPesce < 8) {
-    if (x > 0 && sch[pole - 8 + (radaPesce - y)] == pesec) return true;
-    if (x < 7 && sch[pole + 8 + (radaPesce - y)] == pesec) return true;
-  }
-  const TCile& kralCile = KralCile[pole];
-  for (int k = 0; k < kralCile.pocet; ++k)
-    if (sch[kralCile.pole[k]] == kral) return true;
-  for (int smer = 0; smer < 8; ++smer) {
-    const std::int8_t primy = smer < 4 ? strelec : vez;
-    const TPaprsek& paprsek = Paprsky[pole][smer];
-    for (int k = 0; k < paprsek.delka; ++k) {
-      std::int8_t figura = sch[paprsek.pole[k]];
-      if (figura == 0) continue;
-      if (figura == primy || figura == dama) return true;
-      break;
+// Ray masks per square and direction (the squares of Paprsky as bits), and the squares from
+// which a pawn of each colour (index 1 White, 0 Black) attacks a square.
+constexpr std::array<std::array<std::uint64_t, 8>, 64> VytvorMaskySmeru() {
+  std::array<std::array<std::uint64_t, 8>, 64> masky{};
+  for (int pole = 0; pole < 64; ++pole)
+    for (int smer = 0; smer < 8; ++smer)
+      for (int k = 0; k < Paprsky[pole][smer].delka; ++k)
+        masky[pole][smer] |= std::uint64_t{1} << Paprsky[pole][smer].pole[k];
+  return masky;
+}
+inline constexpr std::array<std::array<std::uint64_t, 8>, 64> PaprsekMaska = VytvorMaskySmeru();
+
+constexpr std::array<std::array<std::uint64_t, 64>, 2> VytvorPesceOdkud() {
+  std::array<std::array<std::uint64_t, 64>, 2> masky{};
+  for (int bily = 0; bily < 2; ++bily)
+    for (int pole = 0; pole < 64; ++pole) {
+      const int x = pole >> 3, y = pole & 7, radaPesce = bily ? y - 1 : y + 1;
+      for (int dx : {-1, 1})
+        if (NaSachovnici(x + dx, radaPesce)) masky[bily][pole] |= std::uint64_t{1} << ((x + dx) * 8 + radaPesce);
     }
+  return masky;
+}
+inline constexpr std::array<std::array<std::uint64_t, 64>, 2> PesecOdkud = VytvorPesceOdkud();
+
+// Directions 2, 3, 6, 7 walk towards higher board indexes.
+constexpr bool KVyssim(int smer) { return smer == 2 || smer == 3 || smer == 6 || smer == 7; }
+
+// The nearest of the squares in maska (not empty) along a ray in direction Smer.
+template <int Smer>
+inline int Nejblizsi(std::uint64_t maska) {
+  return KVyssim(Smer) ? std::countr_zero(maska) : 63 - std::countl_zero(maska);
+}
+
+// Occupancy masks of a board, as seen by the side Bily: built once per generator call from the
+// 64 bytes; valid as long as the board is not changed.
+struct TMasky {
+  std::uint64_t obsazeno, vlastni;
+  std::uint64_t pesci, jezdci, diagonalni, primi, kral;  // the opponent's
+};
+
+template <bool Bily>
+inline TMasky VytvorMaskyBoardu(const TSch& sch) {
+  TMasky masky;
+#if defined(__SSE2__)
+  __m128i radky[4];
+  for (int i = 0; i < 4; ++i) radky[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sch + 16 * i));
+  auto maska = [&](auto test) {
+    std::uint64_t vysledek = 0;
+    for (int i = 0; i < 4; ++i)
+      vysledek |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(test(radky[i])))} << (16 * i);
+    return vysledek;
+  };
+  auto kod = [&](std::int8_t hodnota) {
+    const __m128i vzor = _mm_set1_epi8(hodnota);
+    return maska([&](__m128i radek) { return _mm_cmpeq_epi8(radek, vzor); });
+  };
+  const std::uint64_t prazdne = kod(0);
+  const std::uint64_t cerne = maska([](__m128i radek) { return radek; });
+#else
+  auto kod = [&](std::int8_t hodnota) {
+    std::uint64_t vysledek = 0;
+    for (int pole = 0; pole < 64; ++pole) vysledek |= std::uint64_t{sch[pole] == hodnota} << pole;
+    return vysledek;
+  };
+  const std::uint64_t prazdne = kod(0);
+  std::uint64_t cerne = 0;
+  for (int pole = 0; pole < 64; ++pole) cerne |= std::uint64_t{sch[pole] < 0} << pole;
+#endif
+  masky.obsazeno = ~prazdne;
+  masky.vlastni = Bily ? masky.obsazeno & ~cerne : cerne;
+  masky.pesci = kod(Kod<!Bily>(1));
+  masky.jezdci = kod(Kod<!Bily>(2));
+  const std::uint64_t damy = kod(Kod<!Bily>(5));
+  masky.diagonalni = kod(Kod<!Bily>(3)) | damy;
+  masky.primi = kod(Kod<!Bily>(4)) | damy;
+  masky.kral = kod(Kod<!Bily>(6));
+  return masky;
+}
+
+// Whether the opponent of Bily attacks pole on the board the masks were built from. The square's
+// own contents are not looked at.
+template <bool Bily>
+inline bool NapadenoMaskami(const TMasky& masky, int pole) {
+  if ((KunMaska[pole] & masky.jezdci) | (PesecOdkud[!Bily][pole] & masky.pesci) | (KralMaska[pole] & masky.kral))
+    return true;
+  const auto& paprsky = PaprsekMaska[pole];
+  auto smer = [&]<int Smer>(std::uint64_t utocnici) {
+    const std::uint64_t blokujici = paprsky[Smer] & masky.obsazeno;
+    return blokujici != 0 && (utocnici >> Nejblizsi<Smer>(blokujici) & 1);
+  };
+  if (DiagonalyMaska[pole] & masky.diagonalni) {
+    const std::uint64_t d = masky.diagonalni;
+    if (smer.template operator()<0>(d) || smer.template operator()<1>(d) || smer.template operator()<2>(d) ||
+        smer.template operator()<3>(d))
+      return true;
+  }
+  if (PrimkyMaska[pole] & masky.primi) {
+    const std::uint64_t p = masky.primi;
+    if (smer.template operator()<4>(p) || smer.template operator()<5>(p) || smer.template operator()<6>(p) ||
+        smer.template operator()<7>(p))
+      return true;
   }
   return false;
 }
 
-// Pin map: bit i set for each piece of the king's colour on board index i that stands between
-// the king and an enemy slider moving along that line. kralPole < 0: no king, no pins.
+// Whether the own king on kralPole would be attacked after the move z -> na of a piece other than
+// the king, judged from the masks of the board before the move: only the board changes that
+// matter to the opponent's attacks are applied (the from-square empties, the to-square fills, a
+// captured piece stops attacking, and an en-passant capture, recognised as the making routine
+// recognises it, removes the passed pawn). The same answer as making the move and testing.
 template <bool Bily>
-inline std::uint64_t Vazby(const TSch& sch, int kralPole) {
+inline bool KralNapadenPoTahu(const TMasky& masky, const TSch& sch, int kralPole, int z, int na) {
+  const std::uint64_t naBit = std::uint64_t{1} << na;
+  std::uint64_t odebrane = naBit;
+  const int rozdil = (z >> 3) - (na >> 3);
+  if (sch[z] == Kod<Bily>(1) && (z & 7) == (Bily ? 4 : 3) && sch[na] == 0 && (rozdil == 1 || rozdil == -1))
+    odebrane |= std::uint64_t{1} << ((na & ~7) | (z & 7));
+  TMasky po = masky;
+  po.obsazeno = (po.obsazeno & ~(std::uint64_t{1} << z) & ~odebrane) | naBit;
+  po.pesci &= ~odebrane;
+  po.jezdci &= ~odebrane;
+  po.diagonalni &= ~odebrane;
+  po.primi &= ~odebrane;
+  po.kral &= ~odebrane;
+  return NapadenoMaskami<Bily>(po, kralPole);
+}
+
+// Whether the own king moving from z to na would be attacked there, the king lifted off z.
+template <bool Bily>
+inline bool KralNapadenNa(const TMasky& masky, int z, int na) {
+  TMasky bezKrale = masky;
+  bezKrale.obsazeno &= ~(std::uint64_t{1} << z);
+  return NapadenoMaskami<Bily>(bezKrale, na);
+}
+
+// Pin map: bit i set for each piece of Bily's colour on board index i that stands between the
+// king on kralPole and an enemy slider moving along that line. kralPole < 0: no king, no pins.
+template <bool Bily>
+inline std::uint64_t VazbyMaskami(const TMasky& masky, int kralPole) {
   std::uint64_t vazby = 0;
   if (kralPole < 0) return vazby;
-  const std::int8_t dama = Kod<!Bily>(5);
-  for (int smer = 0; smer < 8; ++smer) {
-    const std::int8_t primy = Kod<!Bily>(smer < 4 ? 3 : 4);
-    const TPaprsek& paprsek = Paprsky[kralPole][smer];
-    int kandidat = -1;
-    for (int k = 0; k < paprsek.delka; ++k) {
-      const int pole = paprsek.pole[k];
-      const std::int8_t figura = sch[pole];
-      if (figura == 0) continue;
-      if (Vlastni<Bily>(figura)) {
-        if (kandidat >= 0) break;
-        kandidat = pole;
-        continue;
-      }
-      if (kandidat >= 0 && (figura == dama || figura == primy)) vazby |= std::uint64_t{1} << kandidat;
-      break;
-    }
+  const auto& paprsky = PaprsekMaska[kralPole];
+  auto smer = [&]<int Smer>(std::uint64_t utocnici) {
+    if ((paprsky[Smer] & utocnici) == 0) return;
+    const std::uint64_t blokujici = paprsky[Smer] & masky.obsazeno;
+    const int prvni = Nejblizsi<Smer>(blokujici);
+    if (!(masky.vlastni >> prvni & 1)) return;
+    const std::uint64_t dalsi = blokujici & PaprsekMaska[prvni][Smer];
+    if (dalsi != 0 && (utocnici >> Nejblizsi<Smer>(dalsi) & 1)) vazby |= std::uint64_t{1} << prvni;
+  };
+  if (DiagonalyMaska[kralPole] & masky.diagonalni) {
+    smer.template operator()<0>(masky.diagonalni);
+    smer.template operator()<1>(masky.diagonalni);
+    smer.template operator()<2>(masky.diagonalni);
+    smer.template operator()<3>(masky.diagonalni);
+  }
+  if (PrimkyMaska[kralPole] & masky.primi) {
+    smer.template operator()<4>(masky.primi);
+    smer.template operator()<5>(masky.primi);
+    smer.template operator()<6>(masky.primi);
+    smer.template operator()<7>(masky.primi);
   }
   return vazby;
 }
