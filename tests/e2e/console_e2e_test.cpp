@@ -1,4 +1,6 @@
 // The console as a user meets it: commands piped in, output and exit code read back.
+#include <csignal>
+#include <iterator>
 #include <thread>
 
 #include "e2e_support.h"
@@ -186,6 +188,63 @@ TEST(ConsoleE2E, ColoursOnlyOnATerminal) {
   std::string output = terminal.ReadAllOutput(10s);
   EXPECT_EQ(terminal.Wait(10s), 0);
   EXPECT_NE(output.find("\x1b["), std::string::npos) << output;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConsoleE2E, HelpSwitchShowsArgumentsAndContinues) {
+  TempHome home;
+  RunResult run = RunProgram(home, {"-h"}, "about\n");
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_NE(run.Output.find("Display this help."), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("-startup <filename>"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("Product Name=Quorlin"), std::string::npos) << "the program goes on";
+}
+
+TEST(ConsoleE2E, MinimizedIsAcceptedAndCheckedAsASwitch) {
+  TempHome home;
+  EXPECT_EQ(RunProgram(home, {"-minimized"}, "").ExitCode, 0);
+  RunResult wrong = RunProgram(home, {"-minimized", "yes"}, "");
+  EXPECT_EQ(wrong.ExitCode, 1);
+  EXPECT_EQ(wrong.Errors,
+            "Fatal Error: Argument 'minimized' is switch,  '{no value}', 'false', 'true', '0' or '1' expected but "
+            "token 'yes' found.\n");
+}
+
+TEST(ConsoleE2E, SignalsEndTheProgramNormallyAndAreLogged) {
+  const std::pair<int, const char*> cases[] = {{SIGINT, "Received Ctrl+C signal."},
+                                               {SIGTERM, "Received shutdown event."},
+                                               {SIGHUP, "Received close event."}};
+  for (const auto& [signalNumber, text] : cases) {
+    TempHome home;
+    std::vector<std::string> environment = home.Environment();
+    environment.push_back("LoggingLevel=warning");
+    platform::ChildProcess process({ProgramPath()}, environment, home.Path());
+    std::optional<std::string> line;
+    while ((line = process.ReadLine(10s)) && line->find("Initialization sequence done") == std::string::npos) {
+    }
+    ASSERT_TRUE(line.has_value());
+    process.Kill(signalNumber);  // standard input stays open: the signal alone ends the run
+    EXPECT_EQ(process.Wait(5s), 0) << text;
+    std::ifstream log(home.Path() + "/state/Quorlin/Quorlin/Log/Quorlin.log");
+    std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find(std::string("\tW\t") + text), std::string::npos) << content;
+  }
+}
+
+TEST(ConsoleE2E, ShowLogWithoutAnOpenerSaysWhy) {
+  TempHome home;
+  std::vector<std::string> environment = home.Environment();
+  environment.push_back("PATH=" + home.Path() + "/no-such-folder");
+  platform::ChildProcess process({ProgramPath()}, environment, home.Path());
+  process.Write("showlog\n");
+  process.CloseInput();
+  std::string errors = process.ReadAllErrors(10s);
+  EXPECT_EQ(process.Wait(5s), 0);
+  EXPECT_NE(errors.find("Command ShowLog: Can not open \""), std::string::npos) << errors;
+  EXPECT_NE(errors.find("xdg-open not found"), std::string::npos) << errors;
 }
 
 }  // namespace
