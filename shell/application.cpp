@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <mutex>
+#include <utility>
 #include <sstream>
 
 #include "platform/files.h"
@@ -28,6 +30,11 @@ TDIniFile* MainConfiguration = nullptr;
 TDIniFile* LocalConfiguration = nullptr;
 
 namespace {
+
+// The console control handler runs on its own thread at any moment of the run. This lock orders
+// it against the main thread's creation and release of what it touches: the log writer and the
+// reader thread.
+std::mutex ConsoleControlMutex;
 
 std::string DataFolderBelow(const std::string& base) {
   return base + ProjectInfo()[TProjectInfoName::piCompanyName] + "/" + ProjectInfo()[TProjectInfoName::piInternalName] +
@@ -123,7 +130,9 @@ void TCommonApplication::Destruct() {
 void TCommonApplication::CreateLog() {
   std::string fileName = LogFileName();
   platform::ForceDirectories(FolderOf(fileName));
-  GlobalLogger = new TLog(fileName, ProjectInfo()[TProjectInfoName::piProductVersion]);
+  auto* logger = new TLog(fileName, ProjectInfo()[TProjectInfoName::piProductVersion]);
+  std::lock_guard lock(ConsoleControlMutex);
+  GlobalLogger = logger;
 }
 
 void TCommonApplication::CreateMainConfiguration() {
@@ -189,8 +198,11 @@ void TCommonApplication::Finalize() {
     LocalConfiguration = nullptr;
     delete MainConfiguration;
     MainConfiguration = nullptr;
-    TLogger* logger = GlobalLogger;
-    GlobalLogger = nullptr;
+    TLogger* logger = nullptr;
+    {
+      std::lock_guard lock(ConsoleControlMutex);
+      logger = std::exchange(GlobalLogger, nullptr);
+    }
     delete logger;
   } catch (...) {
     RestartIfRequested();
@@ -262,6 +274,7 @@ void TUIApplication::Finalize() {
 
 TConsoleApplication::TConsoleApplication() {
   platform::InstallConsoleControlHandler([](platform::ConsoleEvent event) {
+    std::lock_guard lock(ConsoleControlMutex);
     GlobalLog(ConsoleEventText(event), TMessageLevel::mlWarning);
     if (auto* application = dynamic_cast<TConsoleApplication*>(ApplicationInstance)) application->AbortBySystem();
   });
@@ -367,7 +380,11 @@ void TCommandConsoleApplication::AddArguments() {
 void TCommandConsoleApplication::Initialize() {
   AutoFlushRedirectedOutput.store(true);
   TConsoleApplication::Initialize();
-  FConsoleReader = std::make_unique<TConsoleReader>();
+  auto reader = std::make_unique<TConsoleReader>();
+  {
+    std::lock_guard lock(ConsoleControlMutex);
+    FConsoleReader = std::move(reader);
+  }
   if (FStartupArgument->GetExists()) FConsoleReader->SetStartupText(ReadStartupText(FStartupArgument->GetValue()));
   FConsoleReader->SetOnReadInputText([this](const std::string& text) { HandleInputText(text); });
   FCommands = std::make_unique<TDefaultCommands>(
@@ -378,10 +395,12 @@ void TCommandConsoleApplication::Initialize() {
 
 void TCommandConsoleApplication::Finalize() {
   try {
-    if (FConsoleReader != nullptr) {
-      FConsoleReader->TerminateAndWaitFor();
-      FConsoleReader.reset();
+    std::unique_ptr<TConsoleReader> reader;
+    {
+      std::lock_guard lock(ConsoleControlMutex);
+      reader = std::move(FConsoleReader);
     }
+    if (reader != nullptr) reader->TerminateAndWaitFor();
     FCommands.reset();
     FStartupArgument.reset();
   } catch (...) {
