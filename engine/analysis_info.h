@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/relaxed_atomic.h"
-#include "engine/search_clock.h"
+#include "shell/stopwatch.h"
 #include "engine/time_span.h"
 
 // The framework's score scale, from the side to move at the root: centipawns up to +-32000,
@@ -165,7 +165,7 @@ class TAnalysisInfo {
 
   // The search time: the stopwatch that runs exactly while a search is in progress. Reading it
   // takes no lock, as some levels read it at every node.
-  TSearchClock& ElapsedTimeStopwatch() noexcept { return FElapsedTime; }
+  TStopwatch& ElapsedTimeStopwatch() noexcept { return FElapsedTime; }
   TTimeSpan ElapsedTime();
   TTimeSpan ElapsedTimeWithAverageMoveOverhead() { return ElapsedTime() + AverageMoveOverhead(); }
   // Freezes the search time at a value, for replaying a search and for tests of the time rules;
@@ -193,7 +193,7 @@ class TAnalysisInfo {
   TRelaxedAtomic<std::uint64_t> FNodesPerSec{0};
   TRelaxedAtomic<TStopCause> FStopCause{TStopCause::scNone};
   TRelaxedAtomic<int> FActualAnalysisIndex{0};
-  TSearchClock FElapsedTime;
+  TStopwatch FElapsedTime;
   TRelaxedAtomic<TTimeSpan> FFixedElapsedTime{-1};
   TRelaxedAtomic<bool> FChangedMove{false};
   TRelaxedAtomic<bool> FBadMove{false};
