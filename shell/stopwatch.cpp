@@ -8,13 +8,10 @@ namespace {
 // Marks a write window on the sequence counter for as long as it lives.
 class TWriteWindow {
  public:
-  explicit TWriteWindow(std::atomic<std::uint32_t>& sequence) : FSequence(sequence) {
-    FSequence.store(FSequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    // A full fence: the window must be visible before the writer reads the clock, so that a
-    // reader whose own clock reading came later cannot miss it.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-  }
-  ~TWriteWindow() { FSequence.store(FSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+  // The opening is a full barrier: it is visible before the writer reads the clock, so a reader
+  // whose own clock reading came later cannot miss the window.
+  explicit TWriteWindow(std::atomic<std::uint32_t>& sequence) : FSequence(sequence) { FSequence.fetch_add(1); }
+  ~TWriteWindow() { FSequence.fetch_add(1); }
   TWriteWindow(const TWriteWindow&) = delete;
   TWriteWindow& operator=(const TWriteWindow&) = delete;
 
@@ -26,12 +23,12 @@ class TWriteWindow {
 
 TStopwatch::TTicks TStopwatch::Read(std::uint64_t* now) const noexcept {
   for (;;) {
-    std::uint32_t before = FSequence.load(std::memory_order_acquire);
+    std::uint32_t before = FSequence.load();
     if ((before & 1) != 0) continue;
-    TTicks ticks{FStartTime.load(std::memory_order_relaxed), FStopTime.load(std::memory_order_relaxed)};
+    TTicks ticks{FStartTime.load(), FStopTime.load()};
     if (now != nullptr) *now = MainTimer().GetValue();
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (FSequence.load(std::memory_order_relaxed) == before) return ticks;
+    // A read-modify-write, not a load: it cannot be done before the clock reading above.
+    if (FSequence.fetch_add(0) == before) return ticks;
   }
 }
 
@@ -41,15 +38,15 @@ void TStopwatch::Start() {
   if (ticks.StartTime != 0 && ticks.StopTime == 0) throw Exception("Stopwatch already started.");
   TWriteWindow window(FSequence);
   std::uint64_t now = MainTimer().GetValue();
-  FStartTime.store(ticks.StopTime != 0 ? ticks.StartTime + (now - ticks.StopTime) : now, std::memory_order_relaxed);
-  FStopTime.store(0, std::memory_order_relaxed);
+  FStartTime.store(ticks.StopTime != 0 ? ticks.StartTime + (now - ticks.StopTime) : now);
+  FStopTime.store(0);
 }
 
 void TStopwatch::Stop() {
   std::lock_guard lock(FWriterLock);
   if (Read().StartTime == 0) throw Exception("Stopwatch is not started.");
   TWriteWindow window(FSequence);
-  FStopTime.store(MainTimer().GetValue(), std::memory_order_relaxed);
+  FStopTime.store(MainTimer().GetValue());
 }
 
 std::uint64_t TStopwatch::GetElapsed() const {
@@ -68,13 +65,13 @@ bool TStopwatch::GetIsRunning() const noexcept {
 void TStopwatch::Reset() noexcept {
   std::lock_guard lock(FWriterLock);
   TWriteWindow window(FSequence);
-  FStartTime.store(0, std::memory_order_relaxed);
-  FStopTime.store(0, std::memory_order_relaxed);
+  FStartTime.store(0);
+  FStopTime.store(0);
 }
 
 void TStopwatch::Restart() {
   std::lock_guard lock(FWriterLock);
   TWriteWindow window(FSequence);
-  FStartTime.store(MainTimer().GetValue(), std::memory_order_relaxed);
-  FStopTime.store(0, std::memory_order_relaxed);
+  FStartTime.store(MainTimer().GetValue());
+  FStopTime.store(0);
 }
