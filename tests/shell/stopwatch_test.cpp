@@ -84,7 +84,8 @@ TEST(StopwatchTest, ResetAndRestartBeginAnew) {
   std::uint64_t restartedAt = MainTimer().GetValue();
   stopwatch.Restart();
   EXPECT_TRUE(stopwatch.GetIsRunning());
-  EXPECT_LE(stopwatch.GetElapsed(), MainTimer().IntervalFrom(restartedAt));
+  std::uint64_t elapsed = stopwatch.GetElapsed();  // read before the interval it is compared with
+  EXPECT_LE(elapsed, MainTimer().IntervalFrom(restartedAt));
 }
 
 // A reader on another thread sees the measured time grow steadily while the owner starts and
