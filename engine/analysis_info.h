@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/relaxed_atomic.h"
+#include "search/search_link.h"
+#include "support/relaxed_atomic.h"
 #include "shell/stopwatch.h"
 #include "engine/time_span.h"
 
@@ -25,36 +26,6 @@ constexpr std::int16_t ScoreNone = -32768;
 constexpr std::int16_t ScoreInfinity = 32767;
 constexpr std::int16_t ScoreWinLimit = 32001;
 constexpr std::int16_t ScoreLoseLimit = -32001;
-
-enum class TScoreBound : std::uint8_t { sbNone, sbExact, sbLower, sbUpper };
-
-// Why a variation ended; the chess core always passes vcNone.
-enum class TVariationCut : std::uint8_t {
-  vcNone,
-  vcGameFinished,
-  vcSpecific,
-  vcAlpha,
-  vcBeta,
-  vcLimit,
-  vcCalm,
-  vcDepth,
-  vcSelectivity,
-  vcFutility,
-  vcMaxDepth,
-  vcHashAlpha,
-  vcHashBeta,
-  vcMovesRule,
-  vcRepetition
-};
-
-struct TSubtreeStatus {
-  std::int16_t Score = 0;
-  TScoreBound ScoreBound = TScoreBound::sbNone;
-  TVariationCut VariationCut = TVariationCut::vcNone;
-  std::uint8_t MoveCount = 0;  // moves in the line
-  std::string MoveStr;         // not used by the chess core
-  std::uint8_t Reserved = 0;
-};
 
 // One analysis record: a principal variation with its score, taken when it was reported.
 struct TAnalysis {
@@ -71,23 +42,10 @@ struct TAnalysis {
   std::uint64_t NodesPerSecond() const;
 };
 
-enum class TStopCause : std::uint8_t {
-  scNone,
-  scUserAbort,
-  scNoChoise,
-  scNoIncrement,
-  scWinScore,
-  scLoseScore,
-  scLevelOnNode,
-  scLevelOnMove,
-  scLevelOnAnalysis,
-  scLevelOnDepth
-};
-
 // The cause's name without its prefix, in words: "None", "User Abort", "No Choise", ...
 const char* StopCauseText(TStopCause cause) noexcept;
 
-class TAnalysisInfo {
+class TAnalysisInfo : public TSearchAnalysisInfo {
  public:
   using TNotifyEvent = std::function<void(TAnalysisInfo&)>;
 
@@ -99,18 +57,12 @@ class TAnalysisInfo {
   // overheads and the changed/bad flags survive).
   void Clear();
 
-  // Counts one node: called by the search for every node, from the search thread only.
-  void NextNode() noexcept { FNodes.IncrementBySingleWriter(); }
-  std::uint64_t Nodes() const noexcept { return FNodes.Get(); }
   void SetNodes(std::uint64_t value) noexcept { FNodes.Set(value); }
   std::uint64_t NodesPerSec() const noexcept { return FNodesPerSec.Get(); }
   void SetNodesPerSec(std::uint64_t value) noexcept { FNodesPerSec.Set(value); }
 
   // A new depth first closes the bookkeeping of the iteration that ends.
-  void SetDepth(int depth);
-  int Depth() const noexcept { return FDepth.Get(); }
-  void SetSelDepth(int value) noexcept { FSelDepth.Set(value); }
-  int SelDepth() const noexcept { return FSelDepth.Get(); }
+  void SetDepth(int depth) override;
   TTimeSpan DepthElapsedTime() const noexcept { return FDepthElapsedTime.Get(); }
   TTimeSpan LastDepthElapsedTime() const noexcept { return FLastDepthElapsedTime.Get(); }
   TTimeSpan LastCallTime() const noexcept { return FLastCallTime.Get(); }
@@ -118,13 +70,13 @@ class TAnalysisInfo {
   std::uint64_t LastDepthNodes() const noexcept { return FLastDepthNodes.Get(); }
   std::uint64_t LastCallNodes() const noexcept { return FLastCallNodes.Get(); }
 
-  void SetMoveCount(int value) noexcept { FMoveCount.Set(value); }
+  void SetMoveCount(int value) noexcept override { FMoveCount.Set(value); }
   int MoveCount() const noexcept { return FMoveCount.Get(); }
   void SetStopCause(TStopCause value) noexcept { FStopCause.Set(value); }
   TStopCause StopCause() const noexcept { return FStopCause.Get(); }
-  void SetChangedMove(bool value) noexcept { FChangedMove.Set(value); }
+  void SetChangedMove(bool value) noexcept override { FChangedMove.Set(value); }
   bool ChangedMove() const noexcept { return FChangedMove.Get(); }
-  void SetBadMove(bool value) noexcept { FBadMove.Set(value); }
+  void SetBadMove(bool value) noexcept override { FBadMove.Set(value); }
   bool BadMove() const noexcept { return FBadMove.Get(); }
   void SetHashNew(std::uint32_t value) noexcept { FHashNew.Set(value); }
   std::uint32_t HashNew() const noexcept { return FHashNew.Get(); }
@@ -137,7 +89,7 @@ class TAnalysisInfo {
 
   // The root move being searched; before the first record it also becomes the best move, so a
   // stop during the first iteration still has a move to play.
-  void SetCurrentMove(int index, const std::string& move);
+  void SetCurrentMove(int index, const std::string& move) override;
   int CurrentMoveIndex() const noexcept { return FCurrentMoveIndex.Get(); }
   std::string CurrentMove() const;
 
@@ -150,8 +102,8 @@ class TAnalysisInfo {
 
   // Appends a record of the first highIndex + 1 moves; the first move of the actual record becomes
   // the best move; then OnAddAnalysis runs.
-  void AddAnalysis(const TSubtreeStatus& status, std::span<const std::string> moves, int highIndex);
-  int AnalysisCount() const noexcept { return FAnalysisCount.Get(); }
+  void AddAnalysis(const TSubtreeStatus& status, std::span<const std::string> moves, int highIndex) override;
+  int AnalysisCount() const noexcept override { return FAnalysisCount.Get(); }
   int ActualAnalysisIndex() const noexcept { return FActualAnalysisIndex.Get(); }
   // Null outside 0 ... AnalysisCount() - 1.
   std::shared_ptr<const TAnalysis> GetAnalysis(int index) const;
@@ -182,14 +134,12 @@ class TAnalysisInfo {
  private:
   void ChangeBestMoveLocked(const std::string& move, TTimeSpan now, bool& changed);
 
-  TRelaxedAtomic<int> FDepth{0};
   TRelaxedAtomic<TTimeSpan> FDepthElapsedTime{0};
   TRelaxedAtomic<TTimeSpan> FLastDepthElapsedTime{0};
   TRelaxedAtomic<TTimeSpan> FLastCallTime{0};
   TRelaxedAtomic<std::uint64_t> FDepthNodes{0};
   TRelaxedAtomic<std::uint64_t> FLastDepthNodes{0};
   TRelaxedAtomic<std::uint64_t> FLastCallNodes{0};
-  TRelaxedAtomic<std::uint64_t> FNodes{0};
   TRelaxedAtomic<std::uint64_t> FNodesPerSec{0};
   TRelaxedAtomic<TStopCause> FStopCause{TStopCause::scNone};
   TRelaxedAtomic<int> FActualAnalysisIndex{0};
@@ -201,7 +151,6 @@ class TAnalysisInfo {
   TRelaxedAtomic<int> FCurrentMoveIndex{-1};
   TRelaxedAtomic<int> FMoveCount{0};
   TRelaxedAtomic<TTimeSpan> FBestMoveSince{0};
-  TRelaxedAtomic<int> FSelDepth{0};
   TRelaxedAtomic<std::uint32_t> FHashNew{0};
   TRelaxedAtomic<std::uint32_t> FHashPos{0};
   TRelaxedAtomic<TTimeSpan> FAverageMoveOverhead{0};

@@ -5,9 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "search/search_link.h"
 #include "shell/arguments.h"
 
-class TCommonEngineOptions {
+class TCommonEngineOptions : public TSearchOptions {
  public:
   TCommonEngineOptions();
   TCommonEngineOptions(const TCommonEngineOptions&) = delete;
@@ -17,6 +18,13 @@ class TCommonEngineOptions {
   std::vector<TCustomArgument*> GetOptions() const;
   // Appends them to a table in that order (the table does not own them).
   void AddTo(TArguments& table) const;
+
+  // What the searcher reads.
+  bool SearchShowCurrLine() override { return FShowCurrLine->GetValue(); }
+  std::int64_t SearchContempt() override { return FContemptValue->GetValue(); }
+  bool SearchRandomPlay() override { return FRandomPlay->GetValue(); }
+  std::int64_t SearchRandomValue() override { return FRandomValue->GetValue(); }
+  std::string SearchBookFile() override { return FBookFile->GetValue(); }
 
   TSwitchArgument& OwnBook() noexcept { return *FOwnBook; }
   TFileNameArgument& BookFile() noexcept { return *FBookFile; }

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/relaxed_atomic.h"
+#include "support/relaxed_atomic.h"
 #include "support/random.h"
 
 class TDrawManager {

@@ -8,22 +8,17 @@
 // A concrete output therefore makes each StartWrite ... StopWrite block safe against concurrent
 // callers; this base holds no lock of its own.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "engine/analysis_info.h"
+#include "search/search_link.h"
 
 // How a text is shown on a real console (colour only).
 enum class TTextType : std::uint8_t { ccDebug, ccError, ccInfo, ccKeyword, ccValue, ccFalseValue, ccTrueValue };
 
-class TEngineOutput {
+class TEngineOutput : public TSearchOutput {
  public:
-  virtual ~TEngineOutput() = default;
-
-  // Callers that send debug text test this first and call TellGUIDebug only when it is on.
-  void SetDebugMode(bool value) noexcept { FDebugMode.store(value, std::memory_order_relaxed); }
-  bool DebugMode() const noexcept { return FDebugMode.load(std::memory_order_relaxed); }
   // The text written where a move is missing; each concrete output sets it when created.
   const std::string& NullMoveStr() const noexcept { return FNullMoveStr; }
 
@@ -33,9 +28,9 @@ class TEngineOutput {
   virtual void StopWrite() = 0;
   virtual void Write(const std::string& text, TTextType textType) = 0;
   virtual void WriteLine(const std::string& text, TTextType textType) = 0;
-  virtual void TellGUIInfo(const std::string& message) = 0;
-  virtual void TellGUIError(const std::string& message) = 0;
-  virtual void TellGUIDebug(const std::string& message) = 0;
+  void TellGUIInfo(const std::string& message) override = 0;
+  void TellGUIError(const std::string& message) override = 0;
+  void TellGUIDebug(const std::string& message) override = 0;
   // The opponent offered a draw and the draw manager accepts.
   virtual void AcceptDraw() = 0;
   // After a search, before the move is made, when the draw manager decided to offer.
@@ -44,8 +39,8 @@ class TEngineOutput {
   // A search begins (the analysis information was just cleared): reset per-search state.
   virtual void Start() = 0;
   // A new iteration has begun; the analysis information's depth already holds it.
-  virtual void DrawDepth() = 0;
-  virtual void DrawSelDepth() = 0;
+  void DrawDepth() override = 0;
+  void DrawSelDepth() override = 0;
   virtual void DrawNodes() = 0;
   // Once a second while a search runs, from the engine's timer thread.
   virtual void OneSecond() = 0;
@@ -54,19 +49,18 @@ class TEngineOutput {
   // The engine is about to play its move itself.
   virtual void DoImportMove() = 0;
   // The search moved on to another root move (current move and index of the analysis information).
-  virtual void DrawMove1() = 0;
+  void DrawMove1() override = 0;
   virtual void DrawRefutation() = 0;
   // A new analysis record was added; the one to show is the actual record.
-  virtual void DrawAMoves() = 0;
+  void DrawAMoves() override = 0;
   // The current search line, moves from the root separated by blanks.
   virtual void DrawCurrLine(const std::string& line) = 0;
   // The protocol's text for a score on the reported scale with its bound.
-  virtual std::string ScoreToStr(std::int16_t score, TScoreBound bound) = 0;
+  std::string ScoreToStr(std::int16_t score, TScoreBound bound) override = 0;
 
  protected:
   void SetNullMoveStr(const std::string& value) { FNullMoveStr = value; }
 
  private:
-  std::atomic<bool> FDebugMode{false};
   std::string FNullMoveStr;
 };

@@ -20,7 +20,7 @@ bool TTimeLevel::GetStopMove() {
 bool TTimeLevel::GetStopNode() {
   TAnalysisInfo* info = AnalysisInfo();
   // The clock is read only on every 1000th node.
-  if (info == nullptr || info->Nodes() % 1000 != 0 || info->Depth() < 2) return false;
+  if (info == nullptr || info->Nodes() % NodesPerClockRead != 0 || info->Depth() < 2) return false;
   return info->ElapsedTimeWithAverageMoveOverhead() >= MaximalTime();
 }
 

@@ -8,13 +8,14 @@
 // A level is configured on the command thread before a search begins and read by the search
 // thread; its figures are relaxed atomics so a report on the command thread never races the search.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "engine/analysis_info.h"
-#include "engine/relaxed_atomic.h"
+#include "support/relaxed_atomic.h"
 #include "engine/time_span.h"
 
 // How a move-time or node level is used.
@@ -29,6 +30,10 @@ class TCustomLevel {
   TAnalysisInfo* AnalysisInfo() const noexcept { return FAnalysisInfo.Get(); }
 
   virtual bool GetStopNode() { return false; }
+  // The smallest node count above the given one at which GetStopNode may answer true (the stop
+  // manager asks only from then on); NoStopNodeTest when it never does.
+  virtual std::uint64_t NextStopNodeTest(std::uint64_t) const noexcept { return NoStopNodeTest; }
+  static constexpr std::uint64_t NoStopNodeTest = UINT64_MAX;
   virtual bool GetStopMove() { return false; }
   virtual bool GetStopAnalysis() { return false; }
   virtual bool GetStopDepth() { return false; }
@@ -42,7 +47,13 @@ class TCustomLevel {
 // once twice the average is used (unless the best move is in doubt), never past the maximum.
 class TTimeLevel : public TCustomLevel {
  public:
+  // The clock is read on every 1000th node only.
+  static constexpr std::uint64_t NodesPerClockRead = 1000;
+
   bool GetStopNode() override;
+  std::uint64_t NextStopNodeTest(std::uint64_t nodes) const noexcept override {
+    return (nodes / NodesPerClockRead + 1) * NodesPerClockRead;
+  }
   bool GetStopMove() override;
   bool GetStopDepth() override;
   std::string GetAsString() const override;
@@ -97,6 +108,11 @@ class TTimeControlLevel : public TTimeLevel {
 class TMoveTimeLevel : public TTimeLevel {
  public:
   bool GetStopNode() override;
+  // The exact and the maximal type read the clock at every node.
+  std::uint64_t NextStopNodeTest(std::uint64_t nodes) const noexcept override {
+    TLevelValueType type = ValueType();
+    return type == TLevelValueType::lvtEqual || type == TLevelValueType::lvtMaximal ? nodes + 1 : NoStopNodeTest;
+  }
   bool GetStopMove() override;
   bool GetStopDepth() override;
   std::string GetAsString() const override;
@@ -117,6 +133,11 @@ class TMoveTimeLevel : public TTimeLevel {
 class TNodesLevel : public TCustomLevel {
  public:
   bool GetStopNode() override;
+  std::uint64_t NextStopNodeTest(std::uint64_t nodes) const noexcept override {
+    TLevelValueType type = ValueType();
+    if (type != TLevelValueType::lvtEqual && type != TLevelValueType::lvtMaximal) return NoStopNodeTest;
+    return std::max(Value(), nodes + 1);
+  }
   bool GetStopDepth() override;
   std::string GetAsString() const override;
 

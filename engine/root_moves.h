@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-class TRootMoves {
+#include "search/search_link.h"
+
+class TRootMoves : public TSearchRootMoves {
  public:
   // Accept every move: exclude-all mode off, both lists empty.
   void Clear();
@@ -19,7 +21,7 @@ class TRootMoves {
   void Include(const std::string& move);
   void Exclude(const std::string& move);
 
-  bool AcceptMove(const std::string& move) const;
+  bool AcceptMove(const std::string& move) const override;
   // True when nothing is excluded (the mode is not consulted).
   bool AcceptAll() const;
   // The included moves in list order, each followed by one blank.

@@ -14,6 +14,15 @@ void TStopManager::Start() {
   FLevel = FLevelManager != nullptr ? FLevelManager->MyLevel() : nullptr;
   // A level set after SetAnalysisInfo still learns which search it judges.
   if (FAnalysisInfo != nullptr && FLevelManager != nullptr) SetAnalysisInfo(FAnalysisInfo);
+  PlanNodeTest(FAnalysisInfo != nullptr ? FAnalysisInfo->Nodes() : 0);
+}
+
+void TStopManager::PlanNodeTest(std::uint64_t nodes) noexcept {
+  std::uint64_t next = NoNodeTest;
+  if (std::uint64_t sleepAfterNodes = FSleepAfterNodes.Get(); sleepAfterNodes > 0 && FAnalysisInfo != nullptr)
+    next = (nodes / sleepAfterNodes + 1) * sleepAfterNodes;
+  if (!InfiniteAnalysis() && FLevel) next = std::min(next, FLevel->NextStopNodeTest(nodes));
+  FNextNodeTest.Set(next);
 }
 
 void TStopManager::Abort() {
@@ -43,17 +52,18 @@ void TStopManager::SetLimitNodesPerSecond(double value) noexcept {
   if (value == FLimitNodesPerSecond.Get()) return;
   FLimitNodesPerSecond.Set(value);
   FSleepAfterNodes.Set(value > 0 ? static_cast<std::uint64_t>(value / 60) + 1 : 0);
+  PlanNodeTest(FAnalysisInfo != nullptr ? FAnalysisInfo->Nodes() : 0);
 }
 
 void TStopManager::UpdateStopNode() {
+  std::uint64_t nodes = FAnalysisInfo != nullptr ? FAnalysisInfo->Nodes() : 0;
+  // The search asks again when the rate or the level may next have something to say.
+  PlanNodeTest(nodes);
   // Step 1. The node-rate limit, only on every FSleepAfterNodes-th node.
   std::uint64_t sleepAfterNodes = FSleepAfterNodes.Get();
-  if (sleepAfterNodes > 0 && FAnalysisInfo != nullptr) {
-    std::uint64_t nodes = FAnalysisInfo->Nodes();
-    if (nodes % sleepAfterNodes == 0) {
-      ThrottleNodeRate(nodes);
-      if (Stopped()) return;
-    }
+  if (sleepAfterNodes > 0 && FAnalysisInfo != nullptr && nodes % sleepAfterNodes == 0) {
+    ThrottleNodeRate(nodes);
+    if (Stopped()) return;
   }
   // Step 2. The level's node test.
   if (!InfiniteAnalysis() && FLevel && FLevel->GetStopNode()) SetCause(TStopCause::scLevelOnNode);

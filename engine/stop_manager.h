@@ -14,9 +14,10 @@
 #include "engine/analysis_info.h"
 #include "engine/engine_output.h"
 #include "engine/levels.h"
-#include "engine/relaxed_atomic.h"
+#include "search/search_link.h"
+#include "support/relaxed_atomic.h"
 
-class TStopManager {
+class TStopManager : public TSearchStopManager {
  public:
   static constexpr int DefaultLevelMaxDepth = 99;
 
@@ -29,17 +30,15 @@ class TStopManager {
   // Sets scUserAbort unless a cause is already set.
   void Abort();
 
-  TStopCause Cause() const noexcept { return FCause.load(std::memory_order_relaxed); }
-  bool Stopped() const noexcept { return Cause() != TStopCause::scNone; }
-
-  // Every node: the node-rate limit, then the level's node test. No lock, no allocation.
-  void UpdateStopNode();
+  // The node test: the node-rate limit, then the level's node test; then the node count at which
+  // the next test is due (NodeTestDue). No lock, no allocation.
+  void UpdateStopNode() override;
   // Every root move: the level's root-move test.
-  void UpdateStopMove();
+  void UpdateStopMove() override;
   // After every reported principal variation: mate scores, then the level's analysis test.
-  void UpdateStopAnalysis();
+  void UpdateStopAnalysis() override;
   // Before each new iteration (the depth is still that of the iteration just finished).
-  void UpdateStopDepth();
+  void UpdateStopDepth() override;
 
   // None of the three is owned.
   void SetAnalysisInfo(TAnalysisInfo* info);
@@ -54,15 +53,21 @@ class TStopManager {
   std::uint64_t SleepAfterNodes() const noexcept { return FSleepAfterNodes.Get(); }
   double LimitNodesPerSecond() const noexcept { return FLimitNodesPerSecond.Get(); }
 
+  // Whether the level manager is in infinite analysis.
+  bool InfiniteAnalysis() const noexcept override {
+    return FLevelManager != nullptr && FLevelManager->InfiniteAnalysis();
+  }
+
  private:
+  // The node count at which the node test is next due, after a test at this count.
+  void PlanNodeTest(std::uint64_t nodes) noexcept;
   // Stores the cause and reports "Stop Cause: " and its text; a later cause overwrites.
   void SetCause(TStopCause cause);
   void Tell(const std::string& message);
-  bool InfiniteAnalysis() const noexcept { return FLevelManager != nullptr && FLevelManager->InfiniteAnalysis(); }
+
   // Sleeps until the search time catches up with the node count at the allowed rate.
   void ThrottleNodeRate(std::uint64_t nodes);
 
-  std::atomic<TStopCause> FCause{TStopCause::scNone};
   TAnalysisInfo* FAnalysisInfo = nullptr;
   TRelaxedAtomic<TEngineOutput*> FEngineOutput{nullptr};
   TRelaxedAtomic<int> FMaxDepth{DefaultLevelMaxDepth};
