@@ -79,6 +79,9 @@ class TMyslitel {
   void SetPartie(PJednoPartie partie);
   PJednoPartie Partie() const noexcept { return FPartie; }
   void SetRemisValue(std::int16_t value) noexcept { FRemisValue = value; }
+  // Whether the current line is kept up to date; DejTah takes it from the option
+  // "UCI_ShowCurrLine" when it begins.
+  void SetShowCurrLine(bool value) noexcept { FShowCurrLine = value; }
   std::int16_t RemisValue() const noexcept { return FRemisValue; }
 
   // Reports the opening-book moves of the position; the book is loaded on the first call.
@@ -100,6 +103,10 @@ class TMyslitel {
   void RootPassBlack(TMeziData& stav, std::int16_t margin, TRadek& line, int maxLen);
   // Adds an analysis record of the move and the line; the score is from the side to move's view.
   void ReportAnalysis(const TTah1& tah, std::string_view line, std::int16_t score, TScoreBound bound);
+
+  // With "Random Play" on, plays one of the first moves whose exact values lie within "Random
+  // Value" of the best one, each with the same chance.
+  void ChooseRandomMove(TMeziData& stav, bool bilyTahne);
 
   // The current line, safe to call from any thread.
   std::string CurrentLine() const { return pocitam.Read(); }
@@ -130,8 +137,6 @@ class TMyslitel {
     FPartie = &uzel;
   }
   void PopMove() noexcept { FPartie = FPartie->l; }
-  // The random choice among good moves after the iteration.
-  void ChooseRandomMove(TMeziData& stav, bool bilyTahne);
   bool Debug() const noexcept { return FEngineOutput->DebugMode(); }
   void TraceIterationStart(const TMeziData& stav);
   void TraceImprovement(const TMeziData& stav);
