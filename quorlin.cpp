@@ -1,4 +1,8 @@
-// Program entry: creates the console application, lets it initialise, runs it and tears it down.
+// Program entry: creates the console application, lets it initialise, gives it the engine, runs
+// it and tears both down (the engine first).
+#include <memory>
+
+#include "engine/quorlin_engine.h"
 #include "platform/process.h"
 #include "protocols/console_engine.h"
 
@@ -7,7 +11,17 @@ int main(int argc, char** argv) {
   {
     TConsoleEngine application;
     application.Construct();
-    if (application.Initialized()) application.Run();
+    if (application.Initialized()) {
+      auto engine = std::make_unique<TQuorlinEngine>();
+      engine->Initialize();
+      engine->SetStartPos();
+      engine->SetIsReady(true);
+      application.AssignInternalEngine(engine.get());
+      application.Run();
+      // A search still running ends with its best move before the engine goes.
+      application.AssignInternalEngine(nullptr);
+      engine.reset();
+    }
     application.Destruct();
   }
   return ExitCode.load();

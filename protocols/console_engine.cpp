@@ -1,15 +1,9 @@
 #include "protocols/console_engine.h"
 
+#include "protocols/engine_console_commands.h"
+#include "protocols/no_protocol_engine_output.h"
 #include "shell/console.h"
 #include "shell/output_info.h"
-
-// Until the protocols exist the protocol object is only a seam.
-class TCommonProtocol {
- public:
-  virtual ~TCommonProtocol() = default;
-  // Offered input that failed as a command; true when the protocol took it.
-  virtual bool UnknownCommand(const std::string&) { return false; }
-};
 
 TConsoleEngine::TConsoleEngine() = default;
 
@@ -32,7 +26,35 @@ void TConsoleEngine::Finalize() {
   TCommandConsoleApplication::Finalize();
 }
 
-void TConsoleEngine::AssignInternalEngine(TInternalEngine* engine) { FInternalEngine = engine; }
+void TConsoleEngine::AssignInternalEngine(TInternalEngine* engine) {
+  FInternalEngine = engine;
+  if (engine == nullptr) return;
+  auto output = std::make_unique<TNoProtocolEngineOutput>();
+  output->SetAnalysisInfo(&engine->AnalysisInfo());
+  engine->SetOutput(std::move(output));
+  auto addProtocolCommand = [this](std::unique_ptr<TProtocolCommand> command) {
+    command->SetConsoleEngine(this);
+    return FCommands->Add(std::move(command));
+  };
+  FUCICommand = addProtocolCommand(CreateUCICommand());
+  FUSICommand = addProtocolCommand(CreateUSICommand());
+  FXBoardCommand = addProtocolCommand(CreateXBoardCommand());
+  for (std::unique_ptr<TCustomCommand>& command : CreateEngineConsoleCommands()) {
+    AssignEngineToCommand(*command, engine);
+    FCommands->Add(std::move(command));
+  }
+}
+
+void TConsoleEngine::AssignProtocol(std::unique_ptr<TCommonProtocol> protocol) {
+  if (!protocol || protocol.get() == FProtocol.get()) return;
+  for (TCustomCommand* command : {FUCICommand, FUSICommand, FXBoardCommand})
+    if (command != nullptr) FCommands->Disable(command);
+  FProtocol = std::move(protocol);
+  FProtocol->SetInternalEngine(FInternalEngine);
+  FProtocol->Initialize();
+  std::vector<std::unique_ptr<TCustomCommand>> commands = FProtocol->TakeNewCommands();
+  FCommands->Add(commands);
+}
 
 void TConsoleEngine::HandleInputText(const std::string& text) {
   try {
@@ -45,5 +67,9 @@ void TConsoleEngine::HandleInputText(const std::string& text) {
 void TConsoleEngine::HandleCommandError(TCustomCommand* command, const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
   std::string message = command != nullptr ? "Command " + command->Shortcut() + ": " + error.what() : error.what();
-  CommonError(message);
+  if (FInternalEngine != nullptr && FInternalEngine->Output() != nullptr) {
+    FInternalEngine->Output()->TellGUIError(message);
+  } else {
+    CommonError(message);
+  }
 }

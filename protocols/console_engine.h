@@ -1,30 +1,37 @@
 // The engine program's application: the command console plus the engine, the protocol, the
-// protocol-selection commands and the engine console commands.
+// protocol-choosing commands and the engine console commands.
 #pragma once
 #include <memory>
 
+#include "protocols/common_protocol.h"
 #include "shell/application.h"
-
-class TInternalEngine;
-class TCommonProtocol;
 
 class TConsoleEngine : public TCommandConsoleApplication {
  public:
   TConsoleEngine();
   ~TConsoleEngine() override;
 
-  // Attaches the engine (owned by the entry); registers the engine and protocol-choosing
-  // commands once they exist.
+  // Attaches the engine (owned by the entry): gives it the console's output and registers "UCI",
+  // "USI", "XBoard" and the engine console commands.
   void AssignInternalEngine(TInternalEngine* engine);
   TInternalEngine* InternalEngine() const noexcept { return FInternalEngine; }
+  // Installs a protocol (the application owns it): the choosing commands are disabled, the
+  // protocol is initialised and its commands join the table. Nothing happens for the current one.
+  void AssignProtocol(std::unique_ptr<TCommonProtocol> protocol);
+  TCommonProtocol* Protocol() const noexcept { return FProtocol.get(); }
   void HandleInputText(const std::string& text) override;
 
  protected:
   void Initialize() override;
   void Finalize() override;
+  // "Command " + name + ": " + message to the engine output's error report (the console's error
+  // line while no engine is attached); an abort error is not reported.
   void HandleCommandError(TCustomCommand* command, const std::exception& error) override;
 
  private:
   TInternalEngine* FInternalEngine = nullptr;
   std::unique_ptr<TCommonProtocol> FProtocol;
+  TCustomCommand* FUCICommand = nullptr;
+  TCustomCommand* FUSICommand = nullptr;
+  TCustomCommand* FXBoardCommand = nullptr;
 };

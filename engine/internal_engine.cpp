@@ -1,0 +1,145 @@
+#include "engine/internal_engine.h"
+
+#include "core/generic_position.h"
+#include "shell/log.h"
+#include "shell/project_info.h"
+#include "support/exceptions.h"
+#include "support/main_timer.h"
+
+TOneSecondTimer::TOneSecondTimer() : TKwThreadTimer("OneSecondTimer") { SetInterval(MainTimer().Frequency()); }
+
+TOneSecondTimer::~TOneSecondTimer() { TerminateAndWaitFor(); }
+
+void TOneSecondTimer::DoTimer() {
+  TKwThreadTimer::DoTimer();
+  try {
+    TInternalEngine* engine = FInternalEngine;
+    if (engine == nullptr || engine->Output() == nullptr) return;
+    engine->Output()->OneSecond();
+    if (engine->CommonOptions().ShowCurrLine().GetValue()) engine->Output()->DrawCurrLine(engine->GetCurrentLine());
+  } catch (const std::exception& error) {
+    GlobalLog(error.what(), TMessageLevel::mlError);
+  }
+}
+
+TInternalEngine::TInternalEngine() {
+  FTitle = ProjectInfo()[TProjectInfoName::piProductName] + " " + ProjectInfo()[TProjectInfoName::piProductVersion];
+  FCommonOptions = std::make_unique<TCommonEngineOptions>();
+  FCommonOptions->AddTo(*FOptions);
+  // The two overheads reach the time control through the analysis information, in milliseconds.
+  auto averageOverhead = [this](TCustomArgument&) {
+    FAnalysisInfo->SetAverageMoveOverhead(MillisecondsToTimeSpan(FCommonOptions->AverageMoveOverhead().GetValue()));
+  };
+  auto maximalOverhead = [this](TCustomArgument&) {
+    FAnalysisInfo->SetMaximalMoveOverhead(MillisecondsToTimeSpan(FCommonOptions->MaximalMoveOverhead().GetValue()));
+  };
+  FCommonOptions->AverageMoveOverhead().SetOnChange(averageOverhead);
+  FCommonOptions->MaximalMoveOverhead().SetOnChange(maximalOverhead);
+  averageOverhead(FCommonOptions->AverageMoveOverhead());
+  maximalOverhead(FCommonOptions->MaximalMoveOverhead());
+  FOneSecondTimer = std::make_unique<TOneSecondTimer>();
+  FOneSecondTimer->SetInternalEngine(this);
+  FStopManager = std::make_unique<TStopManager>();
+  FStopManager->SetLevelManager(FLevelManager.get());
+  FStopManager->SetAnalysisInfo(FAnalysisInfo.get());
+  FDrawManager = std::make_unique<TDrawManager>();
+}
+
+TInternalEngine::~TInternalEngine() {
+  // The timer reads the output and the options: it ends first.
+  FOneSecondTimer.reset();
+  FDrawManager.reset();
+  FStopManager.reset();
+  FCommonOptions.reset();
+  FOutput.reset();
+}
+
+void TInternalEngine::Stop() {
+  FStopManager->Abort();
+  TCommonEngine::Stop();
+}
+
+void TInternalEngine::Start() {
+  // Step 1. A refusal while a search runs leaves that search alone.
+  TCommonEngine::Start();
+  try {
+    // Step 2.
+    FOutput->Start();
+    FStopManager->Start();
+    // Step 3. The levels.
+    if (!FLevelManager->InfiniteAnalysis()) {
+      std::shared_ptr<TCustomLevel> level = FLevelManager->MyLevel();
+      if (!level) throw EInvalidOperation("No level is set.");
+      if (auto* clock = dynamic_cast<TTimeControlLevel*>(level.get())) {
+        if (clock->MoveCount() == 0) clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
+        clock->SetIncrementTime(FLevelManager->MyRemainTime());
+        clock->SetMoveIndex(0);
+        if (auto* opponent = dynamic_cast<TTimeControlLevel*>(FLevelManager->OpponentLevel().get())) {
+          opponent->SetIncrementTime(FLevelManager->OpponentRemainTime());
+          opponent->SetMoveIndex(0);
+        }
+        FOutput->TellGUIInfo(level->GetAsString());
+      }
+    }
+    // Step 4.
+    FAnalysisInfo->ElapsedTimeStopwatch().Restart();
+    FOneSecondTimer->SetEnabled(true);
+    // Step 5. The book.
+    if (FCommonOptions->OwnBook().GetValue()) BookMoves();
+    // Step 6. A book move ends the start without a search.
+    if (FAnalysisInfo->AnalysisCount() > 0 && !FLevelManager->InfiniteAnalysis()) throw EAbort("Book move found.");
+  } catch (const std::exception&) {
+    // Step 7. The interface still gets a best move (the book's, or none).
+    DoBestMove();
+    OnStop();
+    throw;
+  }
+}
+
+void TInternalEngine::SetGameVariant(TGameVariant* variant) {
+  if (variant == FGameVariant) return;
+  FGameVariant = variant;
+  if (FOutput) FOutput->TellGUIInfo("Game variant changed to: " + (variant != nullptr ? variant->Name() : std::string("N/A")));
+}
+
+void TInternalEngine::DoBestMove() {
+  // Step 1. From here on a new search may start.
+  FOneSecondTimer->SetEnabled(false);
+  if (FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) FAnalysisInfo->ElapsedTimeStopwatch().Stop();
+  // Step 2.
+  FOutput->ShowBestMove();
+  // Step 3.
+  if (!DoMoveAfterStop()) return;
+  // Step 4. The draw decisions from the final score.
+  std::shared_ptr<const TAnalysis> last = FAnalysisInfo->LastAnalysis();
+  if (last && (last->Status.ScoreBound == TScoreBound::sbExact || last->Status.ScoreBound == TScoreBound::sbLower)) {
+    FDrawManager->SetContemptValue(static_cast<std::int16_t>(FCommonOptions->ContemptValue().GetValue()));
+    FDrawManager->Update(last->Status.Score);
+  } else {
+    FDrawManager->Clear();
+  }
+  // Step 5.
+  if (FDrawManager->OfferDraw()) FOutput->OfferDraw();
+  // Step 6.
+  FOutput->DoImportMove();
+  // Step 7.
+  if (last) DoMove(FAnalysisInfo->BestMove());
+}
+
+void TInternalEngine::Undo() { FRootMoves->Clear(); }
+
+void TInternalEngine::EngineStateToConsole() {
+  FOptions->WriteValuesToCommonOutput();
+  FOutput->TellGUIInfo(std::string("Analyze Mode: ") + (DoMoveAfterStop() ? "false" : "true"));
+  FOutput->TellGUIInfo(std::string("Infinite Analysis: ") + (FLevelManager->InfiniteAnalysis() ? "true" : "false"));
+  if (auto level = FLevelManager->MyLevel()) FOutput->TellGUIInfo("Level: " + level->GetAsString());
+}
+
+void TInternalEngine::OpponentRequireDraw() {
+  if (FDrawManager->AcceptDraw()) FOutput->AcceptDraw();
+}
+
+void TInternalEngine::SetOutput(std::unique_ptr<TEngineOutput> output) {
+  FOutput = std::move(output);
+  FStopManager->SetEngineOutput(FOutput.get());
+}

@@ -1,0 +1,94 @@
+// The engine that runs inside this process: the common options, the stop and draw managers, the
+// one-second timer, the output, the game variant and the opponent. It implements the start of a
+// search (levels, book, timer) and its end (best move, draw offer, making the move). The concrete
+// engine (quorlin_engine.h) connects the chess core.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "engine/common_engine.h"
+#include "engine/common_engine_options.h"
+#include "engine/draw_manager.h"
+#include "engine/engine_output.h"
+#include "engine/stop_manager.h"
+#include "shell/kw_thread.h"
+
+class TGameVariant;
+class TInternalEngine;
+
+// The one-second tick during a search: the output's once-a-second report and, with
+// "UCI_ShowCurrLine", the current line. Errors are logged, never shown.
+class TOneSecondTimer : public TKwThreadTimer {
+ public:
+  TOneSecondTimer();
+  ~TOneSecondTimer() override;
+  void SetInternalEngine(TInternalEngine* engine) noexcept { FInternalEngine = engine; }
+
+ protected:
+  void DoTimer() override;
+
+ private:
+  TInternalEngine* FInternalEngine = nullptr;
+};
+
+enum class TOpponentType { otComputer, otHuman };
+
+struct TOpponent {
+  std::string Title;
+  std::intptr_t Elo = 0;
+  TOpponentType OpponentType = TOpponentType::otComputer;
+  std::string Name;
+};
+
+class TInternalEngine : public TCommonEngine {
+ public:
+  TInternalEngine();
+  ~TInternalEngine() override;
+
+  // Calls the stop manager's Abort, then the inherited operation.
+  void Stop() override;
+  // The search's start, all inside an error guard: see the steps in the source.
+  void Start() override;
+
+  // The number of moves to plan for when a clock level gives none.
+  virtual int GetDefaultMoveCount() = 0;
+  // Stores a different variant and reports "Game variant changed to: " + its name.
+  virtual void SetGameVariant(TGameVariant* variant);
+  // Ends a search: the best move, a draw offer, and the move itself when the engine plays alone.
+  virtual void DoBestMove();
+  // Clears the root-move filter.
+  virtual void Undo();
+  // The option values, then analyze mode, infinite analysis and the level.
+  virtual void EngineStateToConsole();
+  virtual void EvalToConsole() = 0;
+  virtual void WriteBoardToConsole(const std::string& parameters) = 0;
+  // The current search line.
+  virtual std::string GetCurrentLine() = 0;
+
+  // Calls the output's AcceptDraw when the draw manager accepts draws.
+  void OpponentRequireDraw();
+  // Installs the output (the engine owns it) and hands it to the stop manager.
+  void SetOutput(std::unique_ptr<TEngineOutput> output);
+  TEngineOutput* Output() const noexcept { return FOutput.get(); }
+  void SetDoMoveAfterStop(bool value) noexcept { FDoMoveAfterStop.store(value, std::memory_order_relaxed); }
+  bool DoMoveAfterStop() const noexcept { return FDoMoveAfterStop.load(std::memory_order_relaxed); }
+  void SetOpponent(const TOpponent& opponent) { FOpponent = opponent; }
+  const TOpponent& Opponent() const noexcept { return FOpponent; }
+  TGameVariant* GameVariant() const noexcept { return FGameVariant; }
+
+  TCommonEngineOptions& CommonOptions() noexcept { return *FCommonOptions; }
+  TStopManager& StopManager() noexcept { return *FStopManager; }
+  TDrawManager& DrawManager() noexcept { return *FDrawManager; }
+  TOneSecondTimer& OneSecondTimer() noexcept { return *FOneSecondTimer; }
+
+ protected:
+  TGameVariant* FGameVariant = nullptr;
+  std::atomic<bool> FDoMoveAfterStop{false};
+  std::unique_ptr<TOneSecondTimer> FOneSecondTimer;
+  std::unique_ptr<TCommonEngineOptions> FCommonOptions;
+  std::unique_ptr<TStopManager> FStopManager;
+  std::unique_ptr<TDrawManager> FDrawManager;
+  std::unique_ptr<TEngineOutput> FOutput;
+  TOpponent FOpponent;
+};

@@ -1,0 +1,239 @@
+#include "engine/quorlin_engine.h"
+
+#include <chrono>
+
+#include "core/partie.h"
+#include "core/rutiny.h"
+#include "core/rychle.h"
+#include "support/exceptions.h"
+
+TNewThread::TNewThread(TProcedure procedure, std::string name)
+    : TKwThread(std::move(name)), FExecuteProcedure(std::move(procedure)) {}
+
+TNewThread::~TNewThread() { TerminateAndWaitFor(); }
+
+void TNewThread::Execute() {
+  TKwThread::Execute();
+  if (FExecuteProcedure) FExecuteProcedure(*this);
+}
+
+TQuorlinEngine::TQuorlinEngine() {
+  FMyslitel = std::make_unique<TMyslitel>();
+  FMyslitel->SetOptions(FCommonOptions.get());
+  FMyslitel->SetStopManager(FStopManager.get());
+  FMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
+  FAspirationWindowSize = std::make_unique<TNumericalIntervalArgument>();
+  FAspirationWindowSize->SetShortcut("Aspiration Window Size");
+  FAspirationWindowSize->SetDescription("[centi pawn] Aspiration Window Size.");
+  FAspirationWindowSize->SetRequireCheck(rcOptional);
+  FAspirationWindowSize->GetNumericalInterval().SetMinimalValue(0);
+  FAspirationWindowSize->GetNumericalInterval().SetMaximalValue(10000);
+  FAspirationWindowSize->SetDefaultValue(250);
+  FAspirationWindowSize->SetDefault();
+  FOptions->Add(FAspirationWindowSize.get());
+  FPozice = ZakladniPozice;
+}
+
+TQuorlinEngine::~TQuorlinEngine() {
+  JoinSearch();
+  FMyslitel.reset();
+  SmazPartii(FPartie);
+}
+
+Tpozice TQuorlinEngine::Pozice() const {
+  std::lock_guard lock(FBoardLock);
+  return FPozice;
+}
+
+int TQuorlinEngine::MovesPlayed() const {
+  std::lock_guard lock(FBoardLock);
+  int count = 0;
+  for (PJednoPartie node = FPartie; node != nullptr; node = node->l) ++count;
+  return count;
+}
+
+bool TQuorlinEngine::Searching() const {
+  std::lock_guard lock(FDoneLock);
+  return FSearchRunning;
+}
+
+void TQuorlinEngine::JoinSearch() {
+  if (!FEngineThread) return;
+  FStopManager->Abort();
+  FEngineThread->WaitFor();
+  FEngineThread.reset();
+}
+
+void TQuorlinEngine::FinishEndedSearch() {
+  // The search thread's own DoBestMove plays the move: it never waits for itself.
+  if (std::this_thread::get_id() == FSearchThreadId.load()) return;
+  if (!FEngineThread) return;
+  // A search still thinking is left alone: it works on its own copies.
+  if (!FEngineThread->GetFinished() && FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) return;
+  FEngineThread->WaitFor();
+  FEngineThread.reset();
+}
+
+void TQuorlinEngine::DoMove(const std::string& move) {
+  FinishEndedSearch();
+  std::lock_guard lock(FBoardLock);
+  const bool black = (FPozice.stav.b & bBilyTahne) == 0;
+  const TTah1 tah = TextNaTah(move, black);
+  TTahy legal;
+  GenerujTahy(FPozice, legal);
+  bool found = false;
+  for (int k = 1; k <= legal.poctah && !found; ++k)
+    found = legal.t[k].p1 == tah.p1 && legal.t[k].p2 == tah.p2 && legal.t[k].promena == tah.promena;
+  if (!found) throw EConvertError("Illegal move: " + move);
+  PridejDoPartie(FPartie, DoplnTah(tah, FPozice));
+  ProvedTah(FPozice, tah);
+  SetSideToMove(black ? 0 : 1);
+}
+
+void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int& sideToMove) {
+  FinishEndedSearch();
+  TInternalEngine::SetPositionFromStringSpecific(text, sideToMove);
+  // An unknown piece letter raises before anything changes.
+  Tpozice pozice{};
+  const std::string complaints = CtiFEN(text, pozice);
+  {
+    std::lock_guard lock(FBoardLock);
+    SmazPartii(FPartie);
+    FPozice = pozice;
+    sideToMove = (FPozice.stav.b & bBilyTahne) ? 0 : 1;
+  }
+  // One error per complaint: a protocol line never carries a line break.
+  for (std::size_t start = 0; start < complaints.size();) {
+    std::size_t end = complaints.find('\n', start);
+    if (end == std::string::npos) end = complaints.size();
+    if (end > start && FOutput) FOutput->TellGUIError(complaints.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+void TQuorlinEngine::SetStartPos() {
+  FinishEndedSearch();
+  std::lock_guard lock(FBoardLock);
+  SmazPartii(FPartie);
+  SetSideToMove(0);
+  FPozice = ZakladniPozice;
+  PultahuDoRemizy = 100;
+}
+
+std::uint64_t TQuorlinEngine::Perft(Tpozice& pozice, int depth) {
+  TMeziData stav;
+  FMyslitel->MeziVypocet().DejInfo(pozice, stav);
+  if (depth < 1) return 1;
+  if (depth < 2) return stav.Tahy.poctah;
+  std::uint64_t leaves = 0;
+  for (int k = 1; k <= stav.Tahy.poctah; ++k) {
+    const TTah2 tah2 = DoplnTah(stav.Tahy.t[k], pozice);
+    ProvedTah(pozice, stav.Tahy.t[k]);
+    leaves += Perft(pozice, depth - 1);
+    VratTah(pozice, tah2);
+  }
+  return leaves;
+}
+
+void TQuorlinEngine::GetPerft(int depth) {
+  // The walk works on a copy: a search ending meanwhile may play its move on the engine's board.
+  Tpozice pozice = Pozice();
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t leaves = Perft(pozice, depth);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (FOutput && FOutput->DebugMode()) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Perft %d: %llu leaves in %.3f s (%.0f leaves per second)", depth,
+                  static_cast<unsigned long long>(leaves), seconds,
+                  seconds > 0 ? static_cast<double>(leaves) / seconds : 0.0);
+    FOutput->TellGUIDebug(text);
+  }
+}
+
+bool TQuorlinEngine::WaitForCalculationDone(std::int64_t milliseconds) {
+  std::unique_lock lock(FDoneLock);
+  return FDone.wait_for(lock, std::chrono::milliseconds(std::max<std::int64_t>(0, milliseconds)),
+                        [this] { return !FSearchRunning; });
+}
+
+void TQuorlinEngine::PrepareSearcher() {
+  FMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
+  FMyslitel->SetStopManager(FStopManager.get());
+  FMyslitel->SetEngineOutput(FOutput.get());
+  std::lock_guard lock(FBoardLock);
+  FMyslitel->SetPozice(FPozice);
+  FMyslitel->SetPartie(FPartie);
+}
+
+void TQuorlinEngine::BookMoves() {
+  TInternalEngine::BookMoves();
+  FinishEndedSearch();
+  PrepareSearcher();
+  FMyslitel->BookMoves();
+}
+
+void TQuorlinEngine::Start() {
+  // Step 1. A search whose end has begun is waited for; a running one refuses the start.
+  FinishEndedSearch();
+  TInternalEngine::Start();
+  // Step 2. The searcher's settings and its own copies of the position and the record.
+  FMyslitel->SetAspirationWindowSize(static_cast<std::int16_t>(FAspirationWindowSize->GetValue()));
+  FMyslitel->SetRootMoves(FRootMoves.get());
+  PrepareSearcher();
+  // Step 3. The search thread; Start returns at once.
+  {
+    std::lock_guard lock(FDoneLock);
+    FSearchRunning = true;
+  }
+  FEngineThread = std::make_unique<TNewThread>([this](TNewThread&) { Search(); });
+  FEngineThread->Start();
+}
+
+void TQuorlinEngine::Search() {
+  FSearchThreadId = std::this_thread::get_id();
+  // Step 1.
+  try {
+    FMyslitel->DejTah();
+  } catch (const std::exception& error) {
+    // Step 2.
+    FOutput->TellGUIError(error.what());
+  }
+  // Step 3. The best move in every case, then the end of the keep-awake request.
+  try {
+    DoBestMove();
+  } catch (const std::exception& error) {
+    FOutput->TellGUIError(error.what());
+  }
+  try {
+    OnStop();
+  } catch (const std::exception& error) {
+    FOutput->TellGUIError(error.what());
+  }
+  FSearchThreadId = std::thread::id();
+  {
+    std::lock_guard lock(FDoneLock);
+    FSearchRunning = false;
+  }
+  FDone.notify_all();
+}
+
+void TQuorlinEngine::Undo() {
+  FinishEndedSearch();
+  TInternalEngine::Undo();
+  std::lock_guard lock(FBoardLock);
+  if (FPartie == nullptr) {
+    if (FOutput) FOutput->TellGUIError("No move for undo available.");
+    return;
+  }
+  VratTah(FPozice, FPartie->t2);
+  OdeberZPartie(FPartie);
+  SetSideToMove((FPozice.stav.b & bBilyTahne) ? 0 : 1);
+}
+
+void TQuorlinEngine::EvalToConsole() {
+  throw ENotSupportedException("EvalToConsole");
+}
+
+void TQuorlinEngine::WriteBoardToConsole(const std::string&) {
+  throw ENotSupportedException("WriteBoardToConsole");
+}

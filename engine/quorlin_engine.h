@@ -1,0 +1,93 @@
+// The engine the program runs: the framework's internal engine joined to the chess core. It keeps
+// its own position and game record, owns the searcher, and runs each search on a thread of its
+// own so that the command thread stays free for "stop" and the like.
+//
+// Threads: the command thread owns the position and the game record. A search works on the
+// searcher's own copies. The search thread ends with DoBestMove, which (when the engine plays by
+// itself) makes the engine's move on the engine's board; every command-thread operation that
+// touches the board therefore first waits for a search that is already ending, so that the
+// interface's reply to the move never overtakes the move itself.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/coty.h"
+#include "engine/internal_engine.h"
+#include "search/myslitel.h"
+#include "shell/kw_thread.h"
+
+// A thread that runs one procedure, for the searches.
+class TNewThread : public TKwThread {
+ public:
+  using TProcedure = std::function<void(TNewThread&)>;
+  explicit TNewThread(TProcedure procedure, std::string name = "Search");
+  ~TNewThread() override;
+
+ protected:
+  void Execute() override;
+
+ private:
+  TProcedure FExecuteProcedure;
+};
+
+class TQuorlinEngine : public TInternalEngine {
+ public:
+  TQuorlinEngine();
+  ~TQuorlinEngine() override;
+
+  // Refuses a move that is not legal in the position: "Illegal move: " + the text; the position,
+  // the record and the side to move stay as they were.
+  void DoMove(const std::string& move) override;
+  void SetPositionFromStringSpecific(const std::string& text, int& sideToMove) override;
+  void SetStartPos() override;
+  // The perft walk of the position; in debug mode it reports the leaves, the time and the rate.
+  void GetPerft(int depth) override;
+  bool WaitForCalculationDone(std::int64_t milliseconds) override;
+  void Start() override;
+  void BookMoves() override;
+  int GetDefaultMoveCount() override { return 35; }
+  void Undo() override;
+  void EvalToConsole() override;
+  void WriteBoardToConsole(const std::string& parameters) override;
+  std::string GetCurrentLine() override { return FMyslitel->CurrentLine(); }
+
+  // Whether a search thread is running (it may be ending already).
+  bool Searching() const;
+  // A copy of the engine's position.
+  Tpozice Pozice() const;
+  // The number of moves in the engine's game record.
+  int MovesPlayed() const;
+  TMyslitel& Myslitel() noexcept { return *FMyslitel; }
+  TNumericalIntervalArgument& AspirationWindowSize() noexcept { return *FAspirationWindowSize; }
+
+ private:
+  // The search procedure on the search thread.
+  void Search();
+  // Hands the searcher the framework objects and the position.
+  void PrepareSearcher();
+  // Waits for a search whose end has begun (its stopwatch stopped) and releases its thread.
+  void FinishEndedSearch();
+  // Waits for the search thread, whatever it does, and releases it.
+  void JoinSearch();
+  // The perft walk: the moves of each position from the root-state store; returns the leaves.
+  std::uint64_t Perft(Tpozice& pozice, int depth);
+
+  std::unique_ptr<TMyslitel> FMyslitel;
+  // Guards the position, the record and the side to move: the search thread's DoBestMove may
+  // play the engine's move while the command thread reads the board.
+  mutable std::mutex FBoardLock;
+  Tpozice FPozice{};
+  PJednoPartie FPartie = nullptr;
+  std::atomic<std::thread::id> FSearchThreadId{};
+  std::unique_ptr<TNewThread> FEngineThread;
+  std::unique_ptr<TNumericalIntervalArgument> FAspirationWindowSize;
+
+  // Signalled when a search procedure has run to its end.
+  mutable std::mutex FDoneLock;
+  std::condition_variable FDone;
+  bool FSearchRunning = false;
+};

@@ -1,0 +1,9 @@
+#include "protocols/common_protocol.h"
+
+TCustomCommand* TCommonProtocol::AddCommand(std::unique_ptr<TCustomCommand> command) {
+  AssignEngineToCommand(*command, FInternalEngine);
+  TCustomCommand* added = command.get();
+  FCommands.push_back(added);
+  FNewCommands.push_back(std::move(command));
+  return added;
+}
