@@ -55,13 +55,22 @@ TInternalEngine::~TInternalEngine() {
 }
 
 void TInternalEngine::Stop() {
+  FStopRequested.store(true);
   FStopManager->Abort();
   TCommonEngine::Stop();
+  ReleaseHeldBestMove();
+}
+
+void TInternalEngine::ReleaseHeldBestMove() {
+  if (FBestMoveHeld.exchange(false)) FOutput->ShowBestMove();
 }
 
 void TInternalEngine::Start() {
   // Step 1. A refusal while a search runs leaves that search alone.
   TCommonEngine::Start();
+  // Every search reports its best move once: one still held goes out before the next begins.
+  ReleaseHeldBestMove();
+  FStopRequested.store(false);
   try {
     // Step 2.
     FOutput->Start();
@@ -106,8 +115,18 @@ void TInternalEngine::DoBestMove() {
   // Step 1. From here on a new search may start.
   FOneSecondTimer->SetEnabled(false);
   if (FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) FAnalysisInfo->ElapsedTimeStopwatch().Stop();
-  // Step 2.
-  FOutput->ShowBestMove();
+  // A cancelled search says nothing and plays nothing.
+  if (FDiscardBestMove.load()) return;
+  // Step 2. An infinite search that ended by itself waits for "stop" when asked to.
+  // Stop sets its flag before it looks for a held move, and this side holds before it looks at the
+  // flag, so one of the two reports the move.
+  if (FHoldInfiniteBestMove.load(std::memory_order_relaxed) && FLevelManager->InfiniteAnalysis() &&
+      !FStopRequested.load()) {
+    FBestMoveHeld.store(true);
+    if (FStopRequested.load()) ReleaseHeldBestMove();
+  } else {
+    FOutput->ShowBestMove();
+  }
   // Step 3.
   if (!DoMoveAfterStop()) return;
   // Step 4. The draw decisions from the final score.

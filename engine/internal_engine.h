@@ -66,6 +66,15 @@ class TInternalEngine : public TCommonEngine {
   // The current search line.
   virtual std::string GetCurrentLine() = 0;
 
+  // Under UCI an infinite search reports its best move only after "stop": a search that ends by
+  // itself holds the report until Stop, ReleaseHeldBestMove or the next Start.
+  void SetHoldInfiniteBestMove(bool value) noexcept { FHoldInfiniteBestMove.store(value, std::memory_order_relaxed); }
+  bool BestMoveHeld() const noexcept { return FBestMoveHeld.load(); }
+  // Reports a held best move now (end of input, "quit").
+  void ReleaseHeldBestMove();
+  // Stops a running search and waits for it; its best move is neither reported nor played.
+  virtual void CancelSearch() = 0;
+
   // Calls the output's AcceptDraw when the draw manager accepts draws.
   void OpponentRequireDraw();
   // Installs the output (the engine owns it) and hands it to the stop manager.
@@ -91,4 +100,9 @@ class TInternalEngine : public TCommonEngine {
   std::unique_ptr<TDrawManager> FDrawManager;
   std::unique_ptr<TEngineOutput> FOutput;
   TOpponent FOpponent;
+  // Set while CancelSearch waits: DoBestMove then reports and plays nothing.
+  std::atomic<bool> FDiscardBestMove{false};
+  std::atomic<bool> FHoldInfiniteBestMove{false};
+  std::atomic<bool> FBestMoveHeld{false};
+  std::atomic<bool> FStopRequested{false};  // Stop was called since the search began
 };

@@ -189,6 +189,15 @@ void TQuorlinEngine::Start() {
   FEngineThread->Start();
 }
 
+void TQuorlinEngine::CancelSearch() {
+  if (!FEngineThread) return;
+  FDiscardBestMove.store(true, std::memory_order_release);
+  FStopManager->Abort();
+  FEngineThread->WaitFor();
+  FEngineThread.reset();
+  FDiscardBestMove.store(false, std::memory_order_release);
+}
+
 void TQuorlinEngine::Search() {
   FSearchThreadId = std::this_thread::get_id();
   // Step 1.

@@ -48,6 +48,7 @@ class TQuorlinEngine : public TInternalEngine {
   void GetPerft(int depth) override;
   bool WaitForCalculationDone(std::int64_t milliseconds) override;
   void Start() override;
+  void CancelSearch() override;
   void BookMoves() override;
   int GetDefaultMoveCount() override { return 35; }
   void Undo() override;
