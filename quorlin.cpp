@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
       engine->SetIsReady(true);
       application.AssignInternalEngine(engine.get());
       application.Run();
-      // A search still running ends with its best move before the engine goes.
+      // A search still running, or an infinite one holding its move, reports its best move
+      // before the engine goes.
       application.AssignInternalEngine(nullptr);
+      engine->Stop();
       engine.reset();
     }
     application.Destruct();
