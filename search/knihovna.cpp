@@ -51,8 +51,8 @@ std::size_t DelkaUtf8(const std::uint8_t* text, std::size_t delka, std::size_t p
 void TKnihovna::otevri(const std::string& soubor) {
   SmazStrom();
   const std::vector<TKnihData> zaznamy = CtiZaznamy(soubor);
-  // The middle record of a range first, then its lower half, then its upper half: the order of
-  // the recursive description, kept on an explicit stack of half-open ranges.
+  // The middle record of a range first, then its lower half, then its upper half, as a recursive
+  // loader would take them; the ranges wait on an explicit stack (half-open: from, to).
   std::vector<std::pair<std::size_t, std::size_t>> useky{{0, zaznamy.size()}};
   while (!useky.empty()) {
     const auto [od, po] = useky.back();
