@@ -1,5 +1,5 @@
 // Move and position text for the book tool: reading a move in coordinate notation or in standard
-// algebraic notation (SAN) against a position, and writing the key fields of a position as FEN.
+// algebraic notation (SAN) against a position (the FEN writer is the core's PoziceNaFEN).
 //
 // The engine itself speaks only coordinate notation; SAN is read here because opening lines are
 // written and checked by people, who write "Nf3", not "g1f3".
@@ -21,7 +21,3 @@ TTah1 CtiTah(std::string_view text, const Tpozice& pozice);
 // Whether every board byte is a piece code and the state bytes hold only defined values, so
 // that the move generator may be run on the position. A record from a damaged file may fail.
 bool JePoziceCitelna(const Tpozice& pozice);
-
-// The four key fields of a FEN: placement, side to move, castling rights and the en-passant
-// square ("-" when none). A board byte that is no piece code is written as "?".
-std::string PoziceNaFEN(const Tpozice& pozice);
