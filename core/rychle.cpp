@@ -122,7 +122,9 @@ int NajdiKrale(const TSch& sch, std::uint64_t vlastni) {
   return -1;
 }
 
-template <bool Bily>
+// With PrvniStaci the list ends after the first piece (in check) that has a move: enough to tell
+// whether there is one.
+template <bool Bily, bool PrvniStaci = false>
 bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole, bool sach) {
   const TSch& sch = pozice.sch;
   TPlnySeznam seznam{tahy};
@@ -138,6 +140,8 @@ bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int k
     for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
       const int z = std::countr_zero(vlastni);
       Kandidaty<Bily>(pozice, z, sch[z], emit);
+      if constexpr (PrvniStaci)
+        if (seznam.pocet > 0) break;
     }
   } else {
     const std::uint64_t vazby = VazbyMaskami<Bily>(masky, kralPole);
@@ -173,8 +177,9 @@ bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int k
   return sach;
 }
 
-// Captures, en-passant captures and queen promotions out of check, appended in scan order.
-template <bool Bily>
+// Captures, en-passant captures and queen promotions out of check, appended in scan order. With
+// PrvniStaci the list ends after the first piece that has one.
+template <bool Bily, bool PrvniStaci = false>
 void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole) {
   const TSch& sch = pozice.sch;
   const std::uint64_t vazby = VazbyMaskami<Bily>(masky, kralPole);
@@ -255,21 +260,23 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
       }
       default: break;
     }
+    if constexpr (PrvniStaci)
+      if (pocet > 0) break;
   }
   tahy.poctah = static_cast<std::uint8_t>(pocet);
 }
 
 // Builds the masks, finds the own king and tells whether it is attacked, then runs the generator.
-template <bool Bily, bool JenBrani>
+template <bool Bily, bool JenBrani, bool PrvniStaci = false>
 bool Generuj(const Tpozice& pozice, TTahy& tahy) {
   const TMasky masky = VytvorMaskyBoardu<Bily>(pozice.sch);
   const int kralPole = NajdiKrale<Bily>(pozice.sch, masky.vlastni);
   const bool sach = kralPole >= 0 && NapadenoMaskami<Bily>(masky, kralPole);
   if (JenBrani && !sach) {
-    GenerujBraniT<Bily>(pozice, tahy, masky, kralPole);
+    GenerujBraniT<Bily, PrvniStaci>(pozice, tahy, masky, kralPole);
     return false;
   }
-  return GenerujTahyT<Bily>(pozice, tahy, masky, kralPole, sach);
+  return GenerujTahyT<Bily, PrvniStaci>(pozice, tahy, masky, kralPole, sach);
 }
 
 }  // namespace
@@ -282,4 +289,11 @@ bool GenerujTahy(const Tpozice& pozice, TTahy& tahy) {
 bool GenerujBrani(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
   return (pozice.stav.b & bBilyTahne) ? Generuj<true, true>(pozice, tahy) : Generuj<false, true>(pozice, tahy);
+}
+
+bool MaBrani(const Tpozice& pozice, bool& sach) {
+  TTahy tahy;
+  tahy.poctah = 0;
+  sach = (pozice.stav.b & bBilyTahne) ? Generuj<true, true, true>(pozice, tahy) : Generuj<false, true, true>(pozice, tahy);
+  return tahy.poctah > 0;
 }

@@ -227,6 +227,15 @@ std::int16_t TMyslitel::QuiescenceT(std::int16_t alfa, std::int16_t beta, int pa
   // Step 3.
   if (CheckStop()) return NoScore;
   if (ply >= MaxPly) return Ohodnot(FPozice);
+  // Steps 4-6 for a node without passes: the moves are not searched, so only whether there is
+  // one matters (mated, quiet and complete, or the evaluation).
+  if (passes == 0) {
+    bool vSachu = false;
+    if (MaBrani(FPozice, vSachu)) return Ohodnot(FPozice);
+    complete = true;
+    if (vSachu) return Bily ? -MateScore : MateScore;
+    return Ohodnot(FPozice);
+  }
   // Step 4. Evasions in check, else captures and queen promotions.
   TTahy tahy;
   const bool sach = GenerujBrani(FPozice, tahy);
@@ -237,8 +246,6 @@ std::int16_t TMyslitel::QuiescenceT(std::int16_t alfa, std::int16_t beta, int pa
     if (sach) return Bily ? -MateScore : MateScore;
     return Ohodnot(FPozice);
   }
-  // Step 6.
-  if (passes == 0) return Ohodnot(FPozice);
   // Step 7. Stand pat out of check.
   std::int16_t a0 = alfa, b0 = beta;
   if (!sach) {
