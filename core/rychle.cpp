@@ -239,12 +239,8 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
           if (Cizi<Bily>(sch[cile.pole[k]])) pridej(z, cile.pole[k], 0);
         break;
       }
-      case strelec:
-        diagonaly(z);
-        break;
-      case vez:
-        primky(z);
-        break;
+      case strelec: diagonaly(z); break;
+      case vez: primky(z); break;
       case dama:
         diagonaly(z);
         primky(z);
@@ -294,6 +290,7 @@ bool GenerujBrani(const Tpozice& pozice, TTahy& tahy) {
 bool MaBrani(const Tpozice& pozice, bool& sach) {
   TTahy tahy;
   tahy.poctah = 0;
-  sach = (pozice.stav.b & bBilyTahne) ? Generuj<true, true, true>(pozice, tahy) : Generuj<false, true, true>(pozice, tahy);
+  sach =
+      (pozice.stav.b & bBilyTahne) ? Generuj<true, true, true>(pozice, tahy) : Generuj<false, true, true>(pozice, tahy);
   return tahy.poctah > 0;
 }

@@ -57,7 +57,8 @@ std::string TCurrentLine::Read() const {
     if (pred & 1) continue;
     const int delka = FDelka.load(std::memory_order_relaxed);
     text.resize(static_cast<std::size_t>(delka));
-    for (int k = 0; k < delka; ++k) text[static_cast<std::size_t>(k)] = FZnaky[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
+    for (int k = 0; k < delka; ++k)
+      text[static_cast<std::size_t>(k)] = FZnaky[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (FVerze.load(std::memory_order_relaxed) == pred) break;
   }

@@ -386,8 +386,8 @@ void TMyslitel::RootPass(TMeziData& stav, std::int16_t margin, TRadek& line, int
     } else {
       bool childComplete = false;
       line.Smaz();
-      stav.Hodnoty[i] = AdjustMateDistance(AlphaBetaT<!Bily>(stav.Alfa, stav.Beta, stav.Hloubka, childComplete, 2,
-                                                             line, maxLen));
+      stav.Hodnoty[i] =
+          AdjustMateDistance(AlphaBetaT<!Bily>(stav.Alfa, stav.Beta, stav.Hloubka, childComplete, 2, line, maxLen));
       if (!childComplete) stav.Dojeto = false;
     }
     PopMove();
