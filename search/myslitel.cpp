@@ -69,6 +69,7 @@ void TMyslitel::SetAspirationWindowSize(std::int16_t value) noexcept {
 void TMyslitel::SetPartie(PJednoPartie partie) {
   SmazPartii(FPartie);
   KopirujPartii(FPozice, partie, FPartie);
+  FPultahuDoRemizy = PultahuDoRemizy.load(std::memory_order_relaxed);
 }
 
 void TMyslitel::EnterNode(int ply) {
@@ -160,7 +161,7 @@ std::int16_t TMyslitel::AlphaBetaT(std::int16_t alfa, std::int16_t beta, int dep
         PushMove(tah2, ply);
         bool childComplete = true;
         childLine.Smaz();
-        if (JeRemiza(FPartie, FPozice)) {
+        if (JeRemiza(FPartie, FPozice, FPultahuDoRemizy)) {
           v = FRemisValue;
         } else {
           v = AdjustMateDistance(AlphaBetaT<!Bily>(alfa, beta, i, childComplete, ply + 1, childLine, TRadek::Kapacita));
@@ -273,7 +274,7 @@ std::int16_t TMyslitel::QuiescenceT(std::int16_t alfa, std::int16_t beta, int pa
         ProvedTah(FPozice, tah);
         PushMove(tah2, ply);
         bool childComplete = true;
-        if (JeRemiza(FPartie, FPozice)) {
+        if (JeRemiza(FPartie, FPozice, FPultahuDoRemizy)) {
           v = FRemisValue;
         } else {
           v = AdjustMateDistance(QuiescenceT<!Bily>(alfa, beta, i, childComplete, ply + 1));
@@ -381,7 +382,7 @@ void TMyslitel::RootPass(TMeziData& stav, std::int16_t margin, TRadek& line, int
     const TTah2 tah2 = DoplnTah(stav.Tahy.t[i], FPozice);
     ProvedTah(FPozice, stav.Tahy.t[i]);
     PushMove(tah2, 1);
-    if (JeRemiza(FPartie, FPozice)) {
+    if (JeRemiza(FPartie, FPozice, FPultahuDoRemizy)) {
       stav.Hodnoty[i] = FRemisValue;
     } else {
       bool childComplete = false;
