@@ -9,7 +9,7 @@
 #     INCREMENT  seconds added after each move (default 0.1)
 #
 # Environment:
-#   QUORLIN          the program (default: build/quorlin, else build-uci/quorlin, below the tree)
+#   QUORLIN          the program (default: the first of build-test/, build/ and build-uci/quorlin)
 #   MATCH_DIR        where the PGN, XBoard's debug file and the engines' homes go (default: a new
 #                    folder under /tmp, kept)
 #   QUORLIN_OPTIONS  engine options as XBoard passes them, "Name=value,Name=value" (default: none,
@@ -32,7 +32,7 @@ fi
 
 quorlin=${QUORLIN:-}
 if [[ -z $quorlin ]]; then
-  for candidate in "$root/build/quorlin" "$root/build-uci/quorlin"; do
+  for candidate in "$root/build-test/quorlin" "$root/build/quorlin" "$root/build-uci/quorlin"; do
     [[ -x $candidate ]] && quorlin=$candidate && break
   done
 fi
