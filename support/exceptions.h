@@ -23,17 +23,18 @@ class Exception : public std::runtime_error {
   std::shared_ptr<Exception> FInner;
 };
 
-#define QUORLIN_EXCEPTION(Name, Base)                                       \
-  class Name : public Base {                                                \
-   public:                                                                  \
-    using Base::Base;                                                       \
-    const char* ClassName() const noexcept override { return #Name; }      \
+#define QUORLIN_EXCEPTION(Name, Base)                                 \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 QUORLIN_EXCEPTION(EAbort, Exception);
 QUORLIN_EXCEPTION(EArgumentException, Exception);
 QUORLIN_EXCEPTION(EArgumentOutOfRangeException, EArgumentException);
 QUORLIN_EXCEPTION(ENotSupportedException, Exception);
+QUORLIN_EXCEPTION(ENotImplemented, Exception);
 QUORLIN_EXCEPTION(EConvertError, Exception);
 QUORLIN_EXCEPTION(EInvalidOperation, Exception);
 QUORLIN_EXCEPTION(EFileNotFoundException, Exception);
