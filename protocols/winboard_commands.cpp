@@ -18,15 +18,36 @@ TWinBoardEngineOutput& WinBoardOutputOf(TInternalEngine* engine) {
   return *output;
 }
 
-// The blank-separated words of a text, empty words left out.
-std::vector<std::string> Words(const std::string& text) {
+// The parts of a text between separators, empty parts left out.
+std::vector<std::string> Words(const std::string& text, char separator = ' ') {
   std::vector<std::string> words;
-  TParameterScanner scanner(text);
-  while (!scanner.AtEnd()) {
-    std::string word = scanner.NextWord();
-    if (!word.empty()) words.push_back(std::move(word));
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
   return words;
+}
+
+// Reads a FEN on the side and raises "Invalid position: " + the complaints of the position reader,
+// so that such a text never reaches the board. The reader also sets the counter towards the
+// fifty-move rule, which keeps its value; no search may run meanwhile, as searches read it.
+void CheckPosition(const std::string& fen) {
+  const std::int64_t halfMoves = PultahuDoRemizy;
+  Tpozice position{};
+  std::string complaints;
+  try {
+    complaints = CtiFEN(fen, position);
+  } catch (...) {
+    PultahuDoRemizy = halfMoves;
+    throw;
+  }
+  PultahuDoRemizy = halfMoves;
+  if (complaints.empty()) return;
+  std::string message;
+  for (const std::string& complaint : Words(complaints, '\n')) message += (message.empty() ? "" : "; ") + complaint;
+  throw EConvertError("Invalid position: " + message);
 }
 
 }  // namespace
@@ -193,27 +214,10 @@ TSetBoardCommand::TSetBoardCommand() : TWinBoardProtocolCommand("TSetBoardComman
 void TSetBoardCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
   if (TrimBlanks(parameters).empty()) throw EParseError({"FEN"}, "");
-  // The text is read on the side first: one the reader complains about does not reach the board.
-  // The reader also sets the move counter towards the fifty-move rule, which is kept meanwhile.
-  {
-    const std::int64_t halfMoves = PultahuDoRemizy;
-    Tpozice position{};
-    std::string complaints;
-    try {
-      complaints = CtiFEN(parameters, position);
-    } catch (...) {
-      PultahuDoRemizy = halfMoves;
-      throw;
-    }
-    PultahuDoRemizy = halfMoves;
-    if (!complaints.empty()) {
-      complaints.pop_back();  // the last line feed
-      for (char& c : complaints)
-        if (c == '\n') c = ';';
-      throw EConvertError("Invalid position: " + complaints);
-    }
-  }
-  FWinBoardProtocol->ChangeBoard([&] { FInternalEngine->SetPositionFromString(parameters); });
+  FWinBoardProtocol->ChangeBoard([&] {
+    CheckPosition(parameters);
+    FInternalEngine->SetPositionFromString(parameters);
+  });
 }
 
 TUndoCommand::TUndoCommand()

@@ -201,6 +201,7 @@ const std::pair<std::string, TLines> StatelessCommands[] = {
     {"setboard", {"Error (Command SetBoard: Parse: 'FEN' expected but token '' found.)"}},
     {"setboard garbage", {"Error (Command SetBoard: Invalid figure letter (g).)"}},
     {"setboard 8/8/8 w", {"Error (Command SetBoard: Invalid position: Less that 8 rows)"}},
+    {"setboard 9/8 w", {"Error (Command SetBoard: Invalid position: Row 8 too long; Less that 8 rows)"}},
     // "x" reads as 0 moves without being passed, so it is taken for the base time too.
     {"level x y z", {"Error (Command Level: Invalid expression 'x': number expected at position 1.)"}},
     {"level 40 y z", {"Error (Command Level: Invalid expression 'y': number expected at position 1.)"}},
