@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       // A search still running, or an infinite one holding its move, reports its best move
       // before the engine goes.
       application.AssignInternalEngine(nullptr);
-      engine->Stop();
+      if (engine->Searching() || engine->BestMoveHeld()) engine->Stop();
       engine.reset();
     }
     application.Destruct();

@@ -94,6 +94,12 @@ struct THodnotyPescu {
 };
 constexpr THodnotyPescu HodnotyPescu;
 
+// Trading rule: the side behind by more than this much in pieces has its piece material raised by
+// one hundredth, so that every equal exchange helps the side ahead a little. The helpers below are
+// always inlined: Ohodnot must stay one function on the search's hot path although the breakdown
+// uses them too.
+constexpr std::int32_t NaskokProVymenu = 2500, DelitelVymeny = 100;
+
 // Distance of a file or rank from the centre line: 3, 2, 1, 0, 0, 1, 2, 3.
 constexpr int OdStredu(int souradnice) { return std::abs(7 - 2 * souradnice) / 2; }
 
@@ -116,7 +122,7 @@ struct TRoviny {
   TMnozina znamenko, bit[3];
 };
 
-TRoviny RozlozNaRoviny(const TSch& sch) {
+[[gnu::always_inline]] inline TRoviny RozlozNaRoviny(const TSch& sch) {
   static_assert(std::endian::native == std::endian::little, "a file's eight bytes are read as one word");
   constexpr TMnozina nejnizsiBity = 0x0101010101010101, sber = 0x0102040810204080;
   TRoviny roviny{};
@@ -140,7 +146,7 @@ TMnozina KusySKodem(const TRoviny& roviny) {
 }
 
 template <int Barva>
-TStrana Strana(const TRoviny& roviny) {
+[[gnu::always_inline]] inline TStrana Strana(const TRoviny& roviny) {
   constexpr int znamenko = Barva == Bila ? 1 : -1;
   TStrana strana;
   strana.pesci = KusySKodem<znamenko * pesec>(roviny);
@@ -161,7 +167,7 @@ TStrana Strana(const TRoviny& roviny) {
 // The pawn structure of one side, from its own point of view: every pawn's square and kind (the
 // table above), pawns beside each other, isolated pawns and the extra pawns of each file.
 template <int Barva>
-std::int32_t PesciStrany(const TStrana& my, TMnozina nepratelsti, bool obeFaze1) {
+[[gnu::always_inline]] inline std::int32_t PesciStrany(const TStrana& my, TMnozina nepratelsti, bool obeFaze1) {
   const TMnozina pesci = my.pesci;
   // Protected: an own pawn diagonally behind. Passed: no enemy pawn ahead on its own or a
   // neighbouring file, counting up to the enemy's second rank.
@@ -190,7 +196,7 @@ std::int32_t PesciStrany(const TStrana& my, TMnozina nepratelsti, bool obeFaze1)
 // The terms of one side's pieces and king, from its own point of view. The rules on queens and
 // kings read the same for Black once mirrored, so only the square tables need the colour.
 template <int Barva>
-std::int32_t FigurySStrany(const TStrana& my, const TStrana& on, bool obeFaze1, TMnozina souboryPescu) {
+[[gnu::always_inline]] inline std::int32_t FigurySStrany(const TStrana& my, const TStrana& on, bool obeFaze1, TMnozina souboryPescu) {
   std::int32_t soucet = 0;
   if (obeFaze1) {
     for (TMnozina zbyva = my.jezdci; zbyva; zbyva &= zbyva - 1)
@@ -258,15 +264,45 @@ std::int16_t Ohodnot(const Tpozice& pozice) noexcept {
   if (bily.strelci & (bily.strelci - 1)) soucet += V(vDvojiceStrelcu);
   if (cerny.strelci & (cerny.strelci - 1)) soucet -= V(vDvojiceStrelcu);
 
-  // Trading rule: the side behind by more than this much in pieces has its piece material raised by
-  // one hundredth, so that every equal exchange helps the side ahead a little.
-  constexpr std::int32_t naskokProVymenu = 2500, delitelVymeny = 100;
+  // Trading rule.
   std::int32_t figuryBileho = bily.figury, figuryCerneho = cerny.figury;
-  if (figuryBileho - figuryCerneho > naskokProVymenu)
-    figuryCerneho += figuryCerneho / delitelVymeny;
-  else if (figuryCerneho - figuryBileho > naskokProVymenu)
-    figuryBileho += figuryBileho / delitelVymeny;
+  if (figuryBileho - figuryCerneho > NaskokProVymenu)
+    figuryCerneho += figuryCerneho / DelitelVymeny;
+  else if (figuryCerneho - figuryBileho > NaskokProVymenu)
+    figuryBileho += figuryBileho / DelitelVymeny;
   soucet += (bily.pocetPescu - cerny.pocetPescu) * V(vPesec) + figuryBileho - figuryCerneho;
 
   return static_cast<std::int16_t>(std::clamp(soucet, -MezOhodnoceni, MezOhodnoceni));
+}
+
+// The same terms as Ohodnot, kept apart. Ohodnot stays one tight function on the search's hot path;
+// a test compares the two sums over many positions.
+TRozpisOhodnoceni RozpisOhodnoceni(const Tpozice& pozice) noexcept {
+  TRozpisOhodnoceni rozpis{};
+  rozpis.Celkem = Ohodnot(pozice);
+  const TRoviny roviny = RozlozNaRoviny(pozice.sch);
+  const TStrana bily = Strana<Bila>(roviny);
+  const TStrana cerny = Strana<Cerna>(roviny);
+  if (bily.krale == 0 || cerny.krale == 0) {
+    rozpis.BezKrale = true;
+    return rozpis;
+  }
+  const bool obeFaze1 = bily.faze == 1 && cerny.faze == 1;
+  const TMnozina souboryPescu = Soubory(bily.pesci | cerny.pesci);
+  rozpis.Pesci = PesciStrany<Bila>(bily, cerny.pesci, obeFaze1) - PesciStrany<Cerna>(cerny, bily.pesci, obeFaze1);
+  rozpis.Figury = FigurySStrany<Bila>(bily, cerny, obeFaze1, souboryPescu) -
+                  FigurySStrany<Cerna>(cerny, bily, obeFaze1, souboryPescu);
+  if (obeFaze1) {
+    if ((pozice.stav.b & (bBileMaleRosada | bBileVelkeRosada)) == 0) rozpis.Rosada += V(vBezRosady);
+    if ((pozice.stav.b & (bCerneMaleRosada | bCerneVelkeRosada)) == 0) rozpis.Rosada -= V(vBezRosady);
+  }
+  if (bily.strelci & (bily.strelci - 1)) rozpis.DvojiceStrelcu += V(vDvojiceStrelcu);
+  if (cerny.strelci & (cerny.strelci - 1)) rozpis.DvojiceStrelcu -= V(vDvojiceStrelcu);
+  rozpis.Material = (bily.pocetPescu - cerny.pocetPescu) * V(vPesec) + bily.figury - cerny.figury;
+  // What the trading rule adds to the side behind (a negative share when White is ahead).
+  if (bily.figury - cerny.figury > NaskokProVymenu)
+    rozpis.Vymena = -(cerny.figury / DelitelVymeny);
+  else if (cerny.figury - bily.figury > NaskokProVymenu)
+    rozpis.Vymena = bily.figury / DelitelVymeny;
+  return rozpis;
 }

@@ -31,3 +31,18 @@ constexpr int FazeStrany(int damy, int veze, int lehkeFigury) noexcept {
 }
 
 std::int16_t Ohodnot(const Tpozice& pozice) noexcept;
+
+// The evaluation in its terms, White's point of view, thousandths of a pawn. Celkem is Ohodnot:
+// the sum of the terms limited to the evaluation's range, or a reserved score when a side has no
+// king (the terms are then 0).
+struct TRozpisOhodnoceni {
+  std::int32_t Material = 0;        // pawns and pieces
+  std::int32_t Vymena = 0;          // the trading rule: the side ahead gains as pieces come off
+  std::int32_t Pesci = 0;           // pawn structure: squares, passed, protected, isolated, doubled
+  std::int32_t Figury = 0;          // piece squares, rooks on open files, queens, king safety and activity
+  std::int32_t Rosada = 0;          // castling rights lost
+  std::int32_t DvojiceStrelcu = 0;  // the bishop pair
+  std::int16_t Celkem = 0;
+  bool BezKrale = false;
+};
+TRozpisOhodnoceni RozpisOhodnoceni(const Tpozice& pozice) noexcept;

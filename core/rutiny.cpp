@@ -1,5 +1,7 @@
 #include "core/rutiny.h"
 
+#include <cctype>
+
 #include "core/partie.h"
 #include "core/tabulky.h"
 #include "support/exceptions.h"
@@ -217,4 +219,45 @@ std::string CtiFEN(std::string_view text, Tpozice& pozice) {
   if (konec()) return zpravy;
   if (JeCislice(text[pos]) && CtiCislo(text, pos) < 1) zprava("Game offset out of range");
   return zpravy;
+}
+
+std::string PoziceNaFEN(const Tpozice& pozice) {
+  std::string fen;
+  for (int rada = 7; rada >= 0; --rada) {
+    int prazdnych = 0;
+    for (int sloupec = 0; sloupec < 8; ++sloupec) {
+      const std::int8_t figura = pozice.sch[sloupec * 8 + rada];
+      if (figura == 0) {
+        ++prazdnych;
+        continue;
+      }
+      if (prazdnych > 0) fen += static_cast<char>('0' + prazdnych);
+      prazdnych = 0;
+      if (figura >= -kral && figura <= kral) {
+        const char pismeno = " PNBRQK"[figura < 0 ? -figura : figura];
+        fen += figura > 0 ? pismeno : static_cast<char>(std::tolower(static_cast<unsigned char>(pismeno)));
+      } else {
+        fen += '?';
+      }
+    }
+    if (prazdnych > 0) fen += static_cast<char>('0' + prazdnych);
+    if (rada > 0) fen += '/';
+  }
+  const std::uint8_t b = pozice.stav.b;
+  fen += (pozice.stav.b & bBilyTahne) != 0 ? " w " : " b ";
+  if (b & bBileMaleRosada) fen += 'K';
+  if (b & bBileVelkeRosada) fen += 'Q';
+  if (b & bCerneMaleRosada) fen += 'k';
+  if (b & bCerneVelkeRosada) fen += 'q';
+  if ((b & 15) == 0) fen += '-';
+  const int mimoch = pozice.stav.mimoch;
+  if (mimoch >= 0 && mimoch <= 7) {
+    // The square behind the pawn that has just advanced: rank 3 when Black is to move.
+    fen += ' ';
+    fen += static_cast<char>('a' + mimoch);
+    fen += (pozice.stav.b & bBilyTahne) != 0 ? '6' : '3';
+  } else {
+    fen += " -";
+  }
+  return fen;
 }

@@ -41,6 +41,9 @@ std::string TahNaText(const TTah1& tah);
 // characters or with squares off the board, and "Invalid figure letter (x)." for an unknown
 // promotion letter. The promoted piece is Black when cerny is set.
 TTah1 TextNaTah(std::string_view text, bool cerny);
+// The four key fields of a FEN: placement, side to move, castling rights and the en-passant
+// square ("-" when none). A board byte that is no piece code is written as "?".
+std::string PoziceNaFEN(const Tpozice& pozice);
 // Fills the position (and PultahuDoRemizy) from a FEN text; returns the complaints, one line
 // each, every line ended by a line feed, empty when the text was read without complaint.
 std::string CtiFEN(std::string_view text, Tpozice& pozice);

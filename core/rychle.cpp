@@ -183,16 +183,26 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
     if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
     if (pocet < MaxTahu) tahy.t[++pocet] = TTah1{IndexNaPole(z), IndexNaPole(na), promena};
   };
-  auto paprsek = [&](int z, int smer) {
-    const TPaprsek& p = Paprsky[z][smer];
-    for (int k = 0; k < p.delka; ++k) {
-      const std::int8_t cil = sch[p.pole[k]];
-      if (cil == 0) continue;
-      if (Cizi<Bily>(cil)) pridej(z, p.pole[k], 0);
-      break;
-    }
+  // The first piece along a ray, found from the occupancy mask; a capture when it is the enemy's.
+  auto paprsek = [&]<int Smer>(int z) {
+    const std::uint64_t blokujici = PaprsekMaska[z][Smer] & masky.obsazeno;
+    if (blokujici == 0) return;
+    const int na = Nejblizsi<Smer>(blokujici);
+    if (Cizi<Bily>(sch[na])) pridej(z, na, 0);
   };
-  constexpr int diagonaly[4] = {3, 2, 1, 0}, primky[4] = {7, 4, 6, 5};
+  // The directions in the order of the full generator: diagonals 3, 2, 1, 0, lines 7, 4, 6, 5.
+  auto diagonaly = [&](int z) {
+    paprsek.template operator()<3>(z);
+    paprsek.template operator()<2>(z);
+    paprsek.template operator()<1>(z);
+    paprsek.template operator()<0>(z);
+  };
+  auto primky = [&](int z) {
+    paprsek.template operator()<7>(z);
+    paprsek.template operator()<4>(z);
+    paprsek.template operator()<6>(z);
+    paprsek.template operator()<5>(z);
+  };
   for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
     const int z = std::countr_zero(vlastni);
     const std::int8_t figura = sch[z];
@@ -225,14 +235,14 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
         break;
       }
       case strelec:
-        for (int smer : diagonaly) paprsek(z, smer);
+        diagonaly(z);
         break;
       case vez:
-        for (int smer : primky) paprsek(z, smer);
+        primky(z);
         break;
       case dama:
-        for (int smer : diagonaly) paprsek(z, smer);
-        for (int smer : primky) paprsek(z, smer);
+        diagonaly(z);
+        primky(z);
         break;
       case kral: {
         const TCile& cile = KralCile[z];

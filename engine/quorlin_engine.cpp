@@ -1,7 +1,10 @@
 #include "engine/quorlin_engine.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
+#include "core/ohodnot.h"
 #include "core/partie.h"
 #include "core/rutiny.h"
 #include "core/rychle.h"
@@ -239,10 +242,98 @@ void TQuorlinEngine::Undo() {
   SetSideToMove((FPozice.stav.b & bBilyTahne) ? 0 : 1);
 }
 
-void TQuorlinEngine::EvalToConsole() {
-  throw ENotSupportedException("EvalToConsole");
+namespace {
+
+// Thousandths of a pawn as pawns with a sign and two decimals: "+0.17", "-1.50", "0.00".
+std::string Pawns(std::int32_t thousandths) {
+  const std::int32_t hundredths = (thousandths >= 0 ? thousandths + 5 : thousandths - 5) / 10;
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%d.%02d", hundredths > 0 ? "+" : hundredths < 0 ? "-" : "",
+                std::abs(hundredths) / 100, std::abs(hundredths) % 100);
+  return text;
 }
 
-void TQuorlinEngine::WriteBoardToConsole(const std::string&) {
-  throw ENotSupportedException("WriteBoardToConsole");
+}  // namespace
+
+TQuorlinEngine::TClocks TQuorlinEngine::Clocks() const {
+  std::lock_guard lock(FBoardLock);
+  // The halfmove clock: the reversible moves at the head of the record, and before them, when
+  // the record holds no irreversible move, the clock the position was set with.
+  TClocks clocks;
+  int played = 0;
+  bool irreversible = false;
+  Tpozice after = FPozice;
+  for (PJednoPartie node = FPartie; node != nullptr; node = node->l) {
+    ++played;
+    if (!irreversible && JeNevratny(after.sch, node->t2)) irreversible = true;
+    if (!irreversible) ++clocks.Halfmoves;
+    VratTah(after, node->t2);
+  }
+  if (!irreversible) clocks.Halfmoves += static_cast<int>(std::max<std::int64_t>(0, 100 - PultahuDoRemizy.load()));
+  // Move numbers count from the position set, taken as move 1.
+  const bool blackStarted = (after.stav.b & bBilyTahne) == 0;
+  clocks.Fullmove = 1 + (played + (blackStarted ? 1 : 0)) / 2;
+  return clocks;
+}
+
+std::string TQuorlinEngine::FenOfPosition() const {
+  const TClocks clocks = Clocks();
+  return PoziceNaFEN(Pozice()) + " " + std::to_string(clocks.Halfmoves) + " " + std::to_string(clocks.Fullmove);
+}
+
+void TQuorlinEngine::EvalToConsole() {
+  const TRozpisOhodnoceni rozpis = RozpisOhodnoceni(Pozice());
+  if (rozpis.BezKrale) {
+    FOutput->TellGUIInfo(std::string("Evaluation: ") + (rozpis.Celkem > 0 ? "+infinity" : "-infinity") +
+                         " (White's view: a side has no king)");
+    return;
+  }
+  FOutput->TellGUIInfo("Evaluation: " + Pawns(rozpis.Celkem) + " (White's view)");
+  const std::pair<const char*, std::int32_t> terms[] = {
+      {"Material", rozpis.Material},
+      {"Trading rule", rozpis.Vymena},
+      {"Pawn structure", rozpis.Pesci},
+      {"Pieces and kings", rozpis.Figury},
+      {"Castling rights", rozpis.Rosada},
+      {"Bishop pair", rozpis.DvojiceStrelcu},
+  };
+  for (const auto& [name, value] : terms) {
+    char line[64];
+    std::snprintf(line, sizeof line, "  %-18s %8s", name, Pawns(value).c_str());
+    FOutput->TellGUIInfo(line);
+  }
+}
+
+void TQuorlinEngine::WriteBoardToConsole(const std::string& parameters) {
+  const std::string fen = FenOfPosition();
+  if (parameters == "fen") {
+    FOutput->TellGUIInfo(fen);
+    return;
+  }
+  const Tpozice pozice = Pozice();
+  const std::string border = "  +---+---+---+---+---+---+---+---+";
+  FOutput->TellGUIInfo(border);
+  for (int rank = 7; rank >= 0; --rank) {
+    std::string line = std::to_string(rank + 1) + " |";
+    for (int file = 0; file < 8; ++file) {
+      const std::int8_t piece = pozice.sch[file * 8 + rank];
+      char letter = piece == 0 ? ' ' : " PNBRQK"[std::abs(piece) <= 6 ? std::abs(piece) : 0];
+      if (piece < 0) letter = static_cast<char>(letter - 'A' + 'a');
+      line += std::string(" ") + letter + " |";
+    }
+    FOutput->TellGUIInfo(line);
+    FOutput->TellGUIInfo(border);
+  }
+  FOutput->TellGUIInfo("    a   b   c   d   e   f   g   h");
+  std::string castling;
+  for (auto [flag, letter] : {std::pair{bBileMaleRosada, 'K'}, {bBileVelkeRosada, 'Q'}, {bCerneMaleRosada, 'k'},
+                              {bCerneVelkeRosada, 'q'}})
+    if (pozice.stav.b & flag) castling += letter;
+  FOutput->TellGUIInfo("FEN: " + fen);
+  FOutput->TellGUIInfo(std::string("Side to move: ") + ((pozice.stav.b & bBilyTahne) ? "White" : "Black"));
+  FOutput->TellGUIInfo("Castling rights: " + (castling.empty() ? std::string("-") : castling));
+  FOutput->TellGUIInfo(std::string("En passant file: ") +
+                       (pozice.stav.mimoch >= 0 && pozice.stav.mimoch <= 7 ? std::string(1, static_cast<char>('a' + pozice.stav.mimoch))
+                                                                           : std::string("-")));
+  FOutput->TellGUIInfo("Halfmove clock: " + std::to_string(Clocks().Halfmoves));
 }

@@ -60,6 +60,13 @@ class TQuorlinEngine : public TInternalEngine {
   bool Searching() const;
   // A copy of the engine's position.
   Tpozice Pozice() const;
+  // The whole FEN of the engine's position; move numbers count from the position set.
+  std::string FenOfPosition() const;
+  struct TClocks {
+    int Halfmoves = 0;
+    int Fullmove = 1;
+  };
+  TClocks Clocks() const;
   // The number of moves in the engine's game record.
   int MovesPlayed() const;
   TMyslitel& Myslitel() noexcept { return *FMyslitel; }

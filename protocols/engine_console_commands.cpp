@@ -71,11 +71,19 @@ void TBenchmarkCommand::Execute(const std::string& parameters) {
   level->SetAnalysisInfo(&info);
   levels.SetMyLevel(level);
   levels.SetInfiniteAnalysis(false);
-  // Step 7. The level is released however the benchmark ends.
-  struct TReleaseLevel {
+  // Step 7. The level is released however the benchmark ends. The benchmark measures the search,
+  // so the opening book, which would answer the start position at once, is off meanwhile.
+  TSwitchArgument& ownBook = FInternalEngine->CommonOptions().OwnBook();
+  struct TRestore {
     TLevelManager& levels;
-    ~TReleaseLevel() { levels.SetMyLevel(nullptr); }
-  } release{levels};
+    TSwitchArgument& ownBook;
+    bool bookWasOn;
+    ~TRestore() {
+      levels.SetMyLevel(nullptr);
+      ownBook.SetValue(bookWasOn);
+    }
+  } restore{levels, ownBook, ownBook.GetValue()};
+  ownBook.SetValue(false);
   // Steps 4-6.
   std::uint64_t totalNodes = 0;
   double totalSeconds = 0;

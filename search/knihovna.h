@@ -4,6 +4,8 @@
 // Book file: records of 112 bytes and nothing else (TKnihData), stored in ascending order of their
 // first 66 bytes compared as unsigned bytes. Loading reads the middle record first and then the
 // two halves, so a sorted file gives a balanced tree; a file in any other order still loads.
+// Every walk over the tree (insertion, lookup, height, freeing) is a loop, never a recursion: a
+// file in an unlucky order gives a tree as deep as it has records.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -62,3 +64,24 @@ class TKnihovna {
   bool Zmeneno = false;
   TKnihStrom* KnihStrom = nullptr;
 };
+
+// The text of a variant name: the length byte is capped at 30; bytes that form UTF-8 are kept,
+// any other byte is read as Latin-1 (books written elsewhere use single-byte code pages), and
+// control characters become '?' so that a name can never break an output line.
+std::string NazevNaText(const string30& nazev);
+
+// Whether the list holds the move, compared byte for byte.
+bool ObsahujeTah(const TTahy& tahy, const TTah1& tah) noexcept;
+// Drops the moves that are not legal in the position, keeping the order of the rest. A book
+// written for another program, or damaged, must never make the engine play an illegal move.
+void PonechPlatneTahy(const Tpozice& pozice, TTahy& tahy);
+
+// The book file to open for the name the option "Book File" holds. A relative name is looked for
+// in the current folder, then in the program's folder, then in the installed data folder; the
+// first that exists wins. An absolute name is used as it is, except that a missing one inside
+// the current folder counts as the relative name it was made from (the option stores every name
+// the user types as a full path against the start folder, and the default is plain "Book.dat").
+// When no candidate exists the name itself comes back and the book stays empty. Folder names may
+// end in a separator or not; an empty folder is passed over.
+std::string NajdiKnihu(const std::string& jmeno, const std::string& aktualniSlozka, const std::string& slozkaProgramu,
+                       const std::string& datovaSlozka);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <random>
 #include <string>
@@ -203,6 +205,12 @@ TEST(Ohodnot, ColourMirrorOfRandomPositions) {
     ASSERT_EQ(Ohodnot(jinyStav), skore);
     ASSERT_LE(skore, MezOhodnoceni);
     ASSERT_GE(skore, -MezOhodnoceni);
+    // The breakdown adds up to the evaluation.
+    const TRozpisOhodnoceni rozpis = RozpisOhodnoceni(pozice);
+    const std::int32_t soucet =
+        rozpis.Material + rozpis.Vymena + rozpis.Pesci + rozpis.Figury + rozpis.Rosada + rozpis.DvojiceStrelcu;
+    ASSERT_EQ(rozpis.Celkem, skore);
+    ASSERT_EQ(std::clamp(soucet, -MezOhodnoceni, MezOhodnoceni), skore);
   }
 }
 

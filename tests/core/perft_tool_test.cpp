@@ -1,49 +1,20 @@
 // The quorlin-perft program: its output and its answers to bad input (message, exit code 2).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/program_test.h"
 
 namespace {
 
-struct TVysledek {
-  int kod;
-  std::string vystup, chyby;
-};
-
-std::string Obsah(const std::filesystem::path& soubor) {
-  std::ifstream vstup(soubor);
-  std::stringstream text;
-  text << vstup.rdbuf();
-  return text.str();
-}
-
-class PerftTool : public ::testing::Test {
+class PerftTool : public TProgramTest {
  protected:
+  PerftTool() : TProgramTest("tools/perft/quorlin-perft") {}
   void SetUp() override {
-    FProgram = std::filesystem::path(QUORLIN_BINARY_DIR) / "tools" / "perft" / "quorlin-perft";
     if (!std::filesystem::exists(FProgram)) GTEST_SKIP() << "quorlin-perft is not built";
-    FSlozka = std::filesystem::temp_directory_path() /
-              ("quorlin-perft-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(FSlozka);
+    TProgramTest::SetUp();
   }
-  void TearDown() override {
-    if (!FSlozka.empty()) std::filesystem::remove_all(FSlozka);
-  }
-  // Runs the program through the shell; the arguments are given already quoted.
-  TVysledek Spust(const std::string& argumenty) {
-    const std::string prikaz = "'" + FProgram.string() + "' " + argumenty + " >'" + (FSlozka / "out").string() +
-                               "' 2>'" + (FSlozka / "err").string() + "'; echo $? >'" +
-                               (FSlozka / "code").string() + "'";
-    EXPECT_EQ(std::system(prikaz.c_str()), 0);
-    return {std::stoi(Obsah(FSlozka / "code")), Obsah(FSlozka / "out"), Obsah(FSlozka / "err")};
-  }
-
-  std::filesystem::path FProgram, FSlozka;
 };
 
 TEST_F(PerftTool, CountsAndDivides) {

@@ -1,6 +1,8 @@
 // An engine output that records what it is told, for the framework's tests. Thread-safe, as the
 // search, timer and command threads may all talk to it.
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +27,16 @@ class TFakeEngineOutput : public TEngineOutput {
     for (const std::string& call : FCalls)
       if (call.compare(0, prefix.size(), prefix) == 0) arguments.push_back(call.substr(prefix.size()));
     return arguments;
+  }
+  // Waits until the operation has been called count times; false when the time ran out first.
+  bool WaitForCalls(const std::string& operation, std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(FLock);
+    return FCalled.wait_for(lock, timeout, [&] {
+      std::size_t seen = 0;
+      for (const std::string& call : FCalls)
+        if (call == operation || call.starts_with(operation + ": ")) ++seen;
+      return seen >= count;
+    });
   }
   void ClearCalls() {
     std::lock_guard lock(FLock);
@@ -56,10 +68,14 @@ class TFakeEngineOutput : public TEngineOutput {
 
  private:
   void Record(std::string call) {
-    std::lock_guard lock(FLock);
-    FCalls.push_back(std::move(call));
+    {
+      std::lock_guard lock(FLock);
+      FCalls.push_back(std::move(call));
+    }
+    FCalled.notify_all();
   }
 
   mutable std::mutex FLock;
+  std::condition_variable FCalled;
   std::vector<std::string> FCalls;
 };
