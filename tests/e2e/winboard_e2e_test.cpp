@@ -39,6 +39,8 @@ class TWinBoardSession {
     }
     EXPECT_TRUE(line.has_value()) << "no start-up";
     Send("xboard");
+    // Book moves come at once, without a search: the tests want searches.
+    Send("option Own Book=0");
   }
   ~TWinBoardSession() {
     Send("quit");
