@@ -46,6 +46,9 @@ void TWinBoardEngineOutput::DrawNodes() {
 }
 
 void TWinBoardEngineOutput::DrawAMoves() {
+  // Decided under the output lock: a line that "nopost" has turned off never follows the reply
+  // to a later command.
+  std::lock_guard lock(OutputLock());
   if (!Enabled() || FAnalysisInfo == nullptr) return;
   std::shared_ptr<const TAnalysis> record = FAnalysisInfo->GetActualAnalysis();
   if (!record) return;
