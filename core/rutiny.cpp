@@ -118,7 +118,7 @@ TTah1 TextNaTah(std::string_view text, bool cerny) {
   return tah;
 }
 
-std::string CtiFEN(std::string_view text, Tpozice& pozice) {
+static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice) {
   std::string zpravy;
   auto zprava = [&](const std::string& radek) { zpravy += radek + "\n"; };
   std::size_t pos = 0;
@@ -218,6 +218,42 @@ std::string CtiFEN(std::string_view text, Tpozice& pozice) {
   // 7. Fullmove number: checked, not kept.
   if (konec()) return zpravy;
   if (JeCislice(text[pos]) && CtiCislo(text, pos) < 1) zprava("Game offset out of range");
+  return zpravy;
+}
+
+// Rights and the en-passant file that the board cannot back are dropped: castling needs the king
+// and the rook on their first squares, and an en-passant file needs the pawn that has just
+// advanced two squares with the two squares behind it empty. Interfaces often send "KQkq" or an
+// en-passant square loosely; left in place they would let the generator make a move the rules do
+// not allow.
+static void OpravStav(Tpozice& pozice) noexcept {
+  const TSch& sch = pozice.sch;
+  struct TPravo {
+    std::uint8_t bit;
+    int kral, vez;
+    std::int8_t znamenko;
+  };
+  constexpr TPravo prava[4] = {{bBileMaleRosada, 32, 56, 1}, {bBileVelkeRosada, 32, 0, 1},
+                               {bCerneMaleRosada, 39, 63, -1}, {bCerneVelkeRosada, 39, 7, -1}};
+  for (const TPravo& pravo : prava)
+    if (sch[pravo.kral] != pravo.znamenko * kral || sch[pravo.vez] != pravo.znamenko * vez)
+      pozice.stav.b &= static_cast<std::uint8_t>(~pravo.bit);
+  const int soubor = pozice.stav.mimoch;
+  if (soubor < 0 || soubor > 7) {
+    pozice.stav.mimoch = ZadnyMimochod;
+    return;
+  }
+  const bool bily = (pozice.stav.b & bBilyTahne) != 0;
+  // The pawn stands on its fourth rank; the square it crossed and the one it came from are empty.
+  const int pesecRada = bily ? 4 : 3, krok = bily ? 1 : -1;
+  if (sch[soubor * 8 + pesecRada] != (bily ? -pesec : pesec) || sch[soubor * 8 + pesecRada + krok] != 0 ||
+      sch[soubor * 8 + pesecRada + 2 * krok] != 0)
+    pozice.stav.mimoch = ZadnyMimochod;
+}
+
+std::string CtiFEN(std::string_view text, Tpozice& pozice) {
+  std::string zpravy = CtiPoleFEN(text, pozice);
+  OpravStav(pozice);
   return zpravy;
 }
 

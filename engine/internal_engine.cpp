@@ -56,7 +56,9 @@ TInternalEngine::~TInternalEngine() {
 
 void TInternalEngine::Stop() {
   FStopRequested.store(true);
-  FStopManager->Abort();
+  // Only a search in progress is aborted (its stopwatch runs from Start to DoBestMove): a stop
+  // without one reports no stop cause.
+  if (FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) FStopManager->Abort();
   TCommonEngine::Stop();
   ReleaseHeldBestMove();
 }
@@ -131,7 +133,7 @@ void TInternalEngine::DoBestMove() {
   // Step 3.
   if (!DoMoveAfterStop()) return;
   // Step 4. The draw decisions from the final score.
-  std::shared_ptr<const TAnalysis> last = FAnalysisInfo->LastAnalysis();
+  const std::shared_ptr<const TAnalysis> last = FAnalysisInfo->LastAnalysis();
   if (last && (last->Status.ScoreBound == TScoreBound::sbExact || last->Status.ScoreBound == TScoreBound::sbLower)) {
     FDrawManager->SetContemptValue(static_cast<std::int16_t>(FCommonOptions->ContemptValue().GetValue()));
     FDrawManager->Update(last->Status.Score);
@@ -142,8 +144,9 @@ void TInternalEngine::DoBestMove() {
   if (FDrawManager->OfferDraw()) FOutput->OfferDraw();
   // Step 6.
   FOutput->DoImportMove();
-  // Step 7.
-  if (last) DoMove(FAnalysisInfo->BestMove());
+  // Step 7. The move announced is the move played: also one reported before the first analysis
+  // record (a root move the search had begun), so the interface and the engine's board agree.
+  if (const std::string best = FAnalysisInfo->BestMove(); !best.empty()) DoMove(best);
 }
 
 void TInternalEngine::Undo() { FRootMoves->Clear(); }

@@ -104,6 +104,9 @@ void TNewCommand::Execute(const std::string& parameters) {
     FInternalEngine->SetStartPos();
   });
   FWinBoardProtocol->SetAutoPlay(true);
+  // "random" toggles random play, and an interface that wants it sends "random" after every
+  // "new": a new game starts with it off, so the toggle means the same in every game.
+  FInternalEngine->CommonOptions().RandomPlay().SetValue(false);
 }
 
 TForceCommand::TForceCommand()

@@ -73,6 +73,32 @@ TEST(CtiFEN, Fields) {
   EXPECT_EQ(pozice.sch[4 * 8 + 0], kral);
 }
 
+TEST(CtiFEN, RightsTheBoardCannotBackAreDropped) {
+  const struct {
+    const char* fen;
+    std::uint8_t castling;
+    std::int8_t enPassant;
+  } cases[] = {
+      // A lone rook: only its own side's right stays; Black has neither rook.
+      {"4k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", bBileMaleRosada, ZadnyMimochod},
+      {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 15, ZadnyMimochod},
+      // The king has left its square.
+      {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", bCerneMaleRosada | bCerneVelkeRosada, ZadnyMimochod},
+      // En passant: the pawn that has just advanced, with the two squares behind it empty.
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", 0, 3},
+      {"4k3/8/8/4P3/8/8/8/4K3 w - d6 0 2", 0, ZadnyMimochod},
+      {"4k3/3p4/8/3pP3/8/8/8/4K3 w - d6 0 2", 0, ZadnyMimochod},
+      {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", 0, 3},
+      {"4k3/8/8/8/3Pp3/8/8/4K3 w - d3 0 1", 0, ZadnyMimochod},
+  };
+  for (const auto& c : cases) {
+    Tpozice pozice;
+    EXPECT_EQ(CtiFEN(c.fen, pozice), "") << c.fen;
+    EXPECT_EQ(pozice.stav.b & 15, c.castling) << c.fen;
+    EXPECT_EQ(pozice.stav.mimoch, c.enPassant) << c.fen;
+  }
+}
+
 TEST(CtiFEN, UnknownPieceLetterAbortsWithTheSquaresReadSoFar) {
   Tpozice pozice;
   try {

@@ -198,21 +198,26 @@ TEST(Knihovna, TheRecordReadLastWinsAndEveryRecordIsCounted) {
 }
 
 TEST(Knihovna, SideToMoveCastlingAndEnPassantFileAreKeys) {
-  const std::map<std::string, std::string> varianty = {
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "base"},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1", "white to move"},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "no en passant"},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq d3 0 1", "other file"},
-      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b Kkq e3 0 1", "castling"},
+  const Tpozice zaklad = Pozice("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+  // Keys the FEN reader would not give (it drops an en-passant file without its pawn) are made
+  // by hand: the book compares whatever bytes it is given.
+  Tpozice jinySoubor = zaklad;
+  jinySoubor.stav.mimoch = 3;
+  const std::vector<std::pair<Tpozice, std::string>> varianty = {
+      {zaklad, "base"},
+      {Pozice("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1"), "white to move"},
+      {Pozice("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"), "no en passant"},
+      {jinySoubor, "other file"},
+      {Pozice("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b Kkq e3 0 1"), "castling"},
   };
   TKnihovna kniha;
-  for (const auto& [fen, nazev] : varianty) kniha.PridejData(Zaznam(Pozice(fen), {}, nazev));
+  for (const auto& [pozice, nazev] : varianty) kniha.PridejData(Zaznam(pozice, {}, nazev));
   EXPECT_EQ(kniha.NodeCount(), 5);
-  for (const auto& [fen, nazev] : varianty) {
+  for (const auto& [pozice, nazev] : varianty) {
     TTahy tahy;
     std::string nalezeny;
-    kniha.DejTahy(Pozice(fen), tahy, nalezeny);
-    EXPECT_EQ(nalezeny, nazev) << fen;
+    kniha.DejTahy(pozice, tahy, nalezeny);
+    EXPECT_EQ(nalezeny, nazev) << nazev;
   }
 }
 
