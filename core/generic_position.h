@@ -187,6 +187,8 @@ class TGameVariants {
  public:
   void Add(std::unique_ptr<TGameVariant> AVariant) { FItems.push_back(std::move(AVariant)); }
   std::size_t Count() const noexcept { return FItems.size(); }
+  // The variant at a position of the list (0 ... Count() - 1).
+  TGameVariant* Get(std::size_t index) const { return FItems.at(index).get(); }
   // The first variant whose name equals the given one, ignoring case; nullptr when none.
   TGameVariant* FindByName(const std::string& AGameVaraintName) const;
   // The names in list order joined by ","; empty for an empty list.

@@ -196,7 +196,8 @@ template <int Barva>
 // The terms of one side's pieces and king, from its own point of view. The rules on queens and
 // kings read the same for Black once mirrored, so only the square tables need the colour.
 template <int Barva>
-[[gnu::always_inline]] inline std::int32_t FigurySStrany(const TStrana& my, const TStrana& on, bool obeFaze1, TMnozina souboryPescu) {
+[[gnu::always_inline]] inline std::int32_t FigurySStrany(const TStrana& my, const TStrana& on, bool obeFaze1,
+                                                         TMnozina souboryPescu) {
   std::int32_t soucet = 0;
   if (obeFaze1) {
     for (TMnozina zbyva = my.jezdci; zbyva; zbyva &= zbyva - 1)

@@ -46,7 +46,11 @@ int KopirujPartii(const Tpozice& pozice, PJednoPartie partie, PJednoPartie& kopi
 }
 
 bool JeRemiza(PJednoPartie partie, const Tpozice& pozice) noexcept {
-  std::int64_t zbyva = PultahuDoRemizy.load(std::memory_order_relaxed);
+  return JeRemiza(partie, pozice, PultahuDoRemizy.load(std::memory_order_relaxed));
+}
+
+bool JeRemiza(PJednoPartie partie, const Tpozice& pozice, std::int64_t pultahuDoRemizy) noexcept {
+  std::int64_t zbyva = pultahuDoRemizy;
   Tpozice prace = pozice;
   for (PJednoPartie uzel = partie; uzel != nullptr && zbyva > 0; uzel = uzel->l) {
     --zbyva;

@@ -28,3 +28,6 @@ int KopirujPartii(const Tpozice& pozice, PJednoPartie partie, PJednoPartie& kopi
 // record's reversible tail, or the fifty-move counter is used up. A counter at or below zero
 // counts as used up.
 bool JeRemiza(PJednoPartie partie, const Tpozice& pozice) noexcept;
+// The same with the plies that could still be played from the position last set given, for a
+// search that keeps its own copy of the counter.
+bool JeRemiza(PJednoPartie partie, const Tpozice& pozice, std::int64_t pultahuDoRemizy) noexcept;

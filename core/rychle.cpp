@@ -122,7 +122,9 @@ int NajdiKrale(const TSch& sch, std::uint64_t vlastni) {
   return -1;
 }
 
-template <bool Bily>
+// With PrvniStaci the list ends after the first piece (in check) that has a move: enough to tell
+// whether there is one.
+template <bool Bily, bool PrvniStaci = false>
 bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole, bool sach) {
   const TSch& sch = pozice.sch;
   TPlnySeznam seznam{tahy};
@@ -138,6 +140,8 @@ bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int k
     for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
       const int z = std::countr_zero(vlastni);
       Kandidaty<Bily>(pozice, z, sch[z], emit);
+      if constexpr (PrvniStaci)
+        if (seznam.pocet > 0) break;
     }
   } else {
     const std::uint64_t vazby = VazbyMaskami<Bily>(masky, kralPole);
@@ -173,8 +177,9 @@ bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int k
   return sach;
 }
 
-// Captures, en-passant captures and queen promotions out of check, appended in scan order.
-template <bool Bily>
+// Captures, en-passant captures and queen promotions out of check, appended in scan order. With
+// PrvniStaci the list ends after the first piece that has one.
+template <bool Bily, bool PrvniStaci = false>
 void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int kralPole) {
   const TSch& sch = pozice.sch;
   const std::uint64_t vazby = VazbyMaskami<Bily>(masky, kralPole);
@@ -183,16 +188,26 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
     if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
     if (pocet < MaxTahu) tahy.t[++pocet] = TTah1{IndexNaPole(z), IndexNaPole(na), promena};
   };
-  auto paprsek = [&](int z, int smer) {
-    const TPaprsek& p = Paprsky[z][smer];
-    for (int k = 0; k < p.delka; ++k) {
-      const std::int8_t cil = sch[p.pole[k]];
-      if (cil == 0) continue;
-      if (Cizi<Bily>(cil)) pridej(z, p.pole[k], 0);
-      break;
-    }
+  // The first piece along a ray, found from the occupancy mask; a capture when it is the enemy's.
+  auto paprsek = [&]<int Smer>(int z) {
+    const std::uint64_t blokujici = PaprsekMaska[z][Smer] & masky.obsazeno;
+    if (blokujici == 0) return;
+    const int na = Nejblizsi<Smer>(blokujici);
+    if (Cizi<Bily>(sch[na])) pridej(z, na, 0);
   };
-  constexpr int diagonaly[4] = {3, 2, 1, 0}, primky[4] = {7, 4, 6, 5};
+  // The directions in the order of the full generator: diagonals 3, 2, 1, 0, lines 7, 4, 6, 5.
+  auto diagonaly = [&](int z) {
+    paprsek.template operator()<3>(z);
+    paprsek.template operator()<2>(z);
+    paprsek.template operator()<1>(z);
+    paprsek.template operator()<0>(z);
+  };
+  auto primky = [&](int z) {
+    paprsek.template operator()<7>(z);
+    paprsek.template operator()<4>(z);
+    paprsek.template operator()<6>(z);
+    paprsek.template operator()<5>(z);
+  };
   for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
     const int z = std::countr_zero(vlastni);
     const std::int8_t figura = sch[z];
@@ -224,15 +239,11 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
           if (Cizi<Bily>(sch[cile.pole[k]])) pridej(z, cile.pole[k], 0);
         break;
       }
-      case strelec:
-        for (int smer : diagonaly) paprsek(z, smer);
-        break;
-      case vez:
-        for (int smer : primky) paprsek(z, smer);
-        break;
+      case strelec: diagonaly(z); break;
+      case vez: primky(z); break;
       case dama:
-        for (int smer : diagonaly) paprsek(z, smer);
-        for (int smer : primky) paprsek(z, smer);
+        diagonaly(z);
+        primky(z);
         break;
       case kral: {
         const TCile& cile = KralCile[z];
@@ -245,21 +256,23 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
       }
       default: break;
     }
+    if constexpr (PrvniStaci)
+      if (pocet > 0) break;
   }
   tahy.poctah = static_cast<std::uint8_t>(pocet);
 }
 
 // Builds the masks, finds the own king and tells whether it is attacked, then runs the generator.
-template <bool Bily, bool JenBrani>
+template <bool Bily, bool JenBrani, bool PrvniStaci = false>
 bool Generuj(const Tpozice& pozice, TTahy& tahy) {
   const TMasky masky = VytvorMaskyBoardu<Bily>(pozice.sch);
   const int kralPole = NajdiKrale<Bily>(pozice.sch, masky.vlastni);
   const bool sach = kralPole >= 0 && NapadenoMaskami<Bily>(masky, kralPole);
   if (JenBrani && !sach) {
-    GenerujBraniT<Bily>(pozice, tahy, masky, kralPole);
+    GenerujBraniT<Bily, PrvniStaci>(pozice, tahy, masky, kralPole);
     return false;
   }
-  return GenerujTahyT<Bily>(pozice, tahy, masky, kralPole, sach);
+  return GenerujTahyT<Bily, PrvniStaci>(pozice, tahy, masky, kralPole, sach);
 }
 
 }  // namespace
@@ -272,4 +285,12 @@ bool GenerujTahy(const Tpozice& pozice, TTahy& tahy) {
 bool GenerujBrani(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
   return (pozice.stav.b & bBilyTahne) ? Generuj<true, true>(pozice, tahy) : Generuj<false, true>(pozice, tahy);
+}
+
+bool MaBrani(const Tpozice& pozice, bool& sach) {
+  TTahy tahy;
+  tahy.poctah = 0;
+  sach =
+      (pozice.stav.b & bBilyTahne) ? Generuj<true, true, true>(pozice, tahy) : Generuj<false, true, true>(pozice, tahy);
+  return tahy.poctah > 0;
 }

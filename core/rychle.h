@@ -20,3 +20,8 @@ bool GenerujBrani(const Tpozice& pozice, TTahy& tahy);
 
 // The text of the exception raised for a 129th move.
 inline constexpr const char* MocTahuVPozici = "Moc tahů v pozici";
+
+// Whether GenerujBrani's list would be empty, without keeping it: true when the side to move has
+// a legal capture, en-passant capture or queen promotion, or (in check, which sach tells) any
+// legal move. The search asks it where it needs no more than that.
+bool MaBrani(const Tpozice& pozice, bool& sach);

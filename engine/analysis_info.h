@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "search/search_link.h"
-#include "support/relaxed_atomic.h"
-#include "shell/stopwatch.h"
 #include "engine/time_span.h"
+#include "search/search_link.h"
+#include "shell/stopwatch.h"
+#include "support/relaxed_atomic.h"
 
 // The framework's score scale, from the side to move at the root: centipawns up to +-32000,
 // 32767 - n mate in n plies, -(32767 - n) mated in n plies, +-32767 infinity, -32768 no score.

@@ -108,7 +108,8 @@ void TInternalEngine::Start() {
 void TInternalEngine::SetGameVariant(TGameVariant* variant) {
   if (variant == FGameVariant) return;
   FGameVariant = variant;
-  if (FOutput) FOutput->TellGUIInfo("Game variant changed to: " + (variant != nullptr ? variant->Name() : std::string("N/A")));
+  if (FOutput)
+    FOutput->TellGUIInfo("Game variant changed to: " + (variant != nullptr ? variant->Name() : std::string("N/A")));
 }
 
 void TInternalEngine::DoBestMove() {

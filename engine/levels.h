@@ -15,8 +15,8 @@
 #include <string>
 
 #include "engine/analysis_info.h"
-#include "support/relaxed_atomic.h"
 #include "engine/time_span.h"
+#include "support/relaxed_atomic.h"
 
 // How a move-time or node level is used.
 enum class TLevelValueType : std::uint8_t { lvtMinimal, lvtEqual, lvlAverage, lvtMaximal };

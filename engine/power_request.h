@@ -9,8 +9,12 @@
 #include <mutex>
 #include <string>
 
-enum class TPowerRequestType { PowerRequestDisplayRequired, PowerRequestSystemRequired, PowerRequestAwayModeRequired,
-                               PowerRequestExecutionRequired };
+enum class TPowerRequestType {
+  PowerRequestDisplayRequired,
+  PowerRequestSystemRequired,
+  PowerRequestAwayModeRequired,
+  PowerRequestExecutionRequired
+};
 
 class TCustomPowerRequest {
  public:

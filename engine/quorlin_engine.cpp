@@ -248,7 +248,10 @@ namespace {
 std::string Pawns(std::int32_t thousandths) {
   const std::int32_t hundredths = (thousandths >= 0 ? thousandths + 5 : thousandths - 5) / 10;
   char text[32];
-  std::snprintf(text, sizeof text, "%s%d.%02d", hundredths > 0 ? "+" : hundredths < 0 ? "-" : "",
+  std::snprintf(text, sizeof text, "%s%d.%02d",
+                hundredths > 0   ? "+"
+                : hundredths < 0 ? "-"
+                                 : "",
                 std::abs(hundredths) / 100, std::abs(hundredths) % 100);
   return text;
 }
@@ -290,12 +293,8 @@ void TQuorlinEngine::EvalToConsole() {
   }
   FOutput->TellGUIInfo("Evaluation: " + Pawns(rozpis.Celkem) + " (White's view)");
   const std::pair<const char*, std::int32_t> terms[] = {
-      {"Material", rozpis.Material},
-      {"Trading rule", rozpis.Vymena},
-      {"Pawn structure", rozpis.Pesci},
-      {"Pieces and kings", rozpis.Figury},
-      {"Castling rights", rozpis.Rosada},
-      {"Bishop pair", rozpis.DvojiceStrelcu},
+      {"Material", rozpis.Material},       {"Trading rule", rozpis.Vymena},    {"Pawn structure", rozpis.Pesci},
+      {"Pieces and kings", rozpis.Figury}, {"Castling rights", rozpis.Rosada}, {"Bishop pair", rozpis.DvojiceStrelcu},
   };
   for (const auto& [name, value] : terms) {
     char line[64];
@@ -326,14 +325,15 @@ void TQuorlinEngine::WriteBoardToConsole(const std::string& parameters) {
   }
   FOutput->TellGUIInfo("    a   b   c   d   e   f   g   h");
   std::string castling;
-  for (auto [flag, letter] : {std::pair{bBileMaleRosada, 'K'}, {bBileVelkeRosada, 'Q'}, {bCerneMaleRosada, 'k'},
-                              {bCerneVelkeRosada, 'q'}})
+  for (auto [flag, letter] :
+       {std::pair{bBileMaleRosada, 'K'}, {bBileVelkeRosada, 'Q'}, {bCerneMaleRosada, 'k'}, {bCerneVelkeRosada, 'q'}})
     if (pozice.stav.b & flag) castling += letter;
   FOutput->TellGUIInfo("FEN: " + fen);
   FOutput->TellGUIInfo(std::string("Side to move: ") + ((pozice.stav.b & bBilyTahne) ? "White" : "Black"));
   FOutput->TellGUIInfo("Castling rights: " + (castling.empty() ? std::string("-") : castling));
   FOutput->TellGUIInfo(std::string("En passant file: ") +
-                       (pozice.stav.mimoch >= 0 && pozice.stav.mimoch <= 7 ? std::string(1, static_cast<char>('a' + pozice.stav.mimoch))
-                                                                           : std::string("-")));
+                       (pozice.stav.mimoch >= 0 && pozice.stav.mimoch <= 7
+                            ? std::string(1, static_cast<char>('a' + pozice.stav.mimoch))
+                            : std::string("-")));
   FOutput->TellGUIInfo("Halfmove clock: " + std::to_string(Clocks().Halfmoves));
 }

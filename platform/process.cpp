@@ -85,6 +85,8 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& fold
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // The program ignores SIGPIPE; what it starts gets the usual behaviour back.
+    ::signal(SIGPIPE, SIG_DFL);
     ::execv(args[0], args.data());
     int code = errno;
     (void)!::write(reportPipe[1], &code, sizeof code);

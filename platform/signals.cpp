@@ -47,6 +47,9 @@ void InstallConsoleControlHandler(std::function<void(ConsoleEvent)> handler) {
   sigaddset(&watcher.watched, SIGTERM);
   sigaddset(&watcher.watched, SIGHUP);
   ::pthread_sigmask(SIG_BLOCK, &watcher.watched, nullptr);
+  // An interface that closes its end of the pipe must not kill the program in mid-write: the
+  // write fails, and the end of the input ends the program in order.
+  ::signal(SIGPIPE, SIG_IGN);
   watcher.signalFd = ::signalfd(-1, &watcher.watched, SFD_CLOEXEC);
   watcher.stopFd = ::eventfd(0, EFD_CLOEXEC);
   if (watcher.signalFd < 0 || watcher.stopFd < 0) return;

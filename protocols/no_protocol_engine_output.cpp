@@ -9,7 +9,8 @@ void TNoProtocolEngineOutput::DrawNodes() {
   const std::uint64_t nodes = FAnalysisInfo->Nodes();
   std::string text = "Time " + TimeSpanToString(elapsed) + " s  Nodes " + FormatThousands(nodes);
   if (elapsed > 0)
-    text += "  NPS " + FormatThousands(static_cast<std::uint64_t>(static_cast<double>(nodes) / TimeSpanToSeconds(elapsed) + 0.5));
+    text += "  NPS " +
+            FormatThousands(static_cast<std::uint64_t>(static_cast<double>(nodes) / TimeSpanToSeconds(elapsed) + 0.5));
   TellGUIInfo(text);
 }
 
@@ -24,7 +25,8 @@ void TNoProtocolEngineOutput::DrawAMoves() {
   if (!record) return;
   std::string text = "Depth " + std::to_string(record->Depth) + "/" + std::to_string(record->SelDepth) + "  Score " +
                      ScoreToStr(record->Status.Score, record->Status.ScoreBound) + "  Time " +
-                     TimeSpanToString(record->ElapsedTime) + " s  Nodes " + FormatThousands(std::uint64_t{record->Nodes});
+                     TimeSpanToString(record->ElapsedTime) + " s  Nodes " +
+                     FormatThousands(std::uint64_t{record->Nodes});
   if (record->ElapsedTime > 0) text += "  NPS " + FormatThousands(record->NodesPerSecond());
   text += "  PV " + FAnalysisInfo->ActualAnalysisToString(NullMoveStr());
   TellGUIInfo(text);

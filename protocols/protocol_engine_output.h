@@ -42,6 +42,9 @@ class TProtocolEngineOutput : public TLoggedEngineOutput {
  protected:
   // One block holding one line.
   void WriteBlockLine(const std::string& text, TTextType textType);
+  // The block lock itself, for a decision that must be taken together with the block it writes
+  // (re-entrant: the block may then be opened while it is held).
+  std::recursive_mutex& OutputLock() noexcept { return FCriticalSection; }
 
   TAnalysisInfo* FAnalysisInfo = nullptr;
 

@@ -10,6 +10,7 @@ void TCommonSetOptionCommand::ApplyOption(const std::string& name, const std::st
     if (name == "NalimovCache" || name == "NalimovPath") return;
     throw EConvertError("Option '" + name + "' not found.");
   }
-  if (GlobalLogs(TMessageLevel::mlInformation)) GlobalLog("setoption " + name + "=" + value, TMessageLevel::mlInformation);
+  if (GlobalLogs(TMessageLevel::mlInformation))
+    GlobalLog("setoption " + name + "=" + value, TMessageLevel::mlInformation);
   option->SetValueFromString(value);
 }

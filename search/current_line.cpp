@@ -19,14 +19,12 @@ int TahNaZnaky(const TTah1& tah, char* znaky) noexcept {
   return 5;
 }
 
-void TCurrentLine::BeginWrite() noexcept {
-  FVerze.store(FVerze.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  std::atomic_thread_fence(std::memory_order_release);
-}
+// The writer's counter steps are read-modify-writes: the first keeps the writes of the line
+// after it, the second keeps them before it. (No stand-alone fence, which the thread sanitizer
+// cannot follow.)
+void TCurrentLine::BeginWrite() noexcept { FVerze.fetch_add(1, std::memory_order_acq_rel); }
 
-void TCurrentLine::EndWrite() noexcept {
-  FVerze.store(FVerze.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-}
+void TCurrentLine::EndWrite() noexcept { FVerze.fetch_add(1, std::memory_order_release); }
 
 void TCurrentLine::Truncate(int delka) noexcept {
   if (delka >= FDelkaZapisovatele) return;
@@ -57,9 +55,10 @@ std::string TCurrentLine::Read() const {
     if (pred & 1) continue;
     const int delka = FDelka.load(std::memory_order_relaxed);
     text.resize(static_cast<std::size_t>(delka));
-    for (int k = 0; k < delka; ++k) text[static_cast<std::size_t>(k)] = FZnaky[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (FVerze.load(std::memory_order_relaxed) == pred) break;
+    for (int k = 0; k < delka; ++k)
+      text[static_cast<std::size_t>(k)] = FZnaky[static_cast<std::size_t>(k)].load(std::memory_order_relaxed);
+    // A read-modify-write keeps the reads of the line before it.
+    if (FVerze.fetch_add(0, std::memory_order_acq_rel) == pred) break;
   }
   return text;
 }

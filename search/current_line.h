@@ -60,8 +60,8 @@ class TCurrentLine {
   void BeginWrite() noexcept;
   void EndWrite() noexcept;
 
-  int FDelkaZapisovatele = 0;  // the writer's own copy of the length
-  std::atomic<std::uint32_t> FVerze{0};  // odd while a write is under way
+  int FDelkaZapisovatele = 0;            // the writer's own copy of the length
+  mutable std::atomic<std::uint32_t> FVerze{0};  // odd while a write is under way
   std::atomic<std::uint8_t> FDelka{0};
   std::array<std::atomic<char>, Kapacita> FZnaky{};
 };

@@ -15,12 +15,12 @@
 struct TMeziData {
   std::int16_t Alfa = 0;  // the window, internal score scale
   std::int16_t Beta = 0;
-  std::int32_t Hloubka = 0;   // depth given to the root's children; the iteration depth is Hloubka + 1
-  std::int32_t I = 1;         // root move (from 1) at which the next pass continues
-  std::int32_t Platnych = 1;  // leading root moves whose values are exact and sorted
-  bool Dojeto = false;        // the search of this position is finished
-  Tpozice Pozice{};           // the key
-  TTahy Tahy{};               // the root moves in their current order
+  std::int32_t Hloubka = 0;             // depth given to the root's children; the iteration depth is Hloubka + 1
+  std::int32_t I = 1;                   // root move (from 1) at which the next pass continues
+  std::int32_t Platnych = 1;            // leading root moves whose values are exact and sorted
+  bool Dojeto = false;                  // the search of this position is finished
+  Tpozice Pozice{};                     // the key
+  TTahy Tahy{};                         // the root moves in their current order
   std::int16_t Hodnoty[MaxTahu + 1]{};  // Hodnoty[k] is the value of Tahy.t[k]
 };
 

@@ -69,6 +69,7 @@ void TMyslitel::SetAspirationWindowSize(std::int16_t value) noexcept {
 void TMyslitel::SetPartie(PJednoPartie partie) {
   SmazPartii(FPartie);
   KopirujPartii(FPozice, partie, FPartie);
+  FPultahuDoRemizy = PultahuDoRemizy.load(std::memory_order_relaxed);
 }
 
 void TMyslitel::EnterNode(int ply) {
@@ -160,7 +161,7 @@ std::int16_t TMyslitel::AlphaBetaT(std::int16_t alfa, std::int16_t beta, int dep
         PushMove(tah2, ply);
         bool childComplete = true;
         childLine.Smaz();
-        if (JeRemiza(FPartie, FPozice)) {
+        if (JeRemiza(FPartie, FPozice, FPultahuDoRemizy)) {
           v = FRemisValue;
         } else {
           v = AdjustMateDistance(AlphaBetaT<!Bily>(alfa, beta, i, childComplete, ply + 1, childLine, TRadek::Kapacita));
@@ -227,6 +228,15 @@ std::int16_t TMyslitel::QuiescenceT(std::int16_t alfa, std::int16_t beta, int pa
   // Step 3.
   if (CheckStop()) return NoScore;
   if (ply >= MaxPly) return Ohodnot(FPozice);
+  // Steps 4-6 for a node without passes: the moves are not searched, so only whether there is
+  // one matters (mated, quiet and complete, or the evaluation).
+  if (passes == 0) {
+    bool vSachu = false;
+    if (MaBrani(FPozice, vSachu)) return Ohodnot(FPozice);
+    complete = true;
+    if (vSachu) return Bily ? -MateScore : MateScore;
+    return Ohodnot(FPozice);
+  }
   // Step 4. Evasions in check, else captures and queen promotions.
   TTahy tahy;
   const bool sach = GenerujBrani(FPozice, tahy);
@@ -237,8 +247,6 @@ std::int16_t TMyslitel::QuiescenceT(std::int16_t alfa, std::int16_t beta, int pa
     if (sach) return Bily ? -MateScore : MateScore;
     return Ohodnot(FPozice);
   }
-  // Step 6.
-  if (passes == 0) return Ohodnot(FPozice);
   // Step 7. Stand pat out of check.
   std::int16_t a0 = alfa, b0 = beta;
   if (!sach) {
@@ -266,7 +274,7 @@ std::int16_t TMyslitel::QuiescenceT(std::int16_t alfa, std::int16_t beta, int pa
         ProvedTah(FPozice, tah);
         PushMove(tah2, ply);
         bool childComplete = true;
-        if (JeRemiza(FPartie, FPozice)) {
+        if (JeRemiza(FPartie, FPozice, FPultahuDoRemizy)) {
           v = FRemisValue;
         } else {
           v = AdjustMateDistance(QuiescenceT<!Bily>(alfa, beta, i, childComplete, ply + 1));
@@ -374,13 +382,13 @@ void TMyslitel::RootPass(TMeziData& stav, std::int16_t margin, TRadek& line, int
     const TTah2 tah2 = DoplnTah(stav.Tahy.t[i], FPozice);
     ProvedTah(FPozice, stav.Tahy.t[i]);
     PushMove(tah2, 1);
-    if (JeRemiza(FPartie, FPozice)) {
+    if (JeRemiza(FPartie, FPozice, FPultahuDoRemizy)) {
       stav.Hodnoty[i] = FRemisValue;
     } else {
       bool childComplete = false;
       line.Smaz();
-      stav.Hodnoty[i] = AdjustMateDistance(AlphaBetaT<!Bily>(stav.Alfa, stav.Beta, stav.Hloubka, childComplete, 2,
-                                                             line, maxLen));
+      stav.Hodnoty[i] =
+          AdjustMateDistance(AlphaBetaT<!Bily>(stav.Alfa, stav.Beta, stav.Hloubka, childComplete, 2, line, maxLen));
       if (!childComplete) stav.Dojeto = false;
     }
     PopMove();

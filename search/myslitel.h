@@ -75,7 +75,8 @@ class TMyslitel {
   void SetPozice(const Tpozice& pozice) noexcept { FPozice = pozice; }
   const Tpozice& Pozice() const noexcept { return FPozice; }
   // Makes the private copy of the record's reversible tail (the record's head is the move that
-  // led to the position set last).
+  // led to the position set last), and keeps the fifty-move counter of that position: a position
+  // set while the search runs does not change its draw test.
   void SetPartie(PJednoPartie partie);
   PJednoPartie Partie() const noexcept { return FPartie; }
   void SetRemisValue(std::int16_t value) noexcept { FRemisValue = value; }
@@ -158,6 +159,9 @@ class TMyslitel {
 
   // The option "UCI_ShowCurrLine", read once per search.
   bool FShowCurrLine = false;
+  // The plies that could still be played from the position last set (PultahuDoRemizy when the
+  // game was handed over).
+  std::int64_t FPultahuDoRemizy = 100;
   // One game-record node per ply for the moves the search makes.
   std::vector<TJednoPartie> FUzlyHledani;
 };

@@ -410,12 +410,18 @@ void TCommandConsoleApplication::Finalize() {
   TConsoleApplication::Finalize();
 }
 
-void TCommandConsoleApplication::Run() {
-  if (Initialized()) FConsoleReader->Start();
-  TConsoleApplication::Run();
-}
+void TCommandConsoleApplication::Run() { TConsoleApplication::Run(); }
 
-void TCommandConsoleApplication::DoRun() { FConsoleReader->WaitFor(); }
+// The reader starts only after the initialisation message, so that nothing the commands write
+// can come before it.
+void TCommandConsoleApplication::DoRun() {
+  try {
+    FConsoleReader->Start();
+  } catch (const EInvalidOperation&) {
+    // A console event ended the reader before it started.
+  }
+  FConsoleReader->WaitFor();
+}
 
 void TCommandConsoleApplication::Terminate() {
   TConsoleApplication::Terminate();

@@ -34,6 +34,7 @@ QUORLIN_EXCEPTION(EAbort, Exception);
 QUORLIN_EXCEPTION(EArgumentException, Exception);
 QUORLIN_EXCEPTION(EArgumentOutOfRangeException, EArgumentException);
 QUORLIN_EXCEPTION(ENotSupportedException, Exception);
+QUORLIN_EXCEPTION(ENotImplemented, Exception);
 QUORLIN_EXCEPTION(EConvertError, Exception);
 QUORLIN_EXCEPTION(EInvalidOperation, Exception);
 QUORLIN_EXCEPTION(EFileNotFoundException, Exception);

@@ -106,7 +106,8 @@ std::vector<int> Klice(const TTahy& tahy, int od) {
 }
 
 // Walks the tree to the depth and checks at every node: generation leaves the position
-// unchanged; GenerujBrani matches GenerujTahy; each move restores the position when taken back.
+// unchanged; GenerujBrani matches GenerujTahy and MaBrani the list of GenerujBrani; each move
+// restores the position when taken back.
 void Projdi(Tpozice& pozice, int hloubka, TPokryti& pokryti) {
   ++pokryti.uzly;
   const Tpozice pred = pozice;
@@ -116,6 +117,10 @@ void Projdi(Tpozice& pozice, int hloubka, TPokryti& pokryti) {
   const bool sachBrani = GenerujBrani(pozice, brani);
   ASSERT_TRUE(StejnePozice(pozice, pred));
   ASSERT_EQ(sach, sachBrani);
+  // The question without the list agrees with the list.
+  bool sachOtazky = !sach;
+  ASSERT_EQ(MaBrani(pozice, sachOtazky), brani.poctah > 0);
+  ASSERT_EQ(sachOtazky, sach);
   if (sach) {
     ++pokryti.vSachu;
     ASSERT_EQ(brani.poctah, tahy.poctah);

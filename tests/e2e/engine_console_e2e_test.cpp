@@ -25,12 +25,12 @@ TEST(EngineConsoleE2E, BoardEvaluationStateAndTheirErrors) {
   EXPECT_TRUE(HasLine(run.Output, "Analyze Mode: true"));
   EXPECT_TRUE(HasLine(run.Output, "Infinite Analysis: false"));
   EXPECT_NE(run.Output.find("|Aspiration Window Size|250"), std::string::npos) << run.Output;
-  for (const char* error : {"Command Eval: No parameters required.",
-                            "Command Benchmark: Parse: 'basic' expected but token '' found.",
-                            "Command Benchmark: Parse: 'basic' expected but token 'full' found.",
-                            "Command Debug: Parse: 'on' or 'off' expected but token 'ON' found.",
-                            "Command Debug: Parse: 'on' or 'off' expected but token '' found.",
-                            "Command Perft: Parse: 'maximal depth' expected but token '' found."})
+  for (const char* error :
+       {"Command Eval: No parameters required.", "Command Benchmark: Parse: 'basic' expected but token '' found.",
+        "Command Benchmark: Parse: 'basic' expected but token 'full' found.",
+        "Command Debug: Parse: 'on' or 'off' expected but token 'ON' found.",
+        "Command Debug: Parse: 'on' or 'off' expected but token '' found.",
+        "Command Perft: Parse: 'maximal depth' expected but token '' found."})
     EXPECT_TRUE(HasLine(run.Errors, error)) << error << "\n" << run.Errors;
 }
 

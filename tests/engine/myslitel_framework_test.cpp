@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "core/rutiny.h"
 #include "engine/analysis_info.h"
 #include "engine/common_engine_options.h"
 #include "engine/levels.h"
 #include "engine/root_moves.h"
-#include "core/rutiny.h"
 #include "engine/stop_manager.h"
 #include "search/myslitel.h"
 #include "tests/engine/fake_engine_output.h"

@@ -215,7 +215,8 @@ TEST_F(QuorlinEngineTest, EngineStateShowsTheModes) {
   SetDepthLevel(4);
   engine.EngineStateToConsole();
   const std::vector<std::string> infos = output->Infos();
-  EXPECT_EQ(infos, (std::vector<std::string>{"Analyze Mode: false", "Infinite Analysis: false", "Level: Maximal Depth: 4"}));
+  EXPECT_EQ(infos,
+            (std::vector<std::string>{"Analyze Mode: false", "Infinite Analysis: false", "Level: Maximal Depth: 4"}));
 }
 
 TEST(KeepAwakeRequest, EveryReleasePairsWithAnAcquire) {

@@ -73,7 +73,7 @@ TEST_F(MyslitelTest, MateAndStalemateAtAnyDepth) {
     std::int16_t value;
   } cases[] = {
       {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", -32765},  // White is mated
-      {"3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 32765},                               // Black is mated
+      {"3R2k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 32765},                              // Black is mated
       {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 0},                                      // stalemate
   };
   // The draw score is not the score of a stalemate.

@@ -25,12 +25,14 @@ class TFakeAnalysisInfo : public TSearchAnalysisInfo {
   }
   int AnalysisCount() const noexcept override { return static_cast<int>(Records.size()); }
   void SetMoveCount(int value) noexcept override { MoveCount = value; }
-  void SetCurrentMove(int index, const std::string& move) override { CurrentMoves.push_back(std::to_string(index) + ":" + move); }
+  void SetCurrentMove(int index, const std::string& move) override {
+    CurrentMoves.push_back(std::to_string(index) + ":" + move);
+  }
   void SetChangedMove(bool value) noexcept override { ChangedMove = ChangedMove || value; }
   void SetBadMove(bool value) noexcept override { BadMove = BadMove || value; }
   void AddAnalysis(const TSubtreeStatus& status, std::span<const std::string> moves, int highIndex) override {
-    Records.push_back({status.Score, status.ScoreBound,
-                       std::vector<std::string>(moves.begin(), moves.begin() + highIndex + 1)});
+    Records.push_back(
+        {status.Score, status.ScoreBound, std::vector<std::string>(moves.begin(), moves.begin() + highIndex + 1)});
   }
   void ResetNodes() noexcept { FNodes.Set(0); }
 

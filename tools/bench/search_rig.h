@@ -7,10 +7,10 @@
 #include <string>
 
 struct TSearchRigResult {
-  int Depth = 0;                  // the iteration depth reached
-  std::int16_t Score = 0;         // reported scale, side to move's view
-  std::string BestMove;           // coordinate notation, empty when there is none
-  std::string Line;               // the principal variation of the last record
+  int Depth = 0;           // the iteration depth reached
+  std::int16_t Score = 0;  // reported scale, side to move's view
+  std::string BestMove;    // coordinate notation, empty when there is none
+  std::string Line;        // the principal variation of the last record
   std::uint64_t Nodes = 0;
   double Seconds = 0;
 };

@@ -1,0 +1,399 @@
+// UCI and USI as a chess interface speaks them: the program runs with pipes on its standard
+// streams, every reply is read with a deadline, and the texts are compared byte for byte. Each
+// read with a deadline also shows that the block was flushed: the program waits for the next
+// command meanwhile and writes nothing else.
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "uci_support.h"
+
+namespace {
+
+const std::string GoKeywords =
+    "'searchmoves', 'infinite', 'depth', 'mate', 'movetime', 'nodes', 'movestogo', 'wtime', 'btime', 'winc' or "
+    "'binc'";
+// White mates in two: 1. Ra6 bxa6 2. b7#.
+const std::string MateInTwo = "kbK5/pp6/1P6/8/8/8/8/R7 w - - 0 1";
+// Black is mated / stalemated: no legal move.
+const std::string BlackMated = "7k/5QQ1/8/8/8/8/8/K7 b - - 0 1";
+// Black has one legal move, Kh7.
+const std::string SingleMove = "7k/8/8/8/8/8/8/K5R1 b - - 0 1";
+
+// The last principal variation read before the line WaitFor found.
+std::string LastPrincipalVariation(const TUciSession& session) {
+  const std::vector<std::string>& lines = session.Skipped();
+  auto found = std::find_if(lines.rbegin(), lines.rend(),
+                            [](const std::string& line) { return line.find(" multipv 1 ") != std::string::npos; });
+  return found != lines.rend() ? *found : std::string();
+}
+
+// Sends the command and expects the error report that names it.
+void ExpectError(TUciSession& session, const std::string& command, const std::string& message) {
+  session.Send(command);
+  EXPECT_EQ(session.WaitFor("info string Error:"), "info string Error: " + message) << command;
+}
+
+// Ends the session with "quit"; the program exits with 0 and every "go" got exactly one
+// "bestmove".
+void ExpectCleanEnd(TUciSession& session, int goCount, const std::string& lastLine = "quit") {
+  EXPECT_EQ(session.Finish(lastLine), 0) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove "), goCount) << session.Transcript();
+}
+
+TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
+  TempHome home;
+  TUciSession session(home);
+  const std::vector<std::string> block = session.Handshake();
+  const std::vector<std::string> expected = {
+      "id name Quorlin 0.1 x64",
+      "id author The Quorlin developers",
+      "option name Own Book type check default true",
+      "option name Book File type string default Book.dat",
+      "option name Contempt Value type spin default 0 min -32767 max 32767",
+      "option name Random Play type check default true",
+      "option name Random Value type spin default 20 min 1 max 1000",
+      "option name Time Usage type spin default 50 min 1 max 1000",
+      "option name Average Move Overhead type spin default 100 min 0 max 30000",
+      "option name Maximal Move Overhead type spin default 2500 min 0 max 120000",
+      "option name UCI_ShowCurrLine type check default false",
+      "option name Aspiration Window Size type spin default 250 min 0 max 10000",
+      "option name Show Current Move type combo default Every second var Every second var On change var Disabled",
+      "option name Show Selective Depth type combo default Every second var Every second var On change var Disabled",
+      "uciok"};
+  EXPECT_EQ(block, expected) << session.Transcript();
+  // The choice is made for good; the console's commands stay.
+  ExpectError(session, "uci", "Parse: 'Enabled command' expected but token 'uci' found.");
+  ExpectError(session, "xboard", "Parse: 'Enabled command' expected but token 'xboard' found.");
+  session.Send("debug on");
+  session.Send("isready");
+  EXPECT_TRUE(session.WaitFor("readyok", 2s)) << session.Transcript();
+  ExpectCleanEnd(session, 0);
+}
+
+TEST(UciE2E, ReadyokComesAtOnceAlsoDuringASearch) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("position startpos");
+  // Right after "go", while the search runs, and right after "stop".
+  session.Send("go infinite\nisready");
+  EXPECT_TRUE(session.WaitFor("readyok", 1s)) << session.Transcript();
+  EXPECT_TRUE(session.Timed("isready", "readyok", 1s)) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove"), 0) << "an infinite search waits for stop\n" << session.Transcript();
+  // "readyok" does not wait for the search to end, so the two replies may come in either order.
+  session.Send("stop\nisready");
+  EXPECT_TRUE(session.WaitFor("readyok", 1s)) << session.Transcript();
+  if (session.CountLines("bestmove ") == 0) {
+    EXPECT_TRUE(session.WaitFor("bestmove ", 2s)) << session.Transcript();
+  }
+  ExpectCleanEnd(session, 1);
+}
+
+TEST(UciE2E, EveryGoGetsExactlyOneBestMove) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  int goCount = 0;
+
+  // "stop" after a search that ended by itself, twice.
+  session.Send("position startpos moves e2e4");
+  session.Send("go depth 2");
+  ++goCount;
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  session.Send("stop\nstop");
+
+  // "stop" twice while searching.
+  session.Send("go infinite");
+  ++goCount;
+  session.Send("stop\nstop");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+
+  // A second "go" while one runs is refused; the running one goes on.
+  session.Send("go infinite\ngo depth 1");
+  ++goCount;
+  EXPECT_EQ(session.WaitFor("info string Error:"), "info string Error: Command Go: Engine is running.");
+  EXPECT_TRUE(session.Timed("isready", "readyok", 1s)) << session.Transcript();
+  session.Send("stop");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+
+  // An infinite search that ends by itself (it finds the mate) keeps its move until "stop".
+  session.Send("position fen " + MateInTwo);
+  session.Send("go infinite");
+  ++goCount;
+  ASSERT_TRUE(session.WaitFor("info string Stop Cause: Win Score")) << session.Transcript();
+  EXPECT_TRUE(session.Timed("isready", "readyok", 1s)) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove "), goCount - 1) << session.Transcript();
+  EXPECT_EQ(session.Timed("stop", "bestmove ", 1s).has_value(), true) << session.Transcript();
+  EXPECT_EQ(BestMoveOf(session.AllLines().back()), "a1a6");
+  session.Send("stop");
+
+  // No legal move, and a single one: the answer comes at once, also with a long clock.
+  session.Send("position fen " + BlackMated);
+  EXPECT_TRUE(session.Timed("go wtime 600000 btime 600000", "bestmove 0000", 1s)) << session.Transcript();
+  ++goCount;
+  session.Send("position fen " + SingleMove);
+  EXPECT_TRUE(session.Timed("go wtime 600000 btime 600000", "bestmove h8h7", 1s)) << session.Transcript();
+  ++goCount;
+  EXPECT_TRUE(session.Timed("isready", "readyok", 1s)) << session.Transcript();
+  ExpectCleanEnd(session, goCount);
+}
+
+TEST(UciE2E, QuitOrEndOfInputDuringASearchEndsPromptlyAfterTheBestMove) {
+  TempHome home;
+  for (const char* last : {"quit", ""}) {
+    TUciSession session(home);
+    session.Handshake();
+    session.Send("position startpos\ngo infinite");
+    EXPECT_TRUE(session.Timed("isready", "readyok", 1s));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(session.Finish(last, 3s), 0) << "'" << last << "'\n" << session.Transcript();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    ASSERT_FALSE(session.AllLines().empty());
+    EXPECT_EQ(session.AllLines().back().rfind("bestmove ", 0), 0u) << "'" << last << "'\n" << session.Transcript();
+    EXPECT_EQ(session.CountLines("bestmove "), 1);
+  }
+  // An infinite search that ended by itself gives its held move before the program ends.
+  TUciSession held(home);
+  held.Handshake();
+  held.Send("position fen " + MateInTwo + "\ngo infinite");
+  ASSERT_TRUE(held.WaitFor("info string Stop Cause: Win Score")) << held.Transcript();
+  EXPECT_EQ(held.Finish(), 0);
+  EXPECT_EQ(held.AllLines().back(), "bestmove a1a6") << held.Transcript();
+}
+
+TEST(UciE2E, SetOptionTakesNamesAndValuesWithBlanksAndRefusesBadOnes) {
+  TempHome home;
+  const std::string books = home.Path() + "/my books/value book.bin";
+  TUciSession session(home);
+  session.Handshake();
+  const std::pair<std::string, std::string> errors[] = {
+      {"setoption name Foo value 1", "Option 'Foo' not found."},
+      {"setoption name Contempt Value value 40000",
+       "Invalid argument 'Contempt Value' value '40000'. Interval [-32,767..32,767] expected."},
+      {"setoption name Own Book value maybe",
+       "Argument 'Own Book' is switch,  '{no value}', 'false', 'true', '0' or '1' expected but token 'maybe' found."},
+      {"setoption Book File value x", "Parse: 'name' expected but token 'Book' found."},
+      // Without registered variants there is no UCI_Opponent, with or without "name".
+      {"setoption UCI_Opponent value GM 2700 computer X", "Option 'UCI_Opponent' not found."},
+  };
+  for (const auto& [command, message] : errors) ExpectError(session, command, "Command SetOption: " + message);
+  // Accepted silently: the name and the value may hold blanks, "NalimovPath" is ignored.
+  for (const std::string& command :
+       {"setoption name Book File value " + books, std::string("setoption name  contempt Value   value  -15"),
+        std::string("setoption name NalimovPath value C:\\tb"),
+        std::string("setoption name Show Current Move value Disabled")})
+    session.Send(command);
+  session.Send("enginestate");
+  ASSERT_TRUE(session.WaitFor("info string Analyze Mode:")) << session.Transcript();
+  const std::string state = session.Transcript();
+  EXPECT_NE(state.find("|Book File             |" + books), std::string::npos) << state;
+  EXPECT_NE(state.find("|Contempt Value        |-15 "), std::string::npos) << state;
+  EXPECT_NE(state.find("|Show Current Move     |Disabled "), std::string::npos) << state;
+  EXPECT_EQ(session.CountLines("info string Error:"), static_cast<int>(std::size(errors))) << state;
+  ExpectCleanEnd(session, 0);
+}
+
+TEST(UciE2E, CommandErrorsNameTheCommand) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  const std::pair<std::string, std::string> cases[] = {
+      {"xyz 1", "Parse: 'Valid command' expected but token 'xyz' found."},
+      {"position xyz", "Command Position: Parse: 'startpos', 'fen' or 'sfen' expected but token 'xyz' found."},
+      {"position startpos e2e4", "Command Position: Parse: 'moves' expected but token 'e2e4' found."},
+      {"go", "Command Go: Parse: " + GoKeywords + " expected but token '' found."},
+      {"go depth 3 xyz", "Command Go: Parse: " + GoKeywords + " expected but token 'xyz' found."},
+      {"go searchmoves e2e4 e2e4", "Command Go: String list does not allow duplicates"},
+      {"isready now", "Command IsReady: No parameters required."},
+      {"ucinewgame x", "Command UciNewGame: No parameters required."},
+      {"position startpos moves e2e4 e7e5 e1e3 g1f3",
+       "Command Position: (MoveIndex: 3, StringIndex: 15): Illegal move: e1e3"},
+      {"position startpos moves e2e4 e7", "Command Position: (MoveIndex: 2, StringIndex: 8): Invalid move format:e7"},
+  };
+  for (const auto& [command, message] : cases) ExpectError(session, command, message);
+  // No failed "go" started a search; "register" and "ponderhit" are accepted.
+  session.Send("register later\nponderhit");
+  EXPECT_TRUE(session.Timed("isready", "readyok", 1s));
+  EXPECT_EQ(session.CountLines("bestmove"), 0) << session.Transcript();
+  EXPECT_EQ(session.CountLines("info string Error:"), static_cast<int>(std::size(cases))) << session.Transcript();
+  // The moves before the illegal one stayed played: White is to move after 1. e4 e5.
+  session.Send("position startpos moves e2e4 e7e5 e1e3 g1f3\ngo depth 1");
+  const std::optional<std::string> best = session.WaitFor("bestmove ");
+  ASSERT_TRUE(best) << session.Transcript();
+  TReferee referee;
+  referee.Play("e2e4");
+  referee.Play("e7e5");
+  EXPECT_TRUE(referee.IsLegal(BestMoveOf(*best))) << *best;
+  ExpectCleanEnd(session, 1);
+}
+
+TEST(UciE2E, PositionsFromLongGamesFenAndCrowdedBoards) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  // A 320-ply game of random legal moves (the program does not judge draws of the game).
+  std::mt19937 random(12);
+  TReferee game;
+  while (game.Moves().size() < 320 && !game.LegalMoves().empty()) {
+    std::vector<std::string> moves = game.LegalMoves();
+    game.Play(moves[random() % moves.size()]);
+  }
+  ASSERT_EQ(game.Moves().size(), 320u) << "the random game ended early: pick another seed";
+  session.Send(game.PositionCommand());
+  session.Send("go depth 3");
+  std::optional<std::string> best = session.WaitFor("bestmove ");
+  ASSERT_TRUE(best) << session.Transcript();
+  EXPECT_TRUE(game.IsLegal(BestMoveOf(*best))) << *best;
+
+  // Black to move: the own clock is Black's.
+  session.Send("debug on\nposition fen r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2");
+  session.Send("go wtime 60000 btime 30000 winc 1000 binc 500");
+  EXPECT_TRUE(session.WaitFor("info string Debug: Side to move: 1")) << session.Transcript();
+  EXPECT_EQ(session.WaitFor("info string Time Control:"),
+            "info string Time Control: Total Time: 30.000, Move Increment: 0.500, Free Time: 0.000, Remain Moves: 35");
+  best = session.WaitFor("bestmove ");
+  ASSERT_TRUE(best) << session.Transcript();
+  TReferee black("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2");
+  EXPECT_TRUE(black.IsLegal(BestMoveOf(*best))) << *best;
+
+  // 218 legal moves do not fit the move list: an error, no move, and the program goes on.
+  session.Send("position fen R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1\ngo depth 2");
+  EXPECT_TRUE(session.WaitFor("info string Error:")) << session.Transcript();
+  EXPECT_TRUE(session.WaitFor("bestmove 0000")) << session.Transcript();
+  EXPECT_TRUE(session.Timed("isready", "readyok", 1s));
+  ExpectCleanEnd(session, 3);
+}
+
+TEST(UciE2E, SearchLimitsAreKept) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("position startpos moves e2e4 e7e5");
+  // A fixed move time: the reply comes within the time and the average move overhead (100 ms).
+  std::optional<std::chrono::milliseconds> took = session.Timed("go movetime 1000", "bestmove ", 3s);
+  ASSERT_TRUE(took) << session.Transcript();
+  EXPECT_LE(took->count(), 1100) << session.Transcript();
+  EXPECT_GE(took->count(), 500);
+  // Short, empty, negative and last-move clocks: a legal move before the flag falls.
+  TReferee referee;
+  referee.Play("e2e4");
+  referee.Play("e7e5");
+  const std::pair<std::string, int> clocks[] = {
+      {"go wtime 100 btime 100", 100},
+      {"go wtime 0 btime 0", 100},
+      {"go wtime -500 btime -500", 100},
+      {"go movestogo 1 wtime 1000 btime 1000", 1000},
+      {"go wtime 300 btime 300 winc 0 binc 0", 300},
+  };
+  for (const auto& [command, limit] : clocks) {
+    took = session.Timed(command, "bestmove ", 3s);
+    ASSERT_TRUE(took) << command << "\n" << session.Transcript();
+    EXPECT_LT(took->count(), limit) << command;
+    EXPECT_TRUE(referee.IsLegal(BestMoveOf(session.AllLines().back()))) << session.AllLines().back();
+  }
+  // Depth: no deeper iteration begins.
+  session.Send("go depth 3");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  for (const std::string& line : session.Skipped()) EXPECT_EQ(line.rfind("info depth 4", 0), std::string::npos) << line;
+  // Nodes: the search ends near the count (the check runs at every node).
+  session.Send("go nodes 20000");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  const std::vector<std::string>& skipped = session.Skipped();
+  const auto last = std::find_if(skipped.rbegin(), skipped.rend(),
+                                 [](const std::string& line) { return line.rfind("info time ", 0) == 0; });
+  ASSERT_NE(last, skipped.rend()) << session.Transcript();
+  const std::string nodesLine = *last;
+  std::istringstream fields(nodesLine.substr(nodesLine.find(" nodes ") + 7));
+  std::uint64_t nodes = 0;
+  fields >> nodes;
+  EXPECT_GE(nodes, 20000u) << nodesLine;
+  EXPECT_LE(nodes, 21000u) << nodesLine;
+  // Mate in two moves, found and reported in moves.
+  session.Send("position fen " + MateInTwo + "\ngo mate 2");
+  EXPECT_EQ(session.WaitFor("bestmove "), "bestmove a1a6");
+  EXPECT_NE(LastPrincipalVariation(session).find(" score mate 2 pv a1a6"), std::string::npos) << session.Transcript();
+  ExpectCleanEnd(session, 9);
+}
+
+TEST(UciE2E, InfoLinesOfASearch) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Show Current Move value On change\nsetoption name UCI_ShowCurrLine value true");
+  session.Send("position startpos\ngo movetime 1500");
+  ASSERT_TRUE(session.WaitFor("bestmove ", 5s)) << session.Transcript();
+  const std::vector<std::string>& lines = session.Skipped();
+  auto count = [&](const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_GT(count("info depth 1 seldepth "), 0) << session.Transcript();
+  EXPECT_GT(count("info currmove "), 5) << session.Transcript();
+  EXPECT_GT(count("info currline "), 0) << session.Transcript();
+  EXPECT_GT(count("info time "), 0) << session.Transcript();
+  for (const std::string& line : lines) {
+    if (line.find(" multipv 1 ") != std::string::npos) {
+      EXPECT_NE(line.find(" score cp "), std::string::npos) << line;
+      EXPECT_NE(line.find(" pv "), std::string::npos) << line;
+    }
+    // The console's start-up message may still arrive after the reader has begun.
+    if (line.rfind("Initialization sequence done", 0) == 0) continue;
+    EXPECT_EQ(line.rfind("info", 0), 0u) << line;
+  }
+  ExpectCleanEnd(session, 1);
+}
+
+TEST(UciE2E, DebugLogMirrorsEveryOutputBlock) {
+  TempHome home;
+  TUciSession session(home, {"LoggingLevel=Debug"});
+  session.Handshake();
+  session.Send("isready");
+  ASSERT_TRUE(session.WaitFor("readyok"));
+  ExpectCleanEnd(session, 0);
+  std::ifstream file(home.Path() + "/state/Quorlin/Quorlin/Log/Quorlin.log", std::ios::binary);
+  std::stringstream log;
+  log << file.rdbuf();
+  // The identification block is one entry, its lines escaped.
+  EXPECT_NE(log.str().find("\tD\t\xE2\x80\x93>: id name Quorlin 0.1 x64\\nid author "), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("\\nuciok\\n\r\n"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("\tD\t\xE2\x80\x93>: readyok\\n\r\n"), std::string::npos) << log.str();
+}
+
+TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
+  TempHome home;
+  TUciSession session(home);
+  const std::vector<std::string> block = session.Handshake("usi", "usiok");
+  ASSERT_GE(block.size(), 4u) << session.Transcript();
+  EXPECT_EQ(block[0], "id name Quorlin 0.1 x64");
+  EXPECT_EQ(block[2], "option name OwnBook type check default true");
+  EXPECT_NE(std::find(block.begin(), block.end(),
+                      "option name ShowCurrentMove type combo default Every second var Every second var On change "
+                      "var Disabled"),
+            block.end());
+  EXPECT_EQ(block.back(), "usiok");
+  for (const std::string& line : block) {
+    if (line.rfind("option name ", 0) != 0) continue;
+    EXPECT_EQ(line.substr(12, line.find(" type ") - 12).find(' '), std::string::npos) << line;
+  }
+
+  session.Send("setoption name OwnBook value false");
+  ExpectError(session, "setoption name Own Book value false", "Command SetOption: Option 'Own Book' not found.");
+  ExpectError(session, "ucinewgame", "Parse: 'Valid command' expected but token 'ucinewgame' found.");
+  session.Send("usinewgame\nisready");
+  ASSERT_TRUE(session.WaitFor("readyok"));
+  // Mate in two moves is three plies under USI.
+  session.Send("position sfen " + MateInTwo + "\ngo depth 4");
+  EXPECT_EQ(session.WaitFor("bestmove "), "bestmove a1a6");
+  EXPECT_NE(LastPrincipalVariation(session).find(" score mate 3 pv a1a6"), std::string::npos) << session.Transcript();
+  session.Send("usinewgame");
+  ExpectError(session, "position startpos moves 7g7f",
+              "Command Position: (MoveIndex: 1, StringIndex: 5): Invalid move format:7g7f");
+  session.Send("go infinite");
+  EXPECT_TRUE(session.Timed("stop", "bestmove ", 2s));
+  EXPECT_EQ(session.CountLines("info string Error:"), 3);
+  ExpectCleanEnd(session, 2);
+}
+
+}  // namespace
