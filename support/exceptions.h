@@ -23,11 +23,11 @@ class Exception : public std::runtime_error {
   std::shared_ptr<Exception> FInner;
 };
 
-#define QUORLIN_EXCEPTION(Name, Base)                                       \
-  class Name : public Base {                                                \
-   public:                                                                  \
-    using Base::Base;                                                       \
-    const char* ClassName() const noexcept override { return #Name; }      \
+#define QUORLIN_EXCEPTION(Name, Base)                                 \
+  class Name : public Base {                                          \
+   public:                                                            \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Name; } \
   }
 
 QUORLIN_EXCEPTION(EAbort, Exception);

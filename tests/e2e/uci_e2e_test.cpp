@@ -270,6 +270,8 @@ TEST(UciE2E, SearchLimitsAreKept) {
   TempHome home;
   TUciSession session(home);
   session.Handshake();
+  // The opening book would answer these positions without a search.
+  session.Send("setoption name Own Book value false");
   session.Send("position startpos moves e2e4 e7e5");
   // A fixed move time: the reply comes within the time and the average move overhead (100 ms).
   std::optional<std::chrono::milliseconds> took = session.Timed("go movetime 1000", "bestmove ", 3s);
@@ -321,6 +323,7 @@ TEST(UciE2E, InfoLinesOfASearch) {
   TempHome home;
   TUciSession session(home);
   session.Handshake();
+  session.Send("setoption name Own Book value false");
   session.Send("setoption name Show Current Move value On change\nsetoption name UCI_ShowCurrLine value true");
   session.Send("position startpos\ngo movetime 1500");
   ASSERT_TRUE(session.WaitFor("bestmove ", 5s)) << session.Transcript();
@@ -397,3 +400,27 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
 }
 
 }  // namespace
+
+// The shipped book, found beside the program although it runs in another folder: a book move at
+// once, without a search, and in debug mode the book's size and the opening's name.
+TEST(UciE2E, TheShippedBookAnswersFromAnotherFolder) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("debug on");
+  session.Send("position startpos moves e2e4");
+  std::optional<std::chrono::milliseconds> took = session.Timed("go wtime 60000 btime 60000", "bestmove ", 2s);
+  ASSERT_TRUE(took) << session.Transcript();
+  EXPECT_LT(took->count(), 500);
+  const std::vector<std::string>& lines = session.Skipped();
+  auto has = [&](const std::string& prefix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(has("info string Debug: Book nodes: ")) << session.Transcript();
+  EXPECT_TRUE(has("info string Book variant: ")) << session.Transcript();
+  EXPECT_FALSE(has("info depth 1")) << "no search";
+  // The move is one of the book's replies to 1.e4.
+  const std::string move = BestMoveOf(session.AllLines().back());
+  EXPECT_TRUE(move == "e7e5" || move == "c7c5" || move == "e7e6" || move == "c7c6" || move == "d7d5") << move;
+  ExpectCleanEnd(session, 1);
+}

@@ -1,0 +1,421 @@
+#include "protocols/winboard_commands.h"
+
+#include <climits>
+
+#include "core/generic_position.h"
+#include "core/partie.h"
+#include "core/rutiny.h"
+#include "protocols/parameter_scanner.h"
+#include "protocols/winboard_features.h"
+#include "protocols/winboard_protocol.h"
+#include "support/exceptions.h"
+
+namespace {
+
+TWinBoardEngineOutput& WinBoardOutputOf(TInternalEngine* engine) {
+  auto* output = engine != nullptr ? dynamic_cast<TWinBoardEngineOutput*>(engine->Output()) : nullptr;
+  if (output == nullptr) throw EInvalidOperation("The engine has no WinBoard output.");
+  return *output;
+}
+
+// The parts of a text between separators, empty parts left out.
+std::vector<std::string> Words(const std::string& text, char separator = ' ') {
+  std::vector<std::string> words;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+// Reads a FEN on the side and raises "Invalid position: " + the complaints of the position reader,
+// so that such a text never reaches the board. The reader also sets the counter towards the
+// fifty-move rule, which keeps its value; no search may run meanwhile, as searches read it.
+void CheckPosition(const std::string& fen) {
+  const std::int64_t halfMoves = PultahuDoRemizy;
+  Tpozice position{};
+  std::string complaints;
+  try {
+    complaints = CtiFEN(fen, position);
+  } catch (...) {
+    PultahuDoRemizy = halfMoves;
+    throw;
+  }
+  PultahuDoRemizy = halfMoves;
+  if (complaints.empty()) return;
+  std::string message;
+  for (const std::string& complaint : Words(complaints, '\n')) message += (message.empty() ? "" : "; ") + complaint;
+  throw EConvertError("Invalid position: " + message);
+}
+
+}  // namespace
+
+// --- The kinds ------------------------------------------------------------------------------
+
+TWinBoardEngineCommand::TWinBoardEngineCommand(const std::string& className, std::string syntax,
+                                               const std::string& description)
+    : TEngineCommand(className), FSyntax(std::move(syntax)) {
+  SetDescription(description);
+}
+
+TWinBoardEngineOutput& TWinBoardEngineCommand::Output() const { return WinBoardOutputOf(FInternalEngine); }
+
+TWinBoardSimpleCommand::TWinBoardSimpleCommand(const std::string& className, const std::string& description)
+    : TSimpleEngineCommand(className) {
+  SetDescription(description);
+}
+
+TWinBoardEngineOutput& TWinBoardSimpleCommand::Output() const { return WinBoardOutputOf(FInternalEngine); }
+
+TWinBoardUnsupportedCommand::TWinBoardUnsupportedCommand(const std::string& className, std::string syntax,
+                                                         const std::string& description)
+    : TUnsupportedCommand(className), FSyntax(std::move(syntax)) {
+  SetDescription(description);
+}
+
+// --- The play state -------------------------------------------------------------------------
+
+TProtoVerCommand::TProtoVerCommand()
+    : TWinBoardProtocolCommand("TProtoVerCommand", "[Protocol Version]",
+                               "Set protocol version and get engine features and options.") {}
+
+void TProtoVerCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  TParameterScanner scanner(parameters);
+  FWinBoardProtocol->SetProtocolVersion(
+      static_cast<int>(std::clamp<std::int64_t>(scanner.ReadInteger(), INT_MIN, INT_MAX)));
+  // The whole list is collected before a line is written: an option that cannot be described
+  // leaves the interface without a half list.
+  const TWinBoardFeatures features = CreateWinBoardFeatures(
+      [this](const std::string& name) { return FWinBoardProtocol->Supports(name); }, FInternalEngine->Options());
+  features.ExportToEngineOutput(Output());
+}
+
+TNewCommand::TNewCommand()
+    : TWinBoardProtocolCommand("TNewCommand", "",
+                               "Reset the board to the standard chess starting position. Leave force mode.") {}
+
+void TNewCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FWinBoardProtocol->ChangeBoard([this] {
+    FInternalEngine->LevelManager().ResetLevels();
+    FInternalEngine->SetStartPos();
+  });
+  FWinBoardProtocol->SetAutoPlay(true);
+}
+
+TForceCommand::TForceCommand()
+    : TWinBoardProtocolCommand("TForceCommand", "",
+                               "Enter force mode: the engine plays neither colour. It checks and records the moves "
+                               "it receives, and it never thinks or moves on its own.") {}
+
+void TForceCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  // An analysis goes on: force mode does not leave analyze mode.
+  if (!FWinBoardProtocol->AnalyzeMode()) FWinBoardProtocol->CancelSearch();
+  FWinBoardProtocol->SetAutoPlay(false);
+}
+
+TAnalyzeCommand::TAnalyzeCommand() : TWinBoardProtocolCommand("TAnalyzeCommand", "", "Enter analyze mode.") {}
+
+void TAnalyzeCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FWinBoardProtocol->CancelSearch();
+  FWinBoardProtocol->SetAutoPlay(false);
+  FWinBoardProtocol->SetAnalyzeMode(true);
+  FWinBoardProtocol->StartAnalysis();
+}
+
+TWinBoardGoCommand::TWinBoardGoCommand()
+    : TWinBoardProtocolCommand("TWinBoardGoCommand", "",
+                               "Leave force mode and play the colour on move: the engine thinks and then moves.") {
+  SetShortcut("Go");
+}
+
+void TWinBoardGoCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  if (!parameters.empty()) throw EArgumentException("No parameters required.");
+  FWinBoardProtocol->SetAutoPlay(true);
+  FInternalEngine->SetDoMoveAfterStop(true);
+  FInternalEngine->Start();
+}
+
+TWinBoardExitCommand::TWinBoardExitCommand()
+    : TWinBoardProtocolCommand("TWinBoardExitCommand", "", "Leave analyze mode.") {
+  SetShortcut("Exit");
+}
+
+void TWinBoardExitCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FWinBoardProtocol->SetAnalyzeMode(false);
+  // The analysis has ended when the command returns, so the next command finds the engine idle.
+  FWinBoardProtocol->CancelSearch();
+  FInternalEngine->LevelManager().SetInfiniteAnalysis(false);
+}
+
+TPlayOtherCommand::TPlayOtherCommand()
+    : TWinBoardProtocolCommand("TPlayOtherCommand", "",
+                               "Leave force mode and play the colour not on move: the engine thinks after the "
+                               "user's next move.") {}
+
+void TPlayOtherCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FWinBoardProtocol->SetAutoPlay(true);
+}
+
+TUserMoveCommand::TUserMoveCommand()
+    : TWinBoardProtocolCommand("TUserMoveCommand", "", "Do specified move or moves.") {}
+
+void TUserMoveCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  const std::vector<std::string> moves = Words(parameters);
+  if (moves.empty()) throw EParseError({"Move"}, "");
+  bool accepted = true;
+  FWinBoardProtocol->ChangeBoard([&] {
+    int played = 0;
+    for (const std::string& move : moves) {
+      try {
+        FInternalEngine->DoMoves(move);
+        ++played;
+      } catch (const std::exception&) {
+        // All or nothing: the moves before the refused one are taken back.
+        for (; played > 0; --played) FInternalEngine->Undo();
+        Output().IllegalMove(move);
+        accepted = false;
+        return;
+      }
+    }
+  });
+  if (!accepted || FWinBoardProtocol->AnalyzeMode() || !FWinBoardProtocol->AutoPlay()) return;
+  FInternalEngine->SetDoMoveAfterStop(true);
+  FInternalEngine->Start();
+}
+
+TQuestionMarkCommand::TQuestionMarkCommand()
+    : TWinBoardSimpleCommand("TQuestionMarkCommand", "Stop calculating as soon as possible.") {
+  SetShortcut("?");
+}
+
+void TQuestionMarkCommand::ExecuteNoParam() { FInternalEngine->Stop(); }
+
+TResultCommand::TResultCommand()
+    : TWinBoardProtocolCommand("TResultCommand", "[ResultCode Comment]",
+                               "The game has ended (result code and a comment on how); the engine stops thinking.") {}
+
+void TResultCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FWinBoardProtocol->CancelSearch();
+}
+
+TSetBoardCommand::TSetBoardCommand() : TWinBoardProtocolCommand("TSetBoardCommand", "[FEN]", "Set up position.") {}
+
+void TSetBoardCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  if (TrimBlanks(parameters).empty()) throw EParseError({"FEN"}, "");
+  FWinBoardProtocol->ChangeBoard([&] {
+    CheckPosition(parameters);
+    FInternalEngine->SetPositionFromString(parameters);
+  });
+}
+
+TUndoCommand::TUndoCommand()
+    : TWinBoardSimpleProtocolCommand("TUndoCommand", "Back up one move and only in analyze mode start analyzing.") {}
+
+void TUndoCommand::ExecuteNoParam() {
+  FWinBoardProtocol->ChangeBoard([this] { FInternalEngine->Undo(); });
+}
+
+TRemoveCommand::TRemoveCommand()
+    : TWinBoardSimpleProtocolCommand("TRemoveCommand",
+                                     "Retract a move. It sends this command only when the user is on move.") {}
+
+void TRemoveCommand::ExecuteNoParam() {
+  FWinBoardProtocol->ChangeBoard([this] {
+    FInternalEngine->Undo();
+    FInternalEngine->Undo();
+  });
+}
+
+// --- Engine commands ------------------------------------------------------------------------
+
+TAcceptedCommand::TAcceptedCommand()
+    : TCountOnlyCommand("TAcceptedCommand", "", "May be sent in reply to the \"feature\" command.") {}
+
+TRejectedCommand::TRejectedCommand()
+    : TCountOnlyCommand("TRejectedCommand", "", "May be sent in reply to the \"feature\" command.") {}
+
+TNameCommand::TNameCommand()
+    : TCountOnlyCommand("TNameCommand", "[UserName]", "Informs about engine opponent's name.") {}
+
+TICSCommand::TICSCommand()
+    : TCountOnlyCommand("TICSCommand", "[HostName]",
+                        "Tells where the opponent plays: the host name of an Internet chess server, or \"-\" for "
+                        "a local game.") {}
+
+TVariantCommand::TVariantCommand()
+    : TWinBoardEngineCommand("TVariantCommand", "[VariantName]", "Set specified game variant.") {}
+
+void TVariantCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  const std::string name = parameters.substr(0, parameters.find(' '));
+  TGameVariant* variant = GameVariants().FindByName(name);
+  if (variant == nullptr) throw EParseError({"VariantName"}, name);
+  FInternalEngine->SetGameVariant(variant);
+}
+
+TRandomCommand::TRandomCommand()
+    : TWinBoardSimpleCommand("TRandomCommand", "Toggles \"random\" mode. The \"new\" command sets random mode off.") {}
+
+void TRandomCommand::ExecuteNoParam() {
+  TSwitchArgument& randomPlay = FInternalEngine->CommonOptions().RandomPlay();
+  randomPlay.SetValue(!randomPlay.GetValue());
+}
+
+TPingCommand::TPingCommand()
+    : TWinBoardEngineCommand("TPingCommand", "[Id]",
+                             "Replies by sending the string pong Id, where Id is the same string received.") {}
+
+void TPingCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  Output().Pong(parameters);
+}
+
+TDrawCommand::TDrawCommand()
+    : TWinBoardSimpleCommand("TDrawCommand",
+                             "The opponent offers a draw: the engine answers \"offer draw\" when it accepts and "
+                             "says nothing otherwise.") {}
+
+void TDrawCommand::ExecuteNoParam() { FInternalEngine->OpponentRequireDraw(); }
+
+THintCommand::THintCommand() : TWinBoardSimpleCommand("THintCommand", "Asks for a hint.") {}
+
+void THintCommand::ExecuteNoParam() { Output().ShowHint(); }
+
+TBkCommand::TBkCommand() : TWinBoardSimpleCommand("TBkCommand", "Show book moves from this position, if any.") {}
+
+void TBkCommand::ExecuteNoParam() {
+  if (FInternalEngine->AnalysisInfo().ElapsedTimeStopwatch().GetIsRunning())
+    throw EInvalidOperation("Engine is running.");
+  FInternalEngine->BookMoves();
+}
+
+TEasyCommand::TEasyCommand()
+    : TNoEffectCommand("TEasyCommand",
+                       "Turn off pondering (thinking on the opponent's time, also known as \"permanent brain\").") {}
+
+TComputerCommand::TComputerCommand()
+    : TNoEffectCommand("TComputerCommand", "The opponent is also a computer chess engine.") {}
+
+TPostCommand::TPostCommand() : TWinBoardSimpleCommand("TPostCommand", "Turn on thinking/pondering output.") {}
+
+void TPostCommand::ExecuteNoParam() { Output().SetEnabled(true); }
+
+TNoPostCommand::TNoPostCommand() : TWinBoardSimpleCommand("TNoPostCommand", "Turn off thinking/pondering output.") {}
+
+void TNoPostCommand::ExecuteNoParam() { Output().SetEnabled(false); }
+
+TRatingCommand::TRatingCommand()
+    : TWinBoardEngineCommand("TRatingCommand", "[OwnRating OpponentRating]",
+                             "The chess engine's own rating comes first, and if either opponent is not rated, his "
+                             "rating is given as 0.") {}
+
+void TRatingCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  TParameterScanner scanner(parameters);
+  const std::int64_t own = scanner.ReadInteger();
+  scanner.SkipBlanks();
+  const std::int64_t opponent = scanner.ReadInteger();
+  int contempt = 0;
+  if (own != 0 && opponent != 0 && own != opponent) contempt = own > opponent ? -50 : 50;
+  Output().TellGUIInfo("Contemt value is " + std::to_string(contempt));
+  FInternalEngine->CommonOptions().ContemptValue().SetValue(contempt);
+}
+
+TPauseCommand::TPauseCommand()
+    : TWinBoardSimpleCommand("TPauseCommand", "Pause: the engine stops thinking and its clock until \"resume\".") {}
+
+void TPauseCommand::ExecuteNoParam() { FInternalEngine->Pause(); }
+
+TResumeCommand::TResumeCommand() : TWinBoardSimpleCommand("TResumeCommand", "Wake up engine from pause mode.") {}
+
+void TResumeCommand::ExecuteNoParam() { FInternalEngine->Resume(); }
+
+TOptionCommand::TOptionCommand() : TCommonSetOptionCommand("TOptionCommand") {
+  SetDescription(
+      "Changes the setting of the option \"Name\" defined by the engine (through an earlier feature command) to the "
+      "given \"Value\".");
+}
+
+void TOptionCommand::Execute(const std::string& parameters) {
+  TCommonSetOptionCommand::Execute(parameters);
+  const std::size_t equals = parameters.find('=');
+  const std::string name = TrimBlanks(std::string_view(parameters).substr(0, equals));
+  const std::string value = equals == std::string::npos ? std::string() : parameters.substr(equals + 1);
+  ApplyOption(name, value);
+}
+
+TExcludeCommand::TExcludeCommand()
+    : TWinBoardEngineCommand("TExcludeCommand", "[Move]", "Exclude \"Move\" for search.") {}
+
+void TExcludeCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FInternalEngine->RootMoves().Exclude(parameters);
+}
+
+TIncludeCommand::TIncludeCommand()
+    : TWinBoardEngineCommand("TIncludeCommand", "[Move]", "Include \"Move\" for search.") {}
+
+void TIncludeCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FInternalEngine->RootMoves().Include(parameters);
+}
+
+TExcludeAllCommand::TExcludeAllCommand()
+    : TWinBoardSimpleCommand("TExcludeAllCommand",
+                             "No moves are possible. After this command call \"Include\" commands.") {}
+
+void TExcludeAllCommand::ExecuteNoParam() { FInternalEngine->RootMoves().ExcludeAll(); }
+
+TIncludeAllCommand::TIncludeAllCommand()
+    : TWinBoardSimpleCommand("TIncludeAllCommand",
+                             "All moves are possible, default state. After this command call \"Exclude\" commands.") {}
+
+void TIncludeAllCommand::ExecuteNoParam() { FInternalEngine->RootMoves().IncludeAll(); }
+
+TDotCommand::TDotCommand() : TWinBoardSimpleCommand("TDotCommand", "Get a search status update.") { SetShortcut("."); }
+
+void TDotCommand::ExecuteNoParam() {
+  Output().DrawNodes();
+  if (FInternalEngine->CommonOptions().ShowCurrLine().GetValue())
+    Output().DrawCurrLine(FInternalEngine->GetCurrentLine());
+}
+
+// --- Unsupported ----------------------------------------------------------------------------
+
+THardCommand::THardCommand()
+    : TWinBoardUnsupportedCommand(
+          "THardCommand", "",
+          "Turn on pondering (thinking on the opponent's time, also known as \"permanent brain\").") {}
+
+TMemoryCommand::TMemoryCommand()
+    : TWinBoardUnsupportedCommand("TMemoryCommand", "[MegaBytes]",
+                                  "THow much memory it is allowed to use maximally, in MegaBytes.") {}
+
+TCoresCommand::TCoresCommand()
+    : TWinBoardUnsupportedCommand("TCoresCommand", "", "How many CPU cores it is allowed to use maximally.") {}
+
+TEditCommand::TEditCommand()
+    : TWinBoardUnsupportedCommand(
+          "TEditCommand", "",
+          "The edit command puts the chess engine into a special mode, where it accepts subcommands.") {}
+
+TSetScoreCommand::TSetScoreCommand()
+    : TWinBoardUnsupportedCommand("TSetScoreCommand", "[Score Depth]",
+                                  "Treat the current position as having the given score at the given search depth.") {}
+
+TEGTPathCommand::TEGTPathCommand()
+    : TWinBoardUnsupportedCommand(
+          "TEGTPathCommand", "[Type Path]",
+          "Which directory (given by the PATH argument) it can find end-game tables of the specified TYPE.") {}

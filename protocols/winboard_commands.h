@@ -1,0 +1,352 @@
+// The WinBoard commands except the clock and limit commands (winboard_level_commands.h).
+//
+// Four kinds: the play-state commands reach the protocol (TWinBoardProtocolCommand), the others
+// act on the engine with parameters (TWinBoardEngineCommand) or without (TWinBoardSimpleCommand),
+// and the commands the protocol names but this engine does not support raise "<name> command is
+// not supported." (TWinBoardUnsupportedCommand).
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/internal_engine.h"
+#include "protocols/set_option_command.h"
+#include "protocols/winboard_engine_output.h"
+
+class TWinBoardProtocol;
+
+// An engine command with a syntax text for help.
+class TWinBoardEngineCommand : public TEngineCommand {
+ public:
+  TWinBoardEngineCommand(const std::string& className, std::string syntax, const std::string& description);
+  std::string GetSyntax() const override { return FSyntax; }
+
+ protected:
+  // The engine's output as the WinBoard output.
+  TWinBoardEngineOutput& Output() const;
+
+ private:
+  std::string FSyntax;
+};
+
+// An engine command without parameters.
+class TWinBoardSimpleCommand : public TSimpleEngineCommand {
+ public:
+  TWinBoardSimpleCommand(const std::string& className, const std::string& description);
+
+ protected:
+  TWinBoardEngineOutput& Output() const;
+};
+
+// The link of a command that changes the board or the play state to the protocol, which sets
+// itself when it registers the command.
+class TWinBoardProtocolLink {
+ public:
+  virtual ~TWinBoardProtocolLink() = default;
+  void SetWinBoardProtocol(TWinBoardProtocol* protocol) noexcept { FWinBoardProtocol = protocol; }
+
+ protected:
+  TWinBoardProtocol* FWinBoardProtocol = nullptr;
+};
+
+class TWinBoardProtocolCommand : public TWinBoardEngineCommand, public TWinBoardProtocolLink {
+ public:
+  using TWinBoardEngineCommand::TWinBoardEngineCommand;
+};
+
+class TWinBoardSimpleProtocolCommand : public TWinBoardSimpleCommand, public TWinBoardProtocolLink {
+ public:
+  using TWinBoardSimpleCommand::TWinBoardSimpleCommand;
+};
+
+class TWinBoardUnsupportedCommand : public TUnsupportedCommand {
+ public:
+  TWinBoardUnsupportedCommand(const std::string& className, std::string syntax, const std::string& description);
+  std::string GetSyntax() const override { return FSyntax; }
+
+ private:
+  std::string FSyntax;
+};
+
+// --- The play state -------------------------------------------------------------------------
+
+// "protover N": stores the version and sends the feature list.
+class TProtoVerCommand : public TWinBoardProtocolCommand {
+ public:
+  TProtoVerCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// The start position, the clocks back to 0, and the playing state.
+class TNewCommand : public TWinBoardProtocolCommand {
+ public:
+  TNewCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// Force mode: moves are only recorded. Cancels a search about the engine's own move.
+class TForceCommand : public TWinBoardProtocolCommand {
+ public:
+  TForceCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// Analyze mode: an infinite search of the board, following every change of it.
+class TAnalyzeCommand : public TWinBoardProtocolCommand {
+ public:
+  TAnalyzeCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// "go": the playing state, and a search that ends with the engine's move.
+class TWinBoardGoCommand : public TWinBoardProtocolCommand {
+ public:
+  TWinBoardGoCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// "exit": leaves analyze mode; the analysis ends without a move.
+class TWinBoardExitCommand : public TWinBoardProtocolCommand {
+ public:
+  TWinBoardExitCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// The playing state for the other colour: the engine thinks after the next user move.
+class TPlayOtherCommand : public TWinBoardProtocolCommand {
+ public:
+  TPlayOtherCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// The interface's move. A move the engine refuses is answered "Illegal move: " + the move and
+// leaves the board as it was; otherwise, in the playing state, the engine thinks and moves.
+class TUserMoveCommand : public TWinBoardProtocolCommand {
+ public:
+  TUserMoveCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// "?": move now; the search still announces and plays its move.
+class TQuestionMarkCommand : public TWinBoardSimpleCommand {
+ public:
+  TQuestionMarkCommand();
+  void ExecuteNoParam() override;
+};
+
+// The game has ended: a search is cancelled without its move. The result is not read.
+class TResultCommand : public TWinBoardProtocolCommand {
+ public:
+  TResultCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// A position from a FEN. A text the position reader complains about leaves the board as it was.
+class TSetBoardCommand : public TWinBoardProtocolCommand {
+ public:
+  TSetBoardCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// One move back.
+class TUndoCommand : public TWinBoardSimpleProtocolCommand {
+ public:
+  TUndoCommand();
+  void ExecuteNoParam() override;
+};
+
+// Two moves back, the user's last move and the engine's.
+class TRemoveCommand : public TWinBoardSimpleProtocolCommand {
+ public:
+  TRemoveCommand();
+  void ExecuteNoParam() override;
+};
+
+// --- Engine commands ------------------------------------------------------------------------
+
+// Counted, parameters not read: "accepted", "rejected", "name", "ics".
+class TCountOnlyCommand : public TWinBoardEngineCommand {
+ public:
+  using TWinBoardEngineCommand::TWinBoardEngineCommand;
+};
+
+class TAcceptedCommand : public TCountOnlyCommand {
+ public:
+  TAcceptedCommand();
+};
+
+class TRejectedCommand : public TCountOnlyCommand {
+ public:
+  TRejectedCommand();
+};
+
+class TNameCommand : public TCountOnlyCommand {
+ public:
+  TNameCommand();
+};
+
+class TICSCommand : public TCountOnlyCommand {
+ public:
+  TICSCommand();
+};
+
+// A game variant from the registry by name.
+class TVariantCommand : public TWinBoardEngineCommand {
+ public:
+  TVariantCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// Toggles the option "Random Play".
+class TRandomCommand : public TWinBoardSimpleCommand {
+ public:
+  TRandomCommand();
+  void ExecuteNoParam() override;
+};
+
+// "pong " + the identifier, once the commands before it are done.
+class TPingCommand : public TWinBoardEngineCommand {
+ public:
+  TPingCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// The opponent offers a draw: "offer draw" when the draw manager accepts, else nothing.
+class TDrawCommand : public TWinBoardSimpleCommand {
+ public:
+  TDrawCommand();
+  void ExecuteNoParam() override;
+};
+
+class THintCommand : public TWinBoardSimpleCommand {
+ public:
+  THintCommand();
+  void ExecuteNoParam() override;
+};
+
+// The book moves of the position; refused while a search runs, which owns the searcher.
+class TBkCommand : public TWinBoardSimpleCommand {
+ public:
+  TBkCommand();
+  void ExecuteNoParam() override;
+};
+
+// Commands without effect: "easy" (this engine never ponders), "computer".
+class TNoEffectCommand : public TWinBoardSimpleCommand {
+ public:
+  using TWinBoardSimpleCommand::TWinBoardSimpleCommand;
+  void ExecuteNoParam() override {}
+};
+
+class TEasyCommand : public TNoEffectCommand {
+ public:
+  TEasyCommand();
+};
+
+class TComputerCommand : public TNoEffectCommand {
+ public:
+  TComputerCommand();
+};
+
+// Thinking lines on or off.
+class TPostCommand : public TWinBoardSimpleCommand {
+ public:
+  TPostCommand();
+  void ExecuteNoParam() override;
+};
+
+class TNoPostCommand : public TWinBoardSimpleCommand {
+ public:
+  TNoPostCommand();
+  void ExecuteNoParam() override;
+};
+
+// The contempt from the two ratings: -50 when the engine is rated higher, +50 when lower.
+class TRatingCommand : public TWinBoardEngineCommand {
+ public:
+  TRatingCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+class TPauseCommand : public TWinBoardSimpleCommand {
+ public:
+  TPauseCommand();
+  void ExecuteNoParam() override;
+};
+
+class TResumeCommand : public TWinBoardSimpleCommand {
+ public:
+  TResumeCommand();
+  void ExecuteNoParam() override;
+};
+
+// "option Name=Value": one engine option from the feature list.
+class TOptionCommand : public TCommonSetOptionCommand {
+ public:
+  TOptionCommand();
+  std::string GetSyntax() const override { return "Name[=Value]"; }
+  void Execute(const std::string& parameters) override;
+};
+
+class TExcludeCommand : public TWinBoardEngineCommand {
+ public:
+  TExcludeCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+class TIncludeCommand : public TWinBoardEngineCommand {
+ public:
+  TIncludeCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+class TExcludeAllCommand : public TWinBoardSimpleCommand {
+ public:
+  TExcludeAllCommand();
+  void ExecuteNoParam() override;
+};
+
+class TIncludeAllCommand : public TWinBoardSimpleCommand {
+ public:
+  TIncludeAllCommand();
+  void ExecuteNoParam() override;
+};
+
+// ".": the status line, and the current line when "UCI_ShowCurrLine" is on.
+class TDotCommand : public TWinBoardSimpleCommand {
+ public:
+  TDotCommand();
+  void ExecuteNoParam() override;
+};
+
+// --- Unsupported ----------------------------------------------------------------------------
+
+class THardCommand : public TWinBoardUnsupportedCommand {
+ public:
+  THardCommand();
+};
+
+class TMemoryCommand : public TWinBoardUnsupportedCommand {
+ public:
+  TMemoryCommand();
+};
+
+class TCoresCommand : public TWinBoardUnsupportedCommand {
+ public:
+  TCoresCommand();
+};
+
+class TEditCommand : public TWinBoardUnsupportedCommand {
+ public:
+  TEditCommand();
+};
+
+class TSetScoreCommand : public TWinBoardUnsupportedCommand {
+ public:
+  TSetScoreCommand();
+};
+
+class TEGTPathCommand : public TWinBoardUnsupportedCommand {
+ public:
+  TEGTPathCommand();
+};

@@ -1,0 +1,71 @@
+// What the engine writes to a WinBoard/XBoard interface (CECP):
+//   thinking lines   "9 35 152 830 e2e4 e7e5" (depth, score, centiseconds, nodes, line), post mode
+//   status line      "stat01: 150 900 9 17 30 g1f3", in answer to "."
+//   the move         "move e2e4", and after a mating move "result 1-0 {White mates}"
+//   messages         "# " + text for information and debug, "Error (" + text + ")" for errors
+//   draws            "offer draw" (offering, or accepting the opponent's offer), "resign"
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engine/common_engine.h"
+#include "protocols/protocol_engine_output.h"
+
+class TWinBoardEngineOutput : public TProtocolEngineOutput {
+ public:
+  TWinBoardEngineOutput() { SetNullMoveStr("@@@@"); }
+
+  // Post mode: whether thinking lines are written ("post" / "nopost"); on at creation.
+  void SetEnabled(bool value) noexcept { FEnabled.store(value, std::memory_order_relaxed); }
+  bool Enabled() const noexcept { return FEnabled.load(std::memory_order_relaxed); }
+  // The engine whose side to move names the winner of a mating move (not owned).
+  void SetEngine(const TCommonEngine* engine) noexcept { FEngine = engine; }
+
+  void TellGUIInfo(const std::string& message) override { WriteBlockLine("# " + message, TTextType::ccInfo); }
+  void TellGUIError(const std::string& message) override {
+    WriteBlockLine("Error (" + message + ")", TTextType::ccError);
+  }
+  void TellGUIDebug(const std::string& message) override { WriteBlockLine("# " + message, TTextType::ccDebug); }
+  void AcceptDraw() override { WriteBlockLine("offer draw", TTextType::ccKeyword); }
+  void OfferDraw() override { WriteBlockLine("offer draw", TTextType::ccKeyword); }
+  void Resign() override { WriteBlockLine("resign", TTextType::ccKeyword); }
+  void Start() override {}
+  void DrawDepth() override {}
+  void DrawSelDepth() override {}
+  // "stat01: " and time, nodes, depth, root moves left, root moves, current move.
+  void DrawNodes() override;
+  // The interface polls with "." instead.
+  void OneSecond() override {}
+  // Moves are announced by DoImportMove.
+  void ShowBestMove() override {}
+  // "move " + the best move, and the result line when that move mates.
+  void DoImportMove() override;
+  void DrawMove1() override {}
+  void DrawRefutation() override {}
+  // The thinking line of the actual analysis record, in post mode only.
+  void DrawAMoves() override;
+  void DrawCurrLine(const std::string& line) override { TellGUIInfo("Current line: " + line); }
+  // The plain number; the bound is shown by the thinking line itself.
+  std::string ScoreToStr(std::int16_t score, TScoreBound) override { return std::to_string(score); }
+
+  // "Hint: " + the reply the engine expects to its own move, or the missing-move text.
+  void ShowHint();
+  // "Illegal move: " + the move: the engine refuses a move of the interface, which takes it back.
+  void IllegalMove(const std::string& move) { WriteBlockLine("Illegal move: " + move, TTextType::ccError); }
+  // "pong " + the identifier.
+  void Pong(const std::string& identifier);
+
+  // Centiseconds of a span as the thinking line writes them: milliseconds rounded half up, then
+  // tenths of those rounded half up.
+  static std::int64_t ThinkingCentiseconds(TTimeSpan span);
+  // Centiseconds as the status line writes them: milliseconds / 10 rounded half to even.
+  static std::int64_t StatusCentiseconds(TTimeSpan span);
+
+ private:
+  // A block of a keyword and a value on one line.
+  void WriteKeywordValue(const std::string& keyword, const std::string& value);
+
+  std::atomic<bool> FEnabled{true};
+  const TCommonEngine* FEngine = nullptr;
+};

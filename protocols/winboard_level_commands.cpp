@@ -1,0 +1,143 @@
+#include "protocols/winboard_level_commands.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "protocols/parameter_scanner.h"
+#include "support/exceptions.h"
+#include "support/expression_reader.h"
+
+namespace {
+
+TTimeSpan SecondsToTimeSpan(double seconds) { return MillisecondsToTimeSpan(std::llround(seconds * 1000)); }
+
+// A clock figure of "level": a duration when it holds ":", else an expression in the unit.
+double ReadLevelSeconds(const std::string& word, double unitSeconds, double defaultValue, double maximum) {
+  if (word.find(':') != std::string::npos) {
+    const double seconds = ReadDuration(word);
+    CheckValueRange(seconds / unitSeconds, 0, maximum);
+    return seconds;
+  }
+  return ReadExpression(word, defaultValue, 0, maximum) * unitSeconds;
+}
+
+// "Parse: '<label>' expected but token '' found." for a missing parameter.
+void RequireParameters(const std::string& parameters, const std::string& label) {
+  if (parameters.empty()) throw EParseError({label}, "");
+}
+
+}  // namespace
+
+TLevelCommand::TLevelCommand()
+    : TWinBoardEngineCommand("TLevelCommand", "[RemainMoves BaseTimeInMinutes TimeIncrementInSeconds]",
+                             "Set a conventional or incremental clock: RemainMoves moves (0: the whole game) in "
+                             "BaseTimeInMinutes minutes, and TimeIncrementInSeconds seconds added after every move. "
+                             "Times may also be given as minutes:seconds.") {}
+
+void TLevelCommand::Execute(const std::string& parameters) {
+  // Step 1.
+  TWinBoardEngineCommand::Execute(parameters);
+  TParameterScanner scanner(parameters);
+  auto level = std::make_shared<TTimeControlLevel>();
+  // Step 2. Moves per period; a count below 0 is taken as 0.
+  level->SetMoveCount(static_cast<std::uint32_t>(std::clamp<std::int64_t>(scanner.ReadInteger(), 0, UINT32_MAX)));
+  scanner.SkipBlanks();
+  // Step 3.
+  level->SetMaximalMoveOverhead(
+      MillisecondsToTimeSpan(FInternalEngine->CommonOptions().MaximalMoveOverhead().GetValue()));
+  // Steps 4-6. A refused figure leaves the earlier level in place.
+  const double base = ReadLevelSeconds(scanner.NextWord(), 60, 0, MaximalBaseMinutes);
+  const double increment = ReadLevelSeconds(scanner.NextWord(), 1, 0, MaximalIncrementSeconds);
+  level->SetIncrementTime(SecondsToTimeSpan(base));
+  level->SetMoveIncrementTime(SecondsToTimeSpan(increment));
+  // Step 7.
+  level->SetFreeTime(0);
+  level->SetTimeUsage(static_cast<std::uint32_t>(FInternalEngine->CommonOptions().TimeUsage().GetValue()));
+  level->SetMoveIndex(0);
+  // Step 8.
+  level->SetAnalysisInfo(&FInternalEngine->AnalysisInfo());
+  FInternalEngine->LevelManager().SetMyLevel(level);
+}
+
+TStCommand::TStCommand()
+    : TWinBoardEngineCommand("TStCommand", "[exact time per move in seconds]",
+                             "Set an exact number of seconds per move.") {}
+
+void TStCommand::Execute(const std::string& parameters) {
+  // Step 1.
+  TWinBoardEngineCommand::Execute(parameters);
+  RequireParameters(parameters, "exact time per move in seconds");
+  // Steps 2-3.
+  auto level = std::make_shared<TMoveTimeLevel>();
+  level->SetValueType(TLevelValueType::lvtEqual);
+  const std::string line = parameters.substr(0, parameters.find_first_of("\r\n"));
+  level->SetValue(SecondsToTimeSpan(ReadExpression(line, 1, 0, MaximalSeconds)));
+  // Step 4.
+  level->SetAnalysisInfo(&FInternalEngine->AnalysisInfo());
+  FInternalEngine->LevelManager().SetMyLevel(level);
+}
+
+TSdCommand::TSdCommand()
+    : TWinBoardEngineCommand("TSdCommand", "[maximal depth]",
+                             "Limit the thinking to the given depth in plies; any clock stays in force as well.") {}
+
+void TSdCommand::Execute(const std::string& parameters) {
+  // Step 1.
+  TWinBoardEngineCommand::Execute(parameters);
+  RequireParameters(parameters, "maximal depth");
+  // Step 2.
+  TParameterScanner scanner(parameters);
+  FInternalEngine->StopManager().SetLevelMaxDepth(
+      static_cast<int>(std::clamp<std::int64_t>(scanner.ReadInteger(), INT_MIN, INT_MAX)));
+  // Step 3. A depth alone is enough to start a search.
+  TLevelManager& levels = FInternalEngine->LevelManager();
+  if (!levels.MyLevel()) {
+    auto level = std::make_shared<TInfiniteLevel>();
+    level->SetAnalysisInfo(&FInternalEngine->AnalysisInfo());
+    levels.SetMyLevel(level);
+  }
+}
+
+TNpsCommand::TNpsCommand()
+    : TWinBoardEngineCommand("TNpsCommand", "[NodeRate]",
+                             "Think as if time were measured by nodes searched, at the given number of nodes per "
+                             "second; 0 switches this off.") {}
+
+void TNpsCommand::Execute(const std::string& parameters) {
+  // Step 1.
+  TWinBoardEngineCommand::Execute(parameters);
+  RequireParameters(parameters, "exact time per move in seconds");
+  // Step 2.
+  TParameterScanner scanner(parameters);
+  FInternalEngine->StopManager().SetLimitNodesPerSecond(static_cast<double>(scanner.ReadInteger()));
+}
+
+TTimeSpan TClockCommand::ReadClock(const std::string& parameters, const std::string& label) const {
+  // Step 1.
+  RequireParameters(parameters, label);
+  // Step 2.
+  if (parameters == UnlimitedClockText) return MillisecondsToTimeSpan(15 * 60 * 1000);
+  // Step 3.
+  const double centiseconds = ReadExpression(parameters, 0, -MaximalCentiseconds, MaximalCentiseconds);
+  return MillisecondsToTimeSpan(std::llround(centiseconds * 10));
+}
+
+TTimeCommand::TTimeCommand()
+    : TClockCommand("TTimeCommand", "", "Set the engine's own clock: the time it has left, in centiseconds.") {}
+
+void TTimeCommand::Execute(const std::string& parameters) {
+  TClockCommand::Execute(parameters);
+  // Step 4.
+  FInternalEngine->LevelManager().SetMyRemainTime(ReadClock(parameters, "your remain time in centi-seconds"));
+}
+
+TOTimCommand::TOTimCommand()
+    : TClockCommand("TOTimCommand", "", "Set the opponent's clock: the time it has left, in centiseconds.") {}
+
+void TOTimCommand::Execute(const std::string& parameters) {
+  TClockCommand::Execute(parameters);
+  FInternalEngine->LevelManager().SetOpponentRemainTime(ReadClock(parameters, "opponent time in centi-seconds"));
+}

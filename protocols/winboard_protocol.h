@@ -1,0 +1,65 @@
+// The WinBoard/XBoard protocol (CECP), chosen by the console command "xboard".
+//
+// Like every protocol it only adds commands to the shell's table; each line is still executed by
+// the shell's dispatcher on the reader thread. The protocol keeps the play state:
+//
+//   state       auto play   analyze mode   the engine
+//   force       false       false          only records the moves it is given (the initial state)
+//   playing     true        false          answers each user move by thinking and moving
+//   analyzing   false       true           analyses the current board until "exit"
+//
+// A search belongs to the board it started on. A command that changes the board or the play
+// state under a search thinking about the engine's own move cancels that search, whose move is
+// then never announced; in analyze mode the analysis follows the board, stopped before the change
+// and started again on the new board.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "protocols/common_protocol.h"
+#include "protocols/winboard_engine_output.h"
+
+class TWinBoardProtocol : public TCommonProtocol {
+ public:
+  // Analyze mode enables "Exit" and disables "Analyze" and "Go", and the other way round.
+  void SetAnalyzeMode(bool value) override;
+  // The protocol's commands in their order.
+  void Initialize() override;
+  // Plays the text as moves; false when that fails.
+  bool UnknownCommand(const std::string& text) override;
+
+  int ProtocolVersion() const noexcept { return FProtocolVersion; }
+  void SetProtocolVersion(int value) noexcept { FProtocolVersion = value; }
+  // Whether the engine answers a user move by thinking and moving (false: force mode).
+  bool AutoPlay() const noexcept { return FAutoPlay; }
+  void SetAutoPlay(bool value) noexcept { FAutoPlay = value; }
+
+  // Whether the protocol holds the command and it is not one of the unsupported ones.
+  bool Supports(const std::string& name) const;
+
+  // Cancels a running search: its move is neither announced nor played.
+  void CancelSearch();
+  // Starts an infinite analysis of the engine's board.
+  void StartAnalysis();
+  // Runs a change of the board under a possible search: the search is cancelled first and, in
+  // analyze mode, the analysis starts again afterwards on the board as it then is, also when the
+  // change failed.
+  void ChangeBoard(const std::function<void()>& change);
+
+ private:
+  int FProtocolVersion = 1;
+  bool FAutoPlay = false;
+  // The commands whose enabled state follows analyze mode.
+  TCustomCommand* FAnalyzeCommand = nullptr;
+  TCustomCommand* FGoCommand = nullptr;
+  TCustomCommand* FExitCommand = nullptr;
+};
+
+// "xboard": installs the WinBoard output and the protocol; it answers nothing, as the interface
+// sends "protover" next.
+class TXBoardCommand : public TProtocolCommand {
+ public:
+  TXBoardCommand();
+  void ExecuteNoParam() override;
+};

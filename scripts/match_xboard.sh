@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Plays a match under the real XBoard (headless, in a virtual X server) between Quorlin, speaking
+# the WinBoard protocol directly, and a peer engine from Debian: Fairy-Max or Phalanx.
+#
+#   scripts/match_xboard.sh OPPONENT GAMES TIMECONTROL [OUTPUT_FOLDER]
+#
+#   OPPONENT      fairymax or phalanx
+#   GAMES         number of games; the colours alternate
+#   TIMECONTROL   MOVES/BASE   a conventional clock: MOVES moves in BASE (minutes or m:ss),
+#                              for example 40/1 ("level 40 1 0")
+#                 BASE+INC     an incremental clock: BASE plus INC seconds per move, for example
+#                              2+1 ("level 0 2 1") or 0:20+0
+#                 st=SECONDS   a fixed time per move, for example st=1 ("st 1")
+#
+# The engine is $QUORLIN when set, else build-test/quorlin of this tree. The games, XBoard's
+# debug log (every line exchanged) and a summary go to OUTPUT_FOLDER (default: a new folder under
+# /tmp). The summary line reads "Quorlin vs OPPONENT at TIMECONTROL: W wins, D draws, L losses".
+#
+# Exit codes: 0 the match went by the rules; 1 a game ended by an illegal move, a false claim, a
+# time forfeit, a disconnect or a crash, or games are missing; 2 wrong arguments; 3 XBoard, Xvfb or
+# the peer is missing and cannot be installed here (not root, or no package source).
+set -uo pipefail
+
+usage() {
+  sed -n '2,/^set /p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+[ $# -ge 3 ] && [ $# -le 4 ] || usage
+opponent=$1
+games=$2
+timecontrol=$3
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+quorlin=${QUORLIN:-$root/build-test/quorlin}
+output=${4:-$(mktemp -d /tmp/quorlin-match-XXXXXX)}
+
+case "$opponent" in
+  fairymax) peer=/usr/games/fairymax; peer_package=fairymax ;;
+  phalanx) peer=/usr/games/phalanx; peer_package=phalanx ;;
+  *) echo "Unknown opponent '$opponent': fairymax or phalanx" >&2; exit 2 ;;
+esac
+[[ "$games" =~ ^[1-9][0-9]*$ ]] || { echo "GAMES must be a positive number, not '$games'" >&2; exit 2; }
+
+# XBoard's clock options for the time control.
+clock=()
+if [[ "$timecontrol" =~ ^st=([0-9]+)$ ]]; then
+  seconds=${BASH_REMATCH[1]}
+  clock=(-st "$((seconds / 60)):$(printf '%02d' $((seconds % 60)))")
+elif [[ "$timecontrol" =~ ^([0-9]+)/([0-9]+(:[0-9][0-9])?)$ ]]; then
+  clock=(-mps "${BASH_REMATCH[1]}" -tc "${BASH_REMATCH[2]}")
+elif [[ "$timecontrol" =~ ^([0-9]+(:[0-9][0-9])?)\+([0-9]+)$ ]]; then
+  clock=(-tc "${BASH_REMATCH[1]}" -inc "${BASH_REMATCH[3]}")
+else
+  echo "Unknown time control '$timecontrol': MOVES/BASE, BASE+INC or st=SECONDS" >&2
+  exit 2
+fi
+
+[ -x "$quorlin" ] || { echo "Quorlin not found at $quorlin (build it, or set QUORLIN)" >&2; exit 2; }
+
+# What the match needs from Debian, installed when missing.
+missing=()
+command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb xauth)
+[ -x /usr/games/xboard ] || missing+=(xboard)
+[ -x "$peer" ] || missing+=("$peer_package")
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "CANNOT RUN THE MATCH: missing Debian packages ${missing[*]}, and only root can install them." >&2
+    exit 3
+  fi
+  echo "Installing ${missing[*]}"
+  if ! { DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null; }; then
+    echo "CANNOT RUN THE MATCH: installing ${missing[*]} failed." >&2
+    exit 3
+  fi
+fi
+
+mkdir -p "$output/home"
+pgn=$output/games.pgn
+debug=$output/xboard.debug
+rm -f "$pgn" "$debug"
+echo "Quorlin ($quorlin) vs $opponent, $games games at $timecontrol; output in $output"
+
+# Each game gets at most ten minutes; a match that overruns that has hung.
+limit=$((games * 600 + 60))
+# The engines' own files (Quorlin's log and settings) stay inside the output folder. Pondering is
+# off, so that the peer does not think on Quorlin's time on a shared machine.
+(cd "$output" && HOME="$output/home" XDG_CONFIG_HOME="$output/home/config" XDG_STATE_HOME="$output/home/state" \
+  timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -xexit -xponder -autoCallFlag true \
+  -saveSettingsOnExit false -settingsFile /dev/null -popupExitMessage false \
+  -mg "$games" "${clock[@]}" -fcp "$quorlin" -scp "$peer" \
+  -sgf "$pgn" -debug -nameOfDebugFile "$debug" >"$output/xboard.out" 2>&1 </dev/null)
+status=$?
+
+# The verdict from the games: Quorlin's score and every result that broke the rules.
+awk -v games="$games" -v summary="Quorlin vs $opponent at $timecontrol" '
+  function finish() {
+    if (result == "") return
+    played++
+    quorlinWhite = white ~ /^Quorlin/
+    if (result == "1/2-1/2") draws++
+    else if ((result == "1-0") == quorlinWhite && result != "*") wins++
+    else if (result != "*") losses++
+    if (result == "*") { bad++; print "Game " played ": unfinished" }
+    if (reason ~ /forfeits on time|llegal|disconnect|crash|exited|[Ff]alse .*claim|killed/) {
+      bad++
+      print "Game " played " (" white " - " black "): " result " {" reason "}"
+    }
+    result = ""; reason = ""
+  }
+  /^\[White "/ { finish(); white = substr($0, 9, length($0) - 10) }
+  /^\[Black "/ { black = substr($0, 9, length($0) - 10) }
+  /^\[Result "/ { result = substr($0, 10, length($0) - 11) }
+  # The comment before the result at the end of the moves gives the reason.
+  /^[^\[]/ {
+    line = $0
+    while (match(line, /\{[^}]*\}/)) { last = substr(line, RSTART + 1, RLENGTH - 2); line = substr(line, RSTART + RLENGTH) }
+    if ($0 ~ /(1-0|0-1|1\/2-1\/2|\*) *$/) reason = last
+  }
+  END {
+    finish()
+    printf "%s: %d wins, %d draws, %d losses (%d of %d games)\n", summary, wins, draws, losses, played, games
+    if (played < games) { print "Games missing: " games - played; bad++ }
+    exit bad > 0
+  }' "${pgn}" 2>/dev/null | tee "$output/summary.txt"
+verdict=${PIPESTATUS[0]}
+[ -f "$pgn" ] || { echo "No games were saved; XBoard said:" >&2; tail -20 "$output/xboard.out" >&2; exit 1; }
+if [ "$status" -ne 0 ]; then
+  echo "XBoard ended with status $status; its last words:" >&2
+  tail -20 "$output/xboard.out" >&2
+  exit 1
+fi
+exit "$verdict"

@@ -1,0 +1,483 @@
+// The WinBoard/XBoard protocol as an interface speaks it: command lines through a pipe, the
+// replies read back with deadlines and compared with the protocol's exact texts.
+//
+// "ping N" marks the end of a command's reply: the engine executes the lines in order, so every
+// line a command writes comes before "pong N".
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "e2e_support.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+bool IsThinkingLine(const std::string& line) {
+  return !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+}
+bool IsMoveLine(const std::string& line) { return line.rfind("move ", 0) == 0; }
+bool IsInfoLine(const std::string& line) { return line.rfind("# ", 0) == 0; }
+
+// The first move of a thinking line's variation.
+std::string FirstMoveOf(const std::string& line) {
+  std::size_t at = 0;
+  for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+  if (at == std::string::npos) return {};
+  return line.substr(at + 1, line.find(' ', at + 1) - at - 1);
+}
+
+// The depth of a thinking line.
+int DepthOf(const std::string& line) { return std::stoi(line.substr(0, line.find(' '))); }
+
+// One engine process that has been told "xboard".
+class TWinBoardSession {
+ public:
+  TWinBoardSession() : FProcess({ProgramPath()}, FHome.Environment(), FHome.Path()) {
+    std::optional<std::string> line;
+    while ((line = FProcess.ReadLine(10s)) && line->find("Initialization sequence done") == std::string::npos) {
+    }
+    EXPECT_TRUE(line.has_value()) << "no start-up";
+    Send("xboard");
+    // Book moves come at once, without a search: the tests want searches.
+    Send("option Own Book=0");
+  }
+  ~TWinBoardSession() {
+    Send("quit");
+    FProcess.CloseInput();
+    EXPECT_EQ(FProcess.Wait(10s), 0);
+  }
+
+  void Send(const std::string& line) { FProcess.Write(line + "\n"); }
+
+  // Every line up to and including the first that satisfies the test; the test fails when none
+  // comes within the time.
+  TLines ReadUntil(const std::function<bool(const std::string&)>& test, std::chrono::milliseconds timeout = 10s) {
+    TLines lines;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      std::optional<std::string> line = left.count() > 0 ? FProcess.ReadLine(left) : std::nullopt;
+      if (!line) {
+        ADD_FAILURE() << "timed out; read so far:\n" << Joined(lines);
+        return lines;
+      }
+      lines.push_back(*line);
+      if (test(*line)) return lines;
+    }
+  }
+
+  // The lines written before the engine answers a ping sent now.
+  TLines Sync(std::chrono::milliseconds timeout = 10s) {
+    const std::string pong = "pong " + std::to_string(++FPing);
+    Send("ping " + std::to_string(FPing));
+    TLines lines = ReadUntil([&](const std::string& line) { return line == pong; }, timeout);
+    if (!lines.empty() && lines.back() == pong) lines.pop_back();
+    return lines;
+  }
+
+  // What one command answers.
+  TLines Reply(const std::string& command) {
+    Send(command);
+    return Sync();
+  }
+
+  // Sends the command and reads up to the engine's move; returns the move.
+  std::string MoveAfter(const std::string& command, std::chrono::milliseconds timeout = 20s) {
+    Send(command);
+    TLines lines = ReadUntil(IsMoveLine, timeout);
+    return lines.empty() || !IsMoveLine(lines.back()) ? std::string() : lines.back().substr(5);
+  }
+
+  static std::string Joined(const TLines& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
+ private:
+  TempHome FHome;
+  platform::ChildProcess FProcess;
+  int FPing = 0;
+};
+
+TLines Without(TLines lines, const std::function<bool(const std::string&)>& unwanted) {
+  lines.erase(std::remove_if(lines.begin(), lines.end(), unwanted), lines.end());
+  return lines;
+}
+
+TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
+  TWinBoardSession session;
+  session.Send("protover 2");
+  // "xboard" itself answered nothing: the list is the first thing after the start-up.
+  TLines features = session.ReadUntil([](const std::string& line) { return line == "feature done=1"; });
+  const TLines expected = {
+      "feature done=0",
+      "feature myname=\"Quorlin 0.1 x64\"",
+      "feature debug=1",
+      "feature sigint=0",
+      "feature sigterm=0",
+      "feature san=0",
+      "feature reuse=1",
+      "feature highlight=0",
+      "feature setboard=1",
+      "feature ping=1",
+      "feature memory=0",
+      "feature smp=0",
+      "feature usermove=1",
+      "feature draw=1",
+      "feature pause=1",
+      "feature nps=1",
+      "feature analyze=1",
+      "feature exclude=1",
+      "feature setscore=0",
+      "feature playother=1",
+      "feature ics=1",
+      "feature name=1",
+      "feature colors=0",
+      "feature time=1",
+      "feature variants=\"\"",
+      "feature option=\"Own Book -check 1\"",
+      "feature option=\"Book File -file Book.dat\"",
+      "feature option=\"Contempt Value -spin 0 -32767 32767\"",
+      "feature option=\"Random Play -check 1\"",
+      "feature option=\"Random Value -spin 20 1 1000\"",
+      "feature option=\"Time Usage -spin 50 1 1000\"",
+      "feature option=\"Average Move Overhead -spin 100 0 30000\"",
+      "feature option=\"Maximal Move Overhead -spin 2500 0 120000\"",
+      "feature option=\"UCI_ShowCurrLine -check 0\"",
+      "feature option=\"Aspiration Window Size -spin 250 0 10000\"",
+      "feature done=1",
+  };
+  EXPECT_EQ(features, expected);
+  // The interface's answers to features are silent; "protover" without a number still lists them.
+  EXPECT_EQ(session.Reply("accepted setboard"), TLines{});
+  EXPECT_EQ(session.Reply("rejected colors"), TLines{});
+  TLines again = session.Reply("protover");
+  ASSERT_EQ(again.size(), expected.size());
+  EXPECT_EQ(again.front(), "feature done=0");
+  EXPECT_EQ(again.back(), "feature done=1");
+  EXPECT_EQ(session.Reply("xboard"), TLines{"Error (Parse: 'Enabled command' expected but token 'xboard' found.)"});
+}
+
+// Commands whose answer does not depend on the play state, each with its whole reply. None of them
+// changes the board, the play state or the clock.
+const std::pair<std::string, TLines> StatelessCommands[] = {
+    {"hard", {"Error (Command Hard: Hard command is not supported.)"}},
+    {"memory 64", {"Error (Command Memory: Memory command is not supported.)"}},
+    {"cores 2", {"Error (Command Cores: Cores command is not supported.)"}},
+    {"egtpath nalimov /tb", {"Error (Command EGTPath: EGTPath command is not supported.)"}},
+    {"setscore 100 5", {"Error (Command SetScore: SetScore command is not supported.)"}},
+    {"edit", {"Error (Command Edit: Edit command is not supported.)"}},
+    {"easy now", {"Error (Command Easy: No parameters required.)"}},
+    {"e2e4", {"Error (Parse: 'Valid command' expected but token 'e2e4' found.)"}},
+    {"variant xyz", {"Error (Command Variant: Parse: 'VariantName' expected but token 'xyz' found.)"}},
+    {"rating 2500 2400", {"# Contemt value is -50"}},
+    {"rating 2400 2500", {"# Contemt value is 50"}},
+    {"rating 0 2400", {"# Contemt value is 0"}},
+    {"option Foo=1", {"Error (Command Option: Option 'Foo' not found.)"}},
+    {"option NalimovPath=/tb", {}},
+    {"option Contempt Value=5", {}},
+    {"option Contempt Value=0", {}},
+    {"ping", {"pong "}},
+    {"accepted usermove", {}},
+    {"name Fairy-Max 5.0b", {}},
+    {"ics -", {}},
+    {"computer", {}},
+    {"easy", {}},
+    {"post", {}},
+    {"random", {}},
+    {"random", {}},
+    {"pause", {}},
+    {"resume", {}},
+    {"exclude all", {}},
+    {"include all", {}},
+    {"excludeall", {}},
+    {"includeall", {}},
+    {"undo", {"Error (No move for undo available.)"}},
+    {"usermove", {"Error (Command UserMove: Parse: 'Move' expected but token '' found.)"}},
+    {"usermove e2e5", {"Illegal move: e2e5"}},
+    {"usermove zz", {"Illegal move: zz"}},
+    {"usermove e2e4 e7e5 e2e4", {"Illegal move: e2e4"}},
+    {"setboard", {"Error (Command SetBoard: Parse: 'FEN' expected but token '' found.)"}},
+    {"setboard garbage", {"Error (Command SetBoard: Invalid figure letter (g).)"}},
+    {"setboard 8/8/8 w", {"Error (Command SetBoard: Invalid position: Less that 8 rows)"}},
+    {"setboard 9/8 w", {"Error (Command SetBoard: Invalid position: Row 8 too long; Less that 8 rows)"}},
+    // "x" reads as 0 moves without being passed, so it is taken for the base time too.
+    {"level x y z", {"Error (Command Level: Invalid expression 'x': number expected at position 1.)"}},
+    {"level 40 y z", {"Error (Command Level: Invalid expression 'y': number expected at position 1.)"}},
+    {"level 40 6000000 0", {"Error (Command Level: Value 6000000 out of range 0..5256000)"}},
+    {"level 40 1:0:0:0:0 0",
+     {"Error (Command Level: Invalid duration '1:0:0:0:0': at most days:hours:minutes:seconds.)"}},
+    {"time abc", {"Error (Command Time: Invalid expression 'abc': number expected at position 1.)"}},
+    {"time 31536000001", {"Error (Command Time: Value 31536000001 out of range -31536000000..31536000000)"}},
+    {"time", {"Error (Command Time: Parse: 'your remain time in centi-seconds' expected but token '' found.)"}},
+    {"otim", {"Error (Command OTim: Parse: 'opponent time in centi-seconds' expected but token '' found.)"}},
+    {"st 100000", {"Error (Command St: Value 100000 out of range 0..86400)"}},
+    {"st", {"Error (Command St: Parse: 'exact time per move in seconds' expected but token '' found.)"}},
+    {"sd", {"Error (Command Sd: Parse: 'maximal depth' expected but token '' found.)"}},
+    {"nps", {"Error (Command Nps: Parse: 'exact time per move in seconds' expected but token '' found.)"}},
+    {"nps 0", {}},
+    {"time 30000", {}},
+    {"otim -500", {}},
+};
+
+// Runs the table; analysis lines and information lines are left out of the comparison.
+void ExpectStatelessReplies(TWinBoardSession& session, const std::string& state) {
+  for (const auto& [command, expected] : StatelessCommands) {
+    TLines reply = Without(session.Reply(command), [](const std::string& line) {
+      return IsThinkingLine(line) || (IsInfoLine(line) && line.rfind("# Contemt", 0) != 0);
+    });
+    EXPECT_EQ(reply, expected) << state << ": " << command;
+  }
+}
+
+TEST(WinBoardE2E, EveryCommandAnswersInItsFormInForceMode) {
+  TWinBoardSession session;
+  ExpectStatelessReplies(session, "force");
+  EXPECT_EQ(session.Reply("go 5"), TLines{"Error (Command Go: No parameters required.)"});
+  EXPECT_EQ(session.Reply("exit"), TLines{"Error (Parse: 'Enabled command' expected but token 'exit' found.)"});
+  EXPECT_EQ(session.Reply("hint"), TLines{"Hint: @@@@"});
+  EXPECT_EQ(session.Reply("."), TLines{"stat01: 0 0 0 0 0 "});
+  EXPECT_EQ(session.Reply("draw"), TLines{});
+  // None of the refused lines touched the board: White is still to move from the start position,
+  // and in force mode a move is only recorded.
+  EXPECT_EQ(session.Reply("usermove e2e4"), TLines{});
+  EXPECT_EQ(session.Reply("usermove e2e4"), TLines{"Illegal move: e2e4"});
+  EXPECT_EQ(session.Reply("usermove e7e5"), TLines{});
+  EXPECT_EQ(session.Reply("remove"), TLines{});
+  EXPECT_EQ(session.Reply("remove"),
+            (TLines{"Error (No move for undo available.)", "Error (No move for undo available.)"}));
+}
+
+TEST(WinBoardE2E, EveryCommandAnswersInItsFormWhilePlaying) {
+  TWinBoardSession session;
+  session.Send("new");
+  session.Send("level 0 1 0");
+  ExpectStatelessReplies(session, "playing");
+  // A refused move starts no search: nothing is announced.
+  EXPECT_EQ(session.Reply("usermove e2e5"), TLines{"Illegal move: e2e5"});
+  EXPECT_EQ(session.Reply("exit"), TLines{"Error (Parse: 'Enabled command' expected but token 'exit' found.)"});
+}
+
+TEST(WinBoardE2E, EveryCommandAnswersInItsFormWhileAnalyzing) {
+  TWinBoardSession session;
+  session.Send("analyze");
+  ExpectStatelessReplies(session, "analyzing");
+  auto withoutAnalysis = [](const TLines& lines) {
+    return Without(lines, [](const std::string& line) { return IsThinkingLine(line) || IsInfoLine(line); });
+  };
+  EXPECT_EQ(withoutAnalysis(session.Reply("analyze")),
+            TLines{"Error (Parse: 'Enabled command' expected but token 'analyze' found.)"});
+  EXPECT_EQ(withoutAnalysis(session.Reply("go")),
+            TLines{"Error (Parse: 'Enabled command' expected but token 'go' found.)"});
+  EXPECT_EQ(withoutAnalysis(session.Reply("bk")), TLines{"Error (Command Bk: Engine is running.)"});
+  // "exit" ends the analysis without a move: nothing follows it, also not later.
+  TLines exit = session.Reply("exit");
+  EXPECT_TRUE(std::none_of(exit.begin(), exit.end(), IsMoveLine)) << TWinBoardSession::Joined(exit);
+  EXPECT_EQ(session.Reply("exit"), TLines{"Error (Parse: 'Enabled command' expected but token 'exit' found.)"});
+  TLines status = session.Reply(".");
+  EXPECT_EQ(session.Reply("."), status) << "the status stands still once the analysis has ended";
+}
+
+// The level that "enginestate" reports, as "# Level: ..." without the prefix.
+std::string LevelOf(TWinBoardSession& session) {
+  for (const std::string& line : session.Reply("enginestate"))
+    if (line.rfind("# Level: ", 0) == 0) return line.substr(9);
+  return "(none)";
+}
+
+TEST(WinBoardE2E, ClockAndLimitCommandsSetTheLevel) {
+  TWinBoardSession session;
+  const std::pair<std::string, std::string> cases[] = {
+      // Without an increment the clock gets none.
+      {"level 40 5", "Time Control: Total Time: 300.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+      {"level 0 2 12", "Time Control: Total Time: 120.000, Move Increment: 12.000, Free Time: 0.000, Remain Moves: 0"},
+      {"level 40 0:30 0",
+       "Time Control: Total Time: 30.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+      // Refused: the earlier level stays.
+      {"level 40 6000000 0",
+       "Time Control: Total Time: 30.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+      {"level 40 1 -1", "Time Control: Total Time: 30.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+      {"st 0", "Move Time: 0.000"},
+      {"st 100000", "Move Time: 0.000"},
+      {"st 2.5", "Move Time: 2.500"},
+      {"st 1,000 / 400", "Move Time: 2.500"},
+  };
+  for (const auto& [command, level] : cases) {
+    session.Send(command);
+    EXPECT_EQ(LevelOf(session), level) << command;
+  }
+}
+
+TEST(WinBoardE2E, ClocksReachTheSearch) {
+  TWinBoardSession session;
+  // The clock level's total time is the own clock when a search starts; "214748364.7" stands for
+  // a clock without limit and gives 15 minutes.
+  const std::pair<std::string, std::string> cases[] = {
+      {"time 30000", "# Time Control: Total Time: 300.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+      {"time 214748364.7",
+       "# Time Control: Total Time: 900.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+      {"time 214748364.70",
+       "# Time Control: Total Time: 2147483.647, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+  };
+  for (const auto& [command, start] : cases) {
+    session.Send("new");
+    session.Send("level 40 5 0");
+    session.Send(command);
+    session.Send("otim -500");
+    session.Send("go");
+    TLines lines = session.ReadUntil([](const std::string& line) { return line.rfind("# Time Control", 0) == 0; });
+    EXPECT_EQ(lines.back(), start) << command;
+    session.Send("result 1/2-1/2 {test}");
+  }
+}
+
+TEST(WinBoardE2E, DepthLimitAloneLetsTheEngineSearch) {
+  TWinBoardSession session;
+  // No level is installed: "sd" installs one without a clock.
+  EXPECT_EQ(session.Reply("go"), (TLines{"move @@@@", "Error (Command Go: No level is set.)"}));
+  auto deepest = [&](const std::string& setup) {
+    session.Send("new");
+    session.Send(setup);
+    session.Send("sd 3");
+    session.Send("go");
+    TLines lines = session.ReadUntil(IsMoveLine);
+    TLines thinking = Without(lines, [](const std::string& line) { return !IsThinkingLine(line); });
+    int depth = 0;
+    for (const std::string& line : thinking) depth = std::max(depth, DepthOf(line));
+    return depth;
+  };
+  EXPECT_EQ(deepest("post"), 3);
+  // With a clock the depth limit still holds.
+  EXPECT_EQ(deepest("level 0 10 0\ntime 60000"), 3);
+}
+
+// Whether a move in coordinate notation starts on one of the ranks.
+bool StartsOnRank(const std::string& move, const std::string& ranks) {
+  return move.size() >= 4 && ranks.find(move[1]) != std::string::npos;
+}
+
+TEST(WinBoardE2E, TwoEnginesPlayOnTheClock) {
+  // Two engines relay their moves as an interface would, at 1 minute each for the game; each move
+  // must come well within the mover's clock, which is charged with the time it took.
+  TWinBoardSession engines[2];
+  for (TWinBoardSession& engine : engines) {
+    engine.Send("new");
+    engine.Send("level 0 1 0");
+  }
+  std::int64_t clocks[2] = {6000, 6000};  // centiseconds
+  std::string lastMove;
+  for (int ply = 0; ply < 6; ++ply) {
+    const int side = ply % 2;
+    TWinBoardSession& mover = engines[side];
+    mover.Send("time " + std::to_string(clocks[side]));
+    mover.Send("otim " + std::to_string(clocks[1 - side]));
+    const auto start = std::chrono::steady_clock::now();
+    const std::string move = mover.MoveAfter(ply == 0 ? "go" : "usermove " + lastMove);
+    const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(StartsOnRank(move, side == 0 ? "12345" : "45678")) << "ply " << ply << ": '" << move << "'";
+    clocks[side] -= used.count() / 10;
+    EXPECT_LT(used, 5s) << "ply " << ply << ": the clock is planned for many more moves";
+    EXPECT_GT(clocks[side], 4000) << "ply " << ply;
+    lastMove = move;
+  }
+}
+
+TEST(WinBoardE2E, QuestionMarkMovesAtOnce) {
+  TWinBoardSession session;
+  for (const char* line : {"new", "post", "level 0 10 0", "time 60000", "otim 60000", "go"}) session.Send(line);
+  session.ReadUntil(IsThinkingLine);
+  const auto start = std::chrono::steady_clock::now();
+  const std::string move = session.MoveAfter("?", 5s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_TRUE(StartsOnRank(move, "12")) << move;
+  // The move was played on the engine's board: its answer to the reply is legal.
+  session.Send("usermove e7e6");
+  EXPECT_TRUE(StartsOnRank(session.MoveAfter("?"), "12"));
+}
+
+TEST(WinBoardE2E, DrawOffersAreAcceptedOnlyFromBehind) {
+  TWinBoardSession session;
+  // Black, to move, has a bare king against a queen: after thinking it accepts a draw.
+  for (const char* line : {"force", "setboard 4k3/8/8/8/8/8/8/Q3K3 b - - 0 1", "st 0.3", "go"}) session.Send(line);
+  session.ReadUntil(IsMoveLine);
+  EXPECT_EQ(session.Reply("draw"), TLines{"offer draw"});
+  // White, with the queen, does not.
+  for (const char* line : {"force", "setboard 4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", "go"}) session.Send(line);
+  session.ReadUntil(IsMoveLine);
+  EXPECT_EQ(session.Reply("draw"), TLines{});
+}
+
+// Commands that change the board or the play state under a search thinking about the engine's own
+// move: the search ends at once and its move is never announced.
+TEST(WinBoardE2E, BoardChangesCancelTheEnginesSearch) {
+  TWinBoardSession session;
+  const std::string startPosition = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  for (const std::string& command : {std::string("new"), std::string("force"), startPosition, std::string("undo"),
+                                     std::string("remove"), std::string("result 1-0 {White resigns}")}) {
+    for (const char* line :
+         {"new", "force", "usermove e2e4", "usermove e7e5", "post", "level 0 10 0", "time 60000", "go"})
+      session.Send(line);
+    session.ReadUntil(IsThinkingLine);
+    TLines reply = session.Reply(command);
+    reply.push_back("--");
+    for (const std::string& line : session.Reply("?")) reply.push_back(line);
+    EXPECT_TRUE(std::none_of(reply.begin(), reply.end(), IsMoveLine)) << command << ":\n"
+                                                                      << TWinBoardSession::Joined(reply);
+  }
+  // A user move in the playing state: the engine's search for White is dropped, and it answers the
+  // move as Black.
+  for (const char* line : {"new", "level 0 10 0", "time 60000", "go"}) session.Send(line);
+  session.ReadUntil(IsThinkingLine);
+  session.Send("usermove g1f3");
+  EXPECT_TRUE(StartsOnRank(session.MoveAfter("?"), "78"));
+}
+
+// The current root move of a status line ("stat01: time nodes depth left total move").
+std::string StatusMoveOf(const std::string& line) { return line.substr(line.rfind(' ') + 1); }
+bool IsStatusLine(const std::string& line) { return line.rfind("stat01: ", 0) == 0; }
+
+TEST(WinBoardE2E, AnalysisFollowsTheBoard) {
+  TWinBoardSession session;
+  // Once a command has returned, every thinking line and the status's current move show moves of
+  // the side to move on the new board.
+  auto expectAnalysisFrom = [&](const std::string& command, const std::string& ranks) {
+    TLines reply = session.Reply(command);
+    EXPECT_TRUE(std::none_of(reply.begin(), reply.end(), IsMoveLine)) << command;
+    std::string current;
+    for (int round = 0; round < 10000 && current.empty(); ++round) {
+      for (const std::string& line : session.Reply(".")) {
+        if (IsThinkingLine(line)) {
+          EXPECT_TRUE(StartsOnRank(FirstMoveOf(line), ranks)) << command << ": " << line;
+        }
+        if (IsStatusLine(line)) current = StatusMoveOf(line);
+      }
+    }
+    EXPECT_TRUE(StartsOnRank(current, ranks)) << command << ": current move '" << current << "'";
+  };
+  session.Send("post");
+  expectAnalysisFrom("analyze", "12");
+  expectAnalysisFrom("usermove e2e4", "78");
+  expectAnalysisFrom("usermove e7e5", "12");
+  expectAnalysisFrom("undo", "78");
+  expectAnalysisFrom("setboard 7k/8/8/8/8/8/8/K6R b - - 0 1", "8");
+  expectAnalysisFrom("new", "12");
+  // Without post mode the analysis goes on silently; "." still answers.
+  session.Send("nopost");
+  session.Sync();
+  for (int round = 0; round < 3; ++round) {
+    TLines lines = session.Reply(".");
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), IsThinkingLine)) << TWinBoardSession::Joined(lines);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), IsStatusLine), 1);
+  }
+  // "exit" ends it without a move.
+  session.Send("post");
+  TLines exit = session.Reply("exit");
+  EXPECT_TRUE(std::none_of(exit.begin(), exit.end(), IsMoveLine)) << TWinBoardSession::Joined(exit);
+  EXPECT_EQ(session.Reply("hard"), TLines{"Error (Command Hard: Hard command is not supported.)"})
+      << "nothing left running";
+}
+
+}  // namespace
