@@ -11,7 +11,16 @@ set -euo pipefail
 cmake=$1 build=$2 mode=$3
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/quorlin-installed-XXXXXX")
-trap 'rm -rf "$root"' EXIT
+engine_pid=
+# A failed check leaves the engine running: it ends (SIGTERM ends it in order) before its files go.
+cleanup() {
+  if [ -n "$engine_pid" ]; then
+    kill "$engine_pid" 2>/dev/null || true
+    wait "$engine_pid" 2>/dev/null || true
+  fi
+  rm -rf "$root"
+}
+trap cleanup EXIT
 transcript=$root/transcript
 fail() {
   echo "FAIL: $*" >&2
@@ -97,6 +106,7 @@ book)
   exec {to_engine}>&-
   status=0
   wait "$engine_pid" || status=$?
+  engine_pid=
   [ "$status" -eq 0 ] || fail "quit ended quorlin with exit status $status"
   ;;
 
