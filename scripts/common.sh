@@ -3,7 +3,7 @@ set -euo pipefail
 
 quorlin_install_packages() {
   local missing=()
-  for package in g++ cmake make libgtest-dev libbenchmark-dev; do
+  for package in g++ cmake make libgtest-dev libbenchmark-dev groff-base; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
   done
   if [ ${#missing[@]} -eq 0 ]; then return 0; fi
