@@ -74,6 +74,8 @@ class TInternalEngine : public TCommonEngine {
   void ReleaseHeldBestMove();
   // Stops a running search and waits for it; its best move is neither reported nor played.
   virtual void CancelSearch() = 0;
+  // Waits for a search that has been told to stop (or has reached its limit) and is ending.
+  virtual void WaitForStoppingSearch() {}
 
   // Calls the output's AcceptDraw when the draw manager accepts draws.
   void OpponentRequireDraw();

@@ -179,10 +179,7 @@ void TQuorlinEngine::Start() {
   // Step 1. A search whose end has begun is waited for; a running one refuses the start. A search
   // told to stop ends at its next node: an interface that sends "stop" and at once a new "go"
   // gets the new search, not a refusal.
-  if (FEngineThread && FStopManager->Stopped() && std::this_thread::get_id() != FSearchThreadId.load()) {
-    FEngineThread->WaitFor();
-    FEngineThread.reset();
-  }
+  WaitForStoppingSearch();
   FinishEndedSearch();
   TInternalEngine::Start();
   // Step 2. The searcher's settings and its own copies of the position and the record.
@@ -196,6 +193,13 @@ void TQuorlinEngine::Start() {
   }
   FEngineThread = std::make_unique<TNewThread>([this](TNewThread&) { Search(); });
   FEngineThread->Start();
+}
+
+void TQuorlinEngine::WaitForStoppingSearch() {
+  if (std::this_thread::get_id() == FSearchThreadId.load()) return;
+  if (!FEngineThread || !FStopManager->Stopped()) return;
+  FEngineThread->WaitFor();
+  FEngineThread.reset();
 }
 
 void TQuorlinEngine::CancelSearch() {

@@ -49,6 +49,7 @@ class TQuorlinEngine : public TInternalEngine {
   bool WaitForCalculationDone(std::int64_t milliseconds) override;
   void Start() override;
   void CancelSearch() override;
+  void WaitForStoppingSearch() override;
   void BookMoves() override;
   int GetDefaultMoveCount() override { return 35; }
   void Undo() override;

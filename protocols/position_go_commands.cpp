@@ -80,7 +80,8 @@ void TGoCommand::Execute(const std::string& parameters) {
   TInternalEngine& engine = *FInternalEngine;
   TLevelManager& levels = engine.LevelManager();
   // A running search keeps its levels, root moves and analysis mode: "go" is refused before it
-  // changes any of them.
+  // changes any of them. One told to stop is only ending: "go" waits for its move.
+  engine.WaitForStoppingSearch();
   if (engine.AnalysisInfo().ElapsedTimeStopwatch().GetIsRunning()) throw EInvalidOperation("Engine is running.");
   // Step 2. The levels are local until the search starts, so an error releases them.
   engine.RootMoves().Clear();

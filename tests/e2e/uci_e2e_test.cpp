@@ -110,6 +110,14 @@ TEST(UciE2E, EveryGoGetsExactlyOneBestMove) {
   session.Send("stop\nstop");
   ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
 
+  // "stop" followed at once by a new position and "go": the stopping search ends with its move,
+  // and the new search runs (the interface need not wait for the first "bestmove").
+  session.Send("go infinite");
+  session.Send("stop\nposition startpos moves d2d4\ngo depth 2");
+  goCount += 2;
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+
   // A second "go" while one runs is refused; the running one goes on.
   session.Send("go infinite\ngo depth 1");
   ++goCount;
