@@ -56,6 +56,8 @@ else
 fi
 
 [ -x "$quorlin" ] || { echo "Quorlin not found at $quorlin (build it, or set QUORLIN)" >&2; exit 2; }
+# XBoard starts the engine from a folder of its own: the path must not depend on ours.
+quorlin=$(realpath "$quorlin")
 
 # What the match needs from Debian, installed when missing.
 missing=()
