@@ -139,6 +139,9 @@ std::uint64_t TQuorlinEngine::Perft(Tpozice& pozice, int depth) {
 }
 
 void TQuorlinEngine::GetPerft(int depth) {
+  // The walk recurses once per ply; a depth no walk could ever finish would only exhaust the stack.
+  if (depth > TMyslitel::MaxPly)
+    throw EArgumentOutOfRangeException("Perft depth must not exceed " + std::to_string(TMyslitel::MaxPly) + ".");
   // The walk works on a copy: a search ending meanwhile may play its move on the engine's board.
   Tpozice pozice = Pozice();
   const auto start = std::chrono::steady_clock::now();

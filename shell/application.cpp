@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -276,7 +277,15 @@ TConsoleApplication::TConsoleApplication() {
   platform::InstallConsoleControlHandler([](platform::ConsoleEvent event) {
     std::lock_guard lock(ConsoleControlMutex);
     GlobalLog(ConsoleEventText(event), TMessageLevel::mlWarning);
-    if (auto* application = dynamic_cast<TConsoleApplication*>(ApplicationInstance)) application->AbortBySystem();
+    auto* application = dynamic_cast<TConsoleApplication*>(ApplicationInstance);
+    if (application == nullptr) return;
+    // The orderly end waits for the command in progress, and a deep perft may never return; a
+    // second event means whoever sent it will not wait.
+    if (application->AbortedBySystem()) {
+      GlobalLog("Second close event: the program ends at once.", TMessageLevel::mlWarning);
+      std::_Exit(1);
+    }
+    application->AbortBySystem();
   });
 }
 

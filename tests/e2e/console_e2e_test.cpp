@@ -234,6 +234,28 @@ TEST(ConsoleE2E, SignalsEndTheProgramNormallyAndAreLogged) {
   }
 }
 
+TEST(ConsoleE2E, ASecondSignalEndsACommandThatWouldNeverReturn) {
+  TempHome home;
+  std::vector<std::string> environment = home.Environment();
+  environment.push_back("LoggingLevel=warning");
+  platform::ChildProcess process({ProgramPath()}, environment, home.Path());
+  process.Write("showboard fen\nperft 1000\n");
+  std::optional<std::string> line;
+  while ((line = process.ReadLine(10s)) && line->find("rnbqkbnr/") != 0) {
+  }
+  ASSERT_TRUE(line.has_value());
+  // Two different signals, so that they cannot merge into one. The walk has almost always begun
+  // by now; if the first signal came before it, the program ends in order, which is as good.
+  process.Kill(SIGINT);
+  process.Kill(SIGTERM);
+  const std::optional<int> exitCode = process.Wait(5s);
+  ASSERT_TRUE(exitCode.has_value()) << "the program must end promptly";
+  if (*exitCode != 1) return;
+  std::ifstream log(home.Path() + "/state/Quorlin/Quorlin/Log/Quorlin.log");
+  std::string content((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(content.find("Second close event: the program ends at once."), std::string::npos) << content;
+}
+
 TEST(ConsoleE2E, ShowLogWithoutAnOpenerSaysWhy) {
   TempHome home;
   std::vector<std::string> environment = home.Environment();

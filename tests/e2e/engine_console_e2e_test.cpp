@@ -46,6 +46,16 @@ TEST(EngineConsoleE2E, PerftIsSilentUnlessDebugging) {
   EXPECT_NE(debug.Output.find("Perft 5: 4865609 leaves in "), std::string::npos) << debug.Output;
 }
 
+TEST(EngineConsoleE2E, PerftRefusesDepthsBeyondTheStack) {
+  // Such a walk never ends; it used to recurse until the stack overflowed.
+  TempHome home;
+  RunResult run = RunProgram(home, {}, "perft 1001\nperft 99999999999999999999\nquit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Errors;
+  const auto errors = Lines(run.Errors);
+  ASSERT_EQ(errors.size(), 2u) << run.Errors;
+  for (const std::string& error : errors) EXPECT_NE(error.find("Perft depth must not exceed 1000."), std::string::npos) << error;
+}
+
 TEST(SlowEngineConsoleE2E, BenchmarkBasicGivesFiveScoresAndATotal) {
   TempHome home;
   RunResult run = RunProgram(home, {}, "benchmark BASIC\nquit\n", 40s);
