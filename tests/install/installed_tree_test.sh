@@ -54,9 +54,11 @@ usr/share/quorlin/Book.dat"
 $(diff <(echo "$expected") <(echo "$installed") || true)"
   [ "$(readlink -f "$prefix/games/quorlin")" = "$(readlink -f "$prefix/bin/quorlin")" ] ||
     fail "games/quorlin does not lead to bin/quorlin"
-  # XBoard reads: "plugin spec 0.0", the command that starts the engine, the variants it plays.
+  # XBoard reads three lines: its plugin header (the literal text its engine-installation
+  # feature checks), the command that starts the engine, the variants it plays.
+  xboard_plugin_header="plugin spec 0.0"
   mapfile -t entry <"$prefix/share/games/plugins/xboard/quorlin.eng"
-  [ "${entry[0]}" = "plugin spec 0.0" ] || fail "quorlin.eng starts with '${entry[0]}'"
+  [ "${entry[0]}" = "$xboard_plugin_header" ] || fail "quorlin.eng starts with '${entry[0]}'"
   [ -x "$prefix/bin/${entry[1]}" ] || fail "quorlin.eng names '${entry[1]}', which is not an installed program"
   [[ ,${entry[2]}, == *,chess,* ]] || fail "quorlin.eng does not offer chess: '${entry[2]}'"
   ;;
