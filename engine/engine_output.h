@@ -64,3 +64,17 @@ class TEngineOutput : public TSearchOutput {
  private:
   std::string FNullMoveStr;
 };
+
+// Runs body between the output's StartWrite and StopWrite; the block is closed also when body
+// raises.
+template <class TBody>
+void WriteBlock(TEngineOutput& output, TBody&& body) {
+  output.StartWrite();
+  try {
+    body();
+  } catch (...) {
+    output.StopWrite();
+    throw;
+  }
+  output.StopWrite();
+}

@@ -28,17 +28,15 @@ void TStopManager::PlanNodeTest(std::uint64_t nodes) noexcept {
 void TStopManager::Abort() {
   // The cause is set and reported inside one output block. A search that sees the cause ends with
   // its best move, which needs the same block lock, so the report never follows the best move.
-  TEngineOutput* output = FEngineOutput.Get();
-  if (output != nullptr) output->StartWrite();
-  try {
+  auto abort = [this] {
     TStopCause expected = TStopCause::scNone;
     if (FCause.compare_exchange_strong(expected, TStopCause::scUserAbort, std::memory_order_relaxed))
       Tell(std::string("Stop Cause: ") + StopCauseText(TStopCause::scUserAbort));
-  } catch (...) {
-    if (output != nullptr) output->StopWrite();
-    throw;
-  }
-  if (output != nullptr) output->StopWrite();
+  };
+  if (TEngineOutput* output = FEngineOutput.Get(); output != nullptr)
+    WriteBlock(*output, abort);
+  else
+    abort();
 }
 
 void TStopManager::SetCause(TStopCause cause) {

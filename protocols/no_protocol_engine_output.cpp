@@ -34,13 +34,8 @@ void TNoProtocolEngineOutput::DrawAMoves() {
 
 void TNoProtocolEngineOutput::TellGUIError(const std::string& message) {
   // The console's own error report: the log, and standard error in the error colour.
-  StartWrite();
-  try {
+  WriteBlock(*this, [&] {
     TLoggedEngineOutput::WriteLine(message, TTextType::ccError);
     CommonError(message);
-  } catch (...) {
-    StopWrite();
-    throw;
-  }
-  StopWrite();
+  });
 }

@@ -73,14 +73,7 @@ TColorAttribute TProtocolEngineOutput::ColorOf(TTextType textType) {
 }
 
 void TProtocolEngineOutput::WriteBlockLine(const std::string& text, TTextType textType) {
-  StartWrite();
-  try {
-    WriteLine(text, textType);
-  } catch (...) {
-    StopWrite();
-    throw;
-  }
-  StopWrite();
+  WriteBlock(*this, [&] { WriteLine(text, textType); });
 }
 
 std::string UciScoreToStr(std::int16_t score, TScoreBound bound) {

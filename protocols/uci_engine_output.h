@@ -78,20 +78,6 @@ class TUCIEngineOutput : public TProtocolEngineOutput {
   std::atomic<bool> FShowSelectiveDepthEverySecond{false};
 };
 
-// Runs body between the output's StartWrite and StopWrite; the block is closed also when body
-// raises.
-template <class TBody>
-void WriteBlock(TEngineOutput& output, TBody&& body) {
-  output.StartWrite();
-  try {
-    body();
-  } catch (...) {
-    output.StopWrite();
-    throw;
-  }
-  output.StopWrite();
-}
-
 // Nodes per second of a node count in a search time, rounded half away from zero and limited to
 // the unsigned 64-bit range; 0 for no time.
 std::uint64_t NodesPerSecond(std::uint64_t nodes, TTimeSpan elapsed);

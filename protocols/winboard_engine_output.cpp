@@ -3,15 +3,10 @@
 #include <algorithm>
 
 void TWinBoardEngineOutput::WriteKeywordValue(const std::string& keyword, const std::string& value) {
-  StartWrite();
-  try {
+  WriteBlock(*this, [&] {
     Write(keyword, TTextType::ccKeyword);
     WriteLine(value, TTextType::ccValue);
-  } catch (...) {
-    StopWrite();
-    throw;
-  }
-  StopWrite();
+  });
 }
 
 std::int64_t TWinBoardEngineOutput::ThinkingCentiseconds(TTimeSpan span) {
@@ -71,19 +66,14 @@ void TWinBoardEngineOutput::DoImportMove() {
     if (record && record->Status.Score == ScoreInfinity - 1)
       result = FEngine->SideToMove() == 0 ? "1-0 {White mates}" : "0-1 {Black mates}";
   }
-  StartWrite();
-  try {
+  WriteBlock(*this, [&] {
     Write("move ", TTextType::ccKeyword);
     WriteLine(move, TTextType::ccValue);
     if (!result.empty()) {
       Write("result ", TTextType::ccKeyword);
       WriteLine(result, TTextType::ccValue);
     }
-  } catch (...) {
-    StopWrite();
-    throw;
-  }
-  StopWrite();
+  });
 }
 
 void TWinBoardEngineOutput::ShowHint() {

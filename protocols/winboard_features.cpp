@@ -11,8 +11,7 @@ void TWinBoardFeatures::Add(const std::string& name, const std::string& text) {
 }
 
 void TWinBoardFeatures::ExportToEngineOutput(TEngineOutput& output) const {
-  output.StartWrite();
-  try {
+  WriteBlock(output, [&] {
     for (const auto& [name, value] : FPairs) {
       output.Write("feature " + name + "=", TTextType::ccKeyword);
       const TTextType type = value == "0"   ? TTextType::ccFalseValue
@@ -20,11 +19,7 @@ void TWinBoardFeatures::ExportToEngineOutput(TEngineOutput& output) const {
                                             : TTextType::ccValue;
       output.WriteLine(value, type);
     }
-  } catch (...) {
-    output.StopWrite();
-    throw;
-  }
-  output.StopWrite();
+  });
 }
 
 TWinBoardFeatures CreateWinBoardFeatures(const TSupportedCommand& supported, const TArguments& options) {
