@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Plays a match under the real XBoard (headless, in a virtual X server) between Quorlin, speaking
-# the WinBoard protocol directly, and a peer engine from Debian: Fairy-Max or Phalanx.
+# the WinBoard protocol directly, and a peer engine from Debian (or a second Quorlin).
 #
 #   scripts/match_xboard.sh OPPONENT GAMES TIMECONTROL [OUTPUT_FOLDER]
 #
-#   OPPONENT      fairymax or phalanx
+#   OPPONENT      fairymax, hoichess, phalanx, sjeng, gnuchess, or quorlin (a second Quorlin,
+#                 $OPPONENT_QUORLIN or the same program, with $OPPONENT_OPTIONS)
 #   GAMES         number of games; the colours alternate
 #   TIMECONTROL   MOVES/BASE   a conventional clock: MOVES moves in BASE (minutes or m:ss),
 #                              for example 40/1 ("level 40 1 0")
@@ -12,9 +13,12 @@
 #                              2+1 ("level 0 2 1") or 0:20+0
 #                 st=SECONDS   a fixed time per move, for example st=1 ("st 1")
 #
-# The engine is $QUORLIN when set, else build-test/quorlin of this tree. The games, XBoard's
-# debug log (every line exchanged) and a summary go to OUTPUT_FOLDER (default: a new folder under
-# /tmp). The summary line reads "Quorlin vs OPPONENT at TIMECONTROL: W wins, D draws, L losses".
+# The engine is $QUORLIN when set, else build-test/quorlin of this tree; $QUORLIN_OPTIONS sets its
+# options as XBoard passes them ("Search=Strong,Hash=64"). Both engines think on the same clock,
+# on one core each, with pondering off. The games, XBoard's debug log (every line exchanged) and a
+# summary go to OUTPUT_FOLDER (default: a new folder under /tmp). The summary reads
+# "Quorlin vs OPPONENT at TIMECONTROL: W wins, D draws, L losses (N of G games)" and then Quorlin's
+# score with the Elo difference it implies and that difference's 95 % interval.
 #
 # Exit codes: 0 the match went by the rules; 1 a game ended by an illegal move, a false claim, a
 # time forfeit, a disconnect or a crash, or games are missing; 2 wrong arguments; 3 XBoard, Xvfb or
@@ -34,10 +38,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quorlin=${QUORLIN:-$root/build-test/quorlin}
 output=${4:-$(mktemp -d /tmp/quorlin-match-XXXXXX)}
 
+# The peer's command line as XBoard runs it, its Debian package and its name in the games.
+peer_name=$opponent
 case "$opponent" in
   fairymax) peer=/usr/games/fairymax; peer_package=fairymax ;;
+  hoichess) peer=/usr/games/hoichess; peer_package=hoichess ;;
   phalanx) peer=/usr/games/phalanx; peer_package=phalanx ;;
-  *) echo "Unknown opponent '$opponent': fairymax or phalanx" >&2; exit 2 ;;
+  sjeng) peer=/usr/games/sjeng; peer_package=sjeng ;;
+  gnuchess) peer=/usr/games/gnuchess; peer_package=gnuchess ;;
+  quorlin) peer=${OPPONENT_QUORLIN:-}; peer_package=""; peer_name=Opponent ;;
+  *) echo "Unknown opponent '$opponent': fairymax, hoichess, phalanx, sjeng, gnuchess or quorlin" >&2; exit 2 ;;
 esac
 [[ "$games" =~ ^[1-9][0-9]*$ ]] || { echo "GAMES must be a positive number, not '$games'" >&2; exit 2; }
 
@@ -58,12 +68,19 @@ fi
 [ -x "$quorlin" ] || { echo "Quorlin not found at $quorlin (build it, or set QUORLIN)" >&2; exit 2; }
 # XBoard starts the engine from a folder of its own: the path must not depend on ours.
 quorlin=$(realpath "$quorlin")
+if [ "$opponent" = quorlin ]; then
+  peer=$(realpath "${peer:-$quorlin}")
+  [ -x "$peer" ] || { echo "The opponent Quorlin is not found at $peer" >&2; exit 2; }
+fi
+# GNU Chess speaks the WinBoard protocol when asked to.
+peer_command=$peer
+[ "$opponent" = gnuchess ] && peer_command="$peer --xboard"
 
 # What the match needs from Debian, installed when missing.
 missing=()
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb xauth)
 [ -x /usr/games/xboard ] || missing+=(xboard)
-[ -x "$peer" ] || missing+=("$peer_package")
+[ -n "$peer_package" ] && [ ! -x "$peer" ] && missing+=("$peer_package")
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "CANNOT RUN THE MATCH: missing Debian packages ${missing[*]}, and only root can install them." >&2
@@ -81,25 +98,47 @@ mkdir -p "$output/home"
 pgn=$output/games.pgn
 debug=$output/xboard.debug
 rm -f "$pgn" "$debug"
-echo "Quorlin ($quorlin) vs $opponent, $games games at $timecontrol; output in $output"
+echo "Quorlin ($quorlin${QUORLIN_OPTIONS:+, $QUORLIN_OPTIONS}) vs $opponent${OPPONENT_OPTIONS:+ ($OPPONENT_OPTIONS)}, $games games at $timecontrol; output in $output"
+options=()
+[ -n "${QUORLIN_OPTIONS:-}" ] && options+=(-firstOptions "$QUORLIN_OPTIONS")
+[ -n "${OPPONENT_OPTIONS:-}" ] && options+=(-secondOptions "$OPPONENT_OPTIONS")
 
 # Each game gets at most ten minutes; a match that overruns that has hung.
 limit=$((games * 600 + 60))
 # The engines' own files (Quorlin's log and settings) stay inside the output folder. Pondering is
-# off, so that the peer does not think on Quorlin's time on a shared machine.
+# off, so that the peer does not think on Quorlin's time on a shared machine; each engine gets one
+# core and 16 MB of hash where it takes such settings. The first engine's name is fixed, so that
+# the verdict can tell the two apart when both are Quorlin.
 (cd "$output" && HOME="$output/home" XDG_CONFIG_HOME="$output/home/config" XDG_STATE_HOME="$output/home/state" \
   timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -xexit -xponder -autoCallFlag true \
   -saveSettingsOnExit false -settingsFile /dev/null -popupExitMessage false \
-  -mg "$games" "${clock[@]}" -fcp "$quorlin" -scp "$peer" \
+  -testClaims true -smpCores 1 -defaultHashSize 16 \
+  -mg "$games" "${clock[@]}" -fcp "$quorlin" -fn Quorlin -scp "$peer_command" -sn "$peer_name" "${options[@]}" \
   -sgf "$pgn" -debug -nameOfDebugFile "$debug" >"$output/xboard.out" 2>&1 </dev/null)
 status=$?
 
 # The verdict from the games: Quorlin's score and every result that broke the rules.
 awk -v games="$games" -v summary="Quorlin vs $opponent at $timecontrol" '
+  # The Elo difference of a score, and its 95 % interval from the spread of the game results.
+  function eloOf(score,   difference) {
+    if (score <= 0) return "-inf"
+    if (score >= 1) return "+inf"
+    difference = -400 * log(1 / score - 1) / log(10)
+    return difference > -0.5 && difference < 0.5 ? "0" : sprintf("%+.0f", difference)
+  }
+  function elo(w, d, l,   n, s, variance, margin) {
+    n = w + d + l
+    if (n == 0) return
+    s = (w + d / 2) / n
+    variance = (w * (1 - s) ^ 2 + d * (0.5 - s) ^ 2 + l * s ^ 2) / n
+    margin = 1.96 * sqrt(variance / n)
+    printf "Score %.1f of %d (%.1f %%), Elo %s, 95 %% interval [%s, %s]\n", w + d / 2, n, 100 * s, eloOf(s),
+      eloOf(s - margin), eloOf(s + margin)
+  }
   function finish() {
     if (result == "") return
     played++
-    quorlinWhite = white ~ /^Quorlin/
+    quorlinWhite = white == "Quorlin"
     if (result == "1/2-1/2") draws++
     else if ((result == "1-0") == quorlinWhite && result != "*") wins++
     else if (result != "*") losses++
@@ -122,6 +161,7 @@ awk -v games="$games" -v summary="Quorlin vs $opponent at $timecontrol" '
   END {
     finish()
     printf "%s: %d wins, %d draws, %d losses (%d of %d games)\n", summary, wins, draws, losses, played, games
+    elo(wins, draws, losses)
     if (played < games) { print "Games missing: " games - played; bad++ }
     exit bad > 0
   }' "${pgn}" 2>/dev/null | tee "$output/summary.txt"
