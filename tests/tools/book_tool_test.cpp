@@ -98,7 +98,7 @@ TEST_F(BookTool, BadInputGivesAMessageAndExitCode2) {
     std::string zprava;
   };
   const TPripad pripady[] = {
-      {"", "usage: quorlin-book build IN.txt OUT.dat"},
+      {"", "usage: quorlin-book build [--pgn] [--plies N]"},
       {"build '" + Soubor("bad.txt") + "'", "usage"},
       {"frobnicate x", "usage"},
       {"build '" + Soubor("missing.txt") + "' '" + Soubor("Out.dat") + "'",
