@@ -152,7 +152,7 @@ std::string TahyZaznamu(const TKnihData& data, const std::array<TStatistikaTahu,
     if (pocty != nullptr) {
       const TStatistikaTahu& pocet = (*pocty)[slot];
       text += " (" + std::to_string(pocet.hry) + (pocet.hry == 1 ? " game, " : " games, ") + Body(pocet.pulBody) +
-              " points)";
+              (pocet.pulBody == 2 ? " point)" : " points)");
     }
   }
   return text;

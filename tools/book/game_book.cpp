@@ -163,7 +163,7 @@ struct TKnihaPartii::TData {
     std::uint32_t id = 0;         // the order the positions were first met in
     std::uint32_t rodic = Zadny;  // the position before it on the game that first reached it
     std::uint32_t prvniTah = Zadny;
-    std::uint32_t pojmenovanych = 0;  // games with an Opening tag that reached it
+    std::uint32_t her = 0;  // games that reached it
   };
 
   TNastaveniPartii nastaveni;
@@ -263,8 +263,8 @@ std::string TKnihaPartii::Pridej(const TPartiePGN& partie) {
       d.poradi.push_back(&*misto);
     }
     predchozi = uzel.id;
+    ++uzel.her;
     if (plneJmeno != Zadny) {
-      ++uzel.pojmenovanych;
       const std::uint64_t klic = std::uint64_t{uzel.id} << 33;
       ++d.pocetJmen[klic | plneJmeno];
       ++d.pocetJmen[klic | std::uint64_t{1} << 32 | jmenoOtevreni];
@@ -296,7 +296,7 @@ std::vector<TZaznamPartii> TKnihaPartii::Zaznamy() const {
   std::vector<std::uint32_t> vlastni(d.poradi.size() * 2, Zadny);
   for (const auto& [klic, pocet] : d.pocetJmen) {
     const std::size_t id = static_cast<std::size_t>(klic >> 33);
-    if (2 * std::uint64_t{pocet} > d.poradi[id]->second.pojmenovanych)
+    if (2 * std::uint64_t{pocet} > d.poradi[id]->second.her)
       vlastni[2 * id + ((klic >> 32) & 1)] = static_cast<std::uint32_t>(klic & 0xFFFFFFFF);
   }
   std::vector<std::uint32_t> jmeno(d.poradi.size(), Zadny);

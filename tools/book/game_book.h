@@ -15,12 +15,14 @@
 //
 // Names. A game's name is its Opening tag, joined by ": " with its Variation tag when it has one
 // (Latin-1 tags are converted to UTF-8; the name is cut to 30 bytes at a character boundary).
-// Among the games that reach a position and carry an Opening tag, a full name that more than half
-// of them hold names the position; failing that, an Opening tag that more than half of them hold;
-// failing that, the position takes the name of the nearest position before it on the first game
-// that reached it. So the start position of a mixed collection stays unnamed, 1.e4 c5 of a
-// collection of Sicilians is "Sicilian Defence", and a position deep in the Najdorf games is
-// "Sicilian Defence: Najdorf".
+// A full name that more than half of the games reaching a position hold names the position;
+// failing that, an Opening tag that more than half of them hold; failing that, the position takes
+// the name of the nearest position before it on the first game that reached it (games without
+// tags count among those reaching a position, so a few tagged games in an untagged collection
+// name nothing on their own). So the start position of a mixed collection stays unnamed, 1.e4 c5
+// of a collection of Sicilians is "Sicilian Defence", and a position deep in the Najdorf games is
+// "Sicilian Defence: Najdorf". The most frequent name alone would name the start position after
+// whichever opening the collection holds most of.
 //
 // Memory. A game is read, played through and forgotten; the builder keeps one entry per position
 // (a hash table keyed by the position) with the moves played from it and the name counts. When
