@@ -84,3 +84,9 @@ TEST(Pgn, EmptyOrBlankInputHoldsNoGame) {
   for (const char* text : {"", "\n\n", "\xEF\xBB\xBF", "% only an escape line\n", "{ only a comment }\n"})
     EXPECT_EQ(Partie(text), "") << text;
 }
+
+// Stray closing marks and a result glued to a comment: read on, never stuck on a byte.
+TEST(Pgn, StrayMarksArePassedOver) {
+  EXPECT_EQ(Partie("1. e4 } e5 ) 2. Nf3 {x}1-0\n"), "1 |  |  |  |  | 1-0 | e4 e5 Nf3 | 0\n");
+  EXPECT_EQ(Partie("}}}\n)(\n"), "");
+}

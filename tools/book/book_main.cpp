@@ -25,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -92,8 +93,9 @@ std::vector<TKnihData> CtiKnihu(const std::string& soubor) {
 // The side file of a book: the book's name followed by ".games".
 std::string SouborPoctu(const std::string& kniha) { return kniha + ".games"; }
 
-std::uint64_t HashBajtu(const void* data, std::size_t delka) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a
+// FNV-1a, which may be fed piece by piece: the hash of the pieces so far goes in as the start.
+constexpr std::uint64_t FnvZacatek = 0xCBF29CE484222325ull;
+std::uint64_t HashBajtu(const void* data, std::size_t delka, std::uint64_t hash = FnvZacatek) {
   for (std::size_t i = 0; i < delka; ++i) {
     hash ^= static_cast<const unsigned char*>(data)[i];
     hash *= 0x100000001B3ull;
@@ -159,11 +161,11 @@ std::string TahyZaznamu(const TKnihData& data, const std::array<TStatistikaTahu,
 }
 
 // Writes the file beside the target and renames it, so that a failed write leaves no half file.
-void ZapisSoubor(const std::string& cil, const std::string& obsah, std::ios::openmode rezim) {
+void ZapisSoubor(const std::string& cil, std::ios::openmode rezim, const std::function<void(std::ostream&)>& zapis) {
   const std::string docasny = cil + ".part";
   {
     std::ofstream soubor(docasny, rezim | std::ios::trunc);
-    soubor.write(obsah.data(), static_cast<std::streamsize>(obsah.size()));
+    if (soubor) zapis(soubor);
     soubor.close();
     if (!soubor) {
       std::error_code chyba;
@@ -174,11 +176,6 @@ void ZapisSoubor(const std::string& cil, const std::string& obsah, std::ios::ope
   std::error_code chyba;
   std::filesystem::rename(docasny, cil, chyba);
   if (chyba) throw EVstup("cannot write '" + cil + "': " + chyba.message());
-}
-
-void ZapisKnihu(const std::string& vystup, const std::vector<TKnihData>& zaznamy) {
-  ZapisSoubor(vystup, std::string(reinterpret_cast<const char*>(zaznamy.data()), zaznamy.size() * sizeof(TKnihData)),
-              std::ios::binary);
 }
 
 // The options of "build".
@@ -280,7 +277,10 @@ int SestavZLinii(const TVolby& volby) {
   for (const THlaseni& chyba : sestava.chyby) Hlas(misto(chyba.radek) + ": " + chyba.text);
   if (!sestava.chyby.empty()) throw EVstup(std::to_string(sestava.chyby.size()) + " error(s); nothing written");
 
-  ZapisKnihu(volby.vystup, sestava.zaznamy);
+  ZapisSoubor(volby.vystup, std::ios::binary, [&](std::ostream& soubor) {
+    soubor.write(reinterpret_cast<const char*>(sestava.zaznamy.data()),
+                 static_cast<std::streamsize>(sestava.zaznamy.size() * sizeof(TKnihData)));
+  });
   // Counts left from an earlier build from games would no longer belong to the book.
   std::error_code chyba;
   std::filesystem::remove(SouborPoctu(volby.vystup), chyba);
@@ -314,25 +314,25 @@ int SestavZPartii(const TVolby& volby) {
   projdi(false);
 
   const std::vector<TZaznamPartii> zaznamy = kniha.Zaznamy();
-  std::vector<TKnihData> data;
-  data.reserve(zaznamy.size());
-  for (const TZaznamPartii& zaznam : zaznamy) data.push_back(zaznam.data);
-  ZapisKnihu(volby.vystup, data);
-  std::string pocty = "quorlin-book games " + std::to_string(data.size()) + " ";
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(HashBajtu(data.data(), data.size() * sizeof(TKnihData))));
-  pocty += hash;
-  pocty += '\n';
-  for (const TZaznamPartii& zaznam : zaznamy) {
-    for (std::size_t slot = 0; slot < 5; ++slot)
-      pocty += (slot == 0 ? "" : " ") + std::to_string(zaznam.statistika[slot].hry) + " " +
-               std::to_string(zaznam.statistika[slot].pulBody);
-    pocty += '\n';
-  }
-  ZapisSoubor(SouborPoctu(volby.vystup), pocty, std::ios::out);
+  std::uint64_t hash = FnvZacatek;
+  ZapisSoubor(volby.vystup, std::ios::binary, [&](std::ostream& soubor) {
+    for (const TZaznamPartii& zaznam : zaznamy) {
+      soubor.write(reinterpret_cast<const char*>(&zaznam.data), sizeof zaznam.data);
+      hash = HashBajtu(&zaznam.data, sizeof zaznam.data, hash);
+    }
+  });
+  ZapisSoubor(SouborPoctu(volby.vystup), std::ios::out, [&](std::ostream& soubor) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    soubor << "quorlin-book games " << zaznamy.size() << " " << text << "\n";
+    for (const TZaznamPartii& zaznam : zaznamy) {
+      for (std::size_t slot = 0; slot < 5; ++slot)
+        soubor << (slot == 0 ? "" : " ") << zaznam.statistika[slot].hry << " " << zaznam.statistika[slot].pulBody;
+      soubor << "\n";
+    }
+  });
   std::printf("%d games read (%d cut short at a bad move, %d skipped); %zu records written to %s\n", kniha.Prectenych(),
-              kniha.Prerusenych(), kniha.Vynechanych(), data.size(), volby.vystup.c_str());
+              kniha.Prerusenych(), kniha.Vynechanych(), zaznamy.size(), volby.vystup.c_str());
   return 0;
 }
 

@@ -164,6 +164,10 @@ struct TKnihaPartii::TData {
     std::uint32_t rodic = Zadny;  // the position before it on the game that first reached it
     std::uint32_t prvniTah = Zadny;
     std::uint32_t her = 0;  // games that reached it
+    // The first name of each kind met here and its count, kept in the entry: most positions only
+    // ever see one name, and then the shared table below holds nothing for them.
+    std::uint32_t jmeno[2] = {Zadny, Zadny};
+    std::uint32_t pocetJmena[2] = {0, 0};
   };
 
   TNastaveniPartii nastaveni;
@@ -172,13 +176,21 @@ struct TKnihaPartii::TData {
   std::unordered_map<Tpozice, TUzel, THashPozice, TRovnePozice> uzly;
   std::vector<const std::pair<const Tpozice, TUzel>*> poradi;  // by id
   std::vector<TTahPozice> tahy;
-  // Names: each distinct text once; the counts per position, kind (0 the full name, 1 the
-  // Opening alone) and name, keyed id << 33 | kind << 32 | name.
+  // Names: each distinct text once; the counts of the other names per position, kind (0 the full
+  // name, 1 the Opening alone) and name, keyed id << 33 | kind << 32 | name.
   std::unordered_map<std::string, std::uint32_t> cislaJmen;
   std::vector<std::string> jmena;
   std::unordered_map<std::uint64_t, std::uint32_t> pocetJmen;
   TPrubeh prubeh;  // reused from game to game
   std::vector<std::uint64_t> videne;
+
+  void Napocitej(TUzel& uzel, int druh, std::uint32_t jmeno) {
+    if (uzel.jmeno[druh] == Zadny) uzel.jmeno[druh] = jmeno;
+    if (uzel.jmeno[druh] == jmeno)
+      ++uzel.pocetJmena[druh];
+    else
+      ++pocetJmen[std::uint64_t{uzel.id} << 33 | std::uint64_t(druh) << 32 | jmeno];
+  }
 
   std::uint32_t Jmeno(const std::string& text) {
     const auto [misto, nove] = cislaJmen.try_emplace(text, static_cast<std::uint32_t>(jmena.size()));
@@ -265,9 +277,8 @@ std::string TKnihaPartii::Pridej(const TPartiePGN& partie) {
     predchozi = uzel.id;
     ++uzel.her;
     if (plneJmeno != Zadny) {
-      const std::uint64_t klic = std::uint64_t{uzel.id} << 33;
-      ++d.pocetJmen[klic | plneJmeno];
-      ++d.pocetJmen[klic | std::uint64_t{1} << 32 | jmenoOtevreni];
+      d.Napocitej(uzel, 0, plneJmeno);
+      d.Napocitej(uzel, 1, jmenoOtevreni);
     }
 
     // The move, when its side's moves enter.
@@ -294,6 +305,11 @@ std::vector<TZaznamPartii> TKnihaPartii::Zaznamy() const {
   // The names: a majority name of the position itself, else the one before it. A position's
   // entry is always made after the entry before it, so one walk in id order settles them all.
   std::vector<std::uint32_t> vlastni(d.poradi.size() * 2, Zadny);
+  for (std::size_t id = 0; id < d.poradi.size(); ++id) {
+    const TData::TUzel& uzel = d.poradi[id]->second;
+    for (int druh = 0; druh < 2; ++druh)
+      if (2 * std::uint64_t{uzel.pocetJmena[druh]} > uzel.her) vlastni[2 * id + druh] = uzel.jmeno[druh];
+  }
   for (const auto& [klic, pocet] : d.pocetJmen) {
     const std::size_t id = static_cast<std::size_t>(klic >> 33);
     if (2 * std::uint64_t{pocet} > d.poradi[id]->second.her)

@@ -129,7 +129,8 @@ bool TCtecPGN::Dalsi(TPartiePGN& partie) {
       ++FPoz;
       continue;
     }
-    if (znak == '{' || znak == ';' || znak == '(' || znak == ')') {
+    // Every byte that ends a token is taken here, a stray "}" too, so that a token is never empty.
+    if (znak == '{' || znak == '}' || znak == ';' || znak == '(' || znak == ')') {
       if (znak == '{') FKomentar = true;
       if (znak == ';') FPoz = FRadek.size() - 1;
       if (znak == '(') ++hloubka;
@@ -137,7 +138,7 @@ bool TCtecPGN::Dalsi(TPartiePGN& partie) {
       ++FPoz;
       continue;
     }
-    const std::size_t konec = std::min(FRadek.find_first_of(" \t\v\f{};()", FPoz), FRadek.size());
+    const std::size_t konec = std::min(FRadek.find_first_of(" \t\v\f{};()", FPoz + 1), FRadek.size());
     const std::string_view token = std::string_view(FRadek).substr(FPoz, konec - FPoz);
     FPoz = konec;
     if (hloubka > 0) continue;

@@ -34,12 +34,18 @@ std::uint64_t Promichej(std::uint64_t hodnota) {
   return hodnota ^ (hodnota >> 31);
 }
 
-// The player's taste for a move in a position: the same in every game.
-std::uint64_t Chut(const Tpozice& pozice, const TTah1& tah) {
+// The player's taste for the moves of a position: the same in every game.
+std::uint64_t HashPozice(const Tpozice& pozice) {
   std::uint64_t hash = 0x51A7E;
-  for (int i = 0; i < 64; ++i)
-    hash = Promichej(hash ^ static_cast<std::uint8_t>(pozice.sch[i]) ^ (std::uint64_t(i) << 8));
-  return Promichej(hash ^ pozice.stav.b ^ (std::uint64_t(tah.p1) << 16) ^ (std::uint64_t(tah.p2) << 24) ^
+  for (int i = 0; i < 64; i += 8) {
+    std::uint64_t slovo;
+    std::memcpy(&slovo, pozice.sch + i, 8);
+    hash = Promichej(hash ^ slovo);
+  }
+  return Promichej(hash ^ pozice.stav.b);
+}
+std::uint64_t Chut(std::uint64_t hashPozice, const TTah1& tah) {
+  return Promichej(hashPozice ^ (std::uint64_t(tah.p1) << 16) ^ (std::uint64_t(tah.p2) << 24) ^
                    (std::uint64_t(static_cast<std::uint8_t>(tah.promena)) << 32));
 }
 
@@ -69,7 +75,8 @@ void Partie(int cislo, TNahoda& nahoda) {
     }
     // The k-th move by taste, k taken with probability 1/2, 1/4, ...
     std::vector<std::pair<std::uint64_t, int>> poradi;
-    for (int i = 1; i <= mozne.poctah; ++i) poradi.emplace_back(Chut(pozice, mozne.t[i]), i);
+    const std::uint64_t hash = HashPozice(pozice);
+    for (int i = 1; i <= mozne.poctah; ++i) poradi.emplace_back(Chut(hash, mozne.t[i]), i);
     std::sort(poradi.begin(), poradi.end());
     std::size_t k = 0;
     while (k + 1 < poradi.size() && (nahoda.Dalsi() & 1) != 0) ++k;
