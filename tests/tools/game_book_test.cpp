@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -223,4 +224,35 @@ TEST(GameBook, NamesFromTagsAreUtf8AndFit) {
   // 29 bytes and a two-byte character: the character does not fit and is dropped whole.
   EXPECT_EQ(NazevZTagu(std::string(29, 'x') + "\xC3\xA9"), std::string(29, 'x'));
   EXPECT_EQ(NazevZTagu(std::string(40, 'y')), std::string(30, 'y'));
+}
+
+// The counting pass only saves memory: a book of moves that two or three games played holds
+// exactly the moves and counts that a one-pass build of every move holds, once the rarer moves
+// are struck from it. (Positions with five moves in the one-pass book are left out: a move
+// ranked sixth there may enter once the rarer ones are gone.)
+TEST(GameBook, TheCountingPassLosesNoMove) {
+  std::ifstream soubor(std::string(QUORLIN_TEST_DATA) + "/selfplay.pgn", std::ios::binary);
+  std::stringstream text;
+  text << soubor.rdbuf();
+  const TKniha vsechno = Sestav({text.str()}, {24, 1, TStrana::Obe, false});
+  for (const int minHer : {2, 3}) {
+    const TKniha kniha = Sestav({text.str()}, {24, minHer, TStrana::Obe, false});
+    std::size_t porovnano = 0;
+    for (const auto& [fen, zaznam] : vsechno.zaznamy) {
+      // "move games/halfpoints ... | name": the moves of at least minHer games.
+      std::istringstream slova(zaznam.substr(0, zaznam.find('|')));
+      std::string tah, pocty, tahy;
+      int vsech = 0;
+      while (slova >> tah >> pocty) {
+        ++vsech;
+        if (std::stoi(pocty) >= minHer) tahy += tah + " " + pocty + " ";
+      }
+      if (vsech == 5) continue;
+      const auto jiny = kniha.zaznamy.find(fen);
+      EXPECT_EQ(jiny == kniha.zaznamy.end() ? "" : jiny->second.substr(0, jiny->second.find('|')), tahy)
+          << minHer << " " << fen;
+      porovnano += !tahy.empty();
+    }
+    EXPECT_GT(porovnano, 3u) << minHer;
+  }
 }
