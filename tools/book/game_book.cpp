@@ -160,8 +160,9 @@ struct TKnihaPartii::TData {
     std::uint32_t dalsi = Zadny;
   };
   struct TUzel {
-    std::uint32_t id = 0;         // the order the positions were first met in
-    std::uint32_t rodic = Zadny;  // the position before it on the game that first reached it
+    std::uint32_t id = 0;  // the order the positions were first met in
+    // The nearest position with an entry before it on the game that first reached it.
+    std::uint32_t rodic = Zadny;
     std::uint32_t prvniTah = Zadny;
     std::uint32_t her = 0;  // games that reached it
     // The first name of each kind met here and its count, kept in the entry: most positions only
@@ -172,7 +173,6 @@ struct TKnihaPartii::TData {
 
   TNastaveniPartii nastaveni;
   std::vector<std::uint8_t> filtr;  // the first pass's counts; empty for one pass
-  bool druhyPruchod = false;
   std::unordered_map<Tpozice, TUzel, THashPozice, TRovnePozice> uzly;
   std::vector<const std::pair<const Tpozice, TUzel>*> poradi;  // by id
   std::vector<TTahPozice> tahy;
