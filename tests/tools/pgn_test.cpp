@@ -89,4 +89,6 @@ TEST(Pgn, EmptyOrBlankInputHoldsNoGame) {
 TEST(Pgn, StrayMarksArePassedOver) {
   EXPECT_EQ(Partie("1. e4 } e5 ) 2. Nf3 {x}1-0\n"), "1 |  |  |  |  | 1-0 | e4 e5 Nf3 | 0\n");
   EXPECT_EQ(Partie("}}}\n)(\n"), "");
+  // A bracketed line amid the moves that is no tag pair does not start a game.
+  EXPECT_EQ(Partie("1. e4\n[%clk 0:05:00]\ne5 *\n"), "1 |  |  |  |  | * | e4 e5 | 0\n");
 }

@@ -102,14 +102,19 @@ bool TCtecPGN::Dalsi(TPartiePGN& partie) {
       const std::size_t prvni = FRadek.find_first_not_of(" \t");
       if (prvni != std::string::npos && FRadek[prvni] == '[') {
         // A brace or a parenthesis that a game left open ends where a tag pair begins.
-        if (JeTagPar(std::string_view(FRadek).substr(prvni))) {
+        const bool tagPar = JeTagPar(std::string_view(FRadek).substr(prvni));
+        if (tagPar) {
           FKomentar = false;
           hloubka = 0;
         }
         if (!FKomentar && hloubka == 0) {
-          if (tahovyText) {
+          if (tahovyText && tagPar) {
             FNovyRadek = true;  // the line stays for the next game
             break;
+          }
+          if (tahovyText) {
+            FPoz = FRadek.size();  // bracketed data amid the moves ("[%clk 0:05]"): passed over
+            continue;
           }
           FPoz = prvni;
           CtiTagy(partie);
