@@ -313,26 +313,28 @@ int SestavZPartii(const TVolby& volby) {
   if (kniha.DvaPruchody()) projdi(true);
   projdi(false);
 
-  const std::vector<TZaznamPartii> zaznamy = kniha.Zaznamy();
+  // The book, then the side file with the book's size and hash.
   std::uint64_t hash = FnvZacatek;
+  std::size_t zaznamu = 0;
   ZapisSoubor(volby.vystup, std::ios::binary, [&](std::ostream& soubor) {
-    for (const TZaznamPartii& zaznam : zaznamy) {
+    kniha.ProKazdyZaznam([&](const TZaznamPartii& zaznam) {
       soubor.write(reinterpret_cast<const char*>(&zaznam.data), sizeof zaznam.data);
       hash = HashBajtu(&zaznam.data, sizeof zaznam.data, hash);
-    }
+      ++zaznamu;
+    });
   });
   ZapisSoubor(SouborPoctu(volby.vystup), std::ios::out, [&](std::ostream& soubor) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    soubor << "quorlin-book games " << zaznamy.size() << " " << text << "\n";
-    for (const TZaznamPartii& zaznam : zaznamy) {
+    soubor << "quorlin-book games " << zaznamu << " " << text << "\n";
+    kniha.ProKazdyZaznam([&](const TZaznamPartii& zaznam) {
       for (std::size_t slot = 0; slot < 5; ++slot)
         soubor << (slot == 0 ? "" : " ") << zaznam.statistika[slot].hry << " " << zaznam.statistika[slot].pulBody;
       soubor << "\n";
-    }
+    });
   });
   std::printf("%d games read (%d cut short at a bad move, %d skipped); %zu records written to %s\n", kniha.Prectenych(),
-              kniha.Prerusenych(), kniha.Vynechanych(), zaznamy.size(), volby.vystup.c_str());
+              kniha.Prerusenych(), kniha.Vynechanych(), zaznamu, volby.vystup.c_str());
   return 0;
 }
 

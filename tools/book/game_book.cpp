@@ -300,7 +300,7 @@ std::string TKnihaPartii::Pridej(const TPartiePGN& partie) {
   return d.prubeh.chyba;
 }
 
-std::vector<TZaznamPartii> TKnihaPartii::Zaznamy() const {
+void TKnihaPartii::ProKazdyZaznam(const std::function<void(const TZaznamPartii&)>& akce) const {
   const TData& d = *F;
   // The names: a majority name of the position itself, else the one before it. A position's
   // entry is always made after the entry before it, so one walk in id order settles them all.
@@ -324,9 +324,14 @@ std::vector<TZaznamPartii> TKnihaPartii::Zaznamy() const {
                                                : Zadny;
   }
 
-  std::vector<TZaznamPartii> zaznamy;
+  // The positions in key order; each record is made when its turn comes, so that a big book is
+  // never held twice.
+  std::vector<const std::pair<const Tpozice, TData::TUzel>*> vzestupne(d.poradi);
+  std::sort(vzestupne.begin(), vzestupne.end(),
+            [](const auto* a, const auto* b) { return PorovnejPozice(a->first, b->first) < 0; });
   std::vector<const TData::TTahPozice*> kandidati;
-  for (const auto* prvek : d.poradi) {
+  std::vector<TTah1> tahy;
+  for (const auto* prvek : vzestupne) {
     const auto& [pozice, uzel] = *prvek;
     kandidati.clear();
     for (std::uint32_t i = uzel.prvniTah; i != Zadny; i = d.tahy[i].dalsi)
@@ -339,7 +344,7 @@ std::vector<TZaznamPartii> TKnihaPartii::Zaznamy() const {
       return std::memcmp(&a->tah, &b->tah, sizeof a->tah) < 0;
     });
     kandidati.resize(std::min<std::size_t>(kandidati.size(), 5));
-    std::vector<TTah1> tahy;
+    tahy.clear();
     TZaznamPartii zaznam{};
     for (std::size_t slot = 0; slot < kandidati.size(); ++slot) {
       tahy.push_back(kandidati[slot]->tah);
@@ -347,10 +352,12 @@ std::vector<TZaznamPartii> TKnihaPartii::Zaznamy() const {
     }
     const std::uint32_t nazev = jmeno[uzel.id];
     zaznam.data = ZaznamKnihy(pozice, tahy, nazev == Zadny ? std::string() : d.jmena[nazev]);
-    zaznamy.push_back(zaznam);
+    akce(zaznam);
   }
-  std::sort(zaznamy.begin(), zaznamy.end(), [](const TZaznamPartii& a, const TZaznamPartii& b) {
-    return PorovnejPozice(a.data.Pozice, b.data.Pozice) < 0;
-  });
+}
+
+std::vector<TZaznamPartii> TKnihaPartii::Zaznamy() const {
+  std::vector<TZaznamPartii> zaznamy;
+  ProKazdyZaznam([&](const TZaznamPartii& zaznam) { zaznamy.push_back(zaznam); });
   return zaznamy;
 }

@@ -32,6 +32,7 @@
 // frequent positions instead of the size of the input.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,7 +76,8 @@ class TKnihaPartii {
   // cannot be set up ("its FEN ...", "variant ...") is skipped.
   std::string Pridej(const TPartiePGN& partie);
 
-  // The records in key order, ready to be written.
+  // The records in key order, ready to be written: one at a time, or all at once.
+  void ProKazdyZaznam(const std::function<void(const TZaznamPartii&)>& akce) const;
   std::vector<TZaznamPartii> Zaznamy() const;
 
   int Prectenych() const noexcept { return FPrectenych; }  // games added, skipped ones included
