@@ -4,7 +4,8 @@
 // Which moves enter (TNastaveniPartii): only the first `pultahy` moves of each game (plies, both
 // sides counted); only moves of the chosen side; with `jenUspesne` only moves of a side that went
 // on to win or draw; and only moves that at least `minHer` games played. A game that reaches a
-// position twice counts there once, with the move it played the first time.
+// position twice counts there once, with the move it played the first time. Moves beyond
+// `pultahy` are not read, so a bad move there goes unreported.
 //
 // Ranking. For a move m of a position p, over the games that played m in p (and passed the
 // filters above): n = the number of those games, points = wins + draws / 2, a win being a win
