@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "search/knihovna.h"
@@ -90,6 +91,8 @@ TEST_F(BookTool, BadInputGivesAMessageAndExitCode2) {
   Zapis("bad.txt", "Good; 1.e4\nBad; 1.e4 e5 2.Ke3\n");
   Zapis("letter.txt", "Odd; 1.e4 e5 2.Zf3\n");
   Zapis("good.txt", "Good; 1.e4\n");
+  Zapis("games.pgn", "1. e4 *\n");
+  const std::string pgn = "'" + Soubor("games.pgn") + "' '" + Soubor("Out.dat") + "'";
   ASSERT_EQ(Spust("build '" + Soubor("good.txt") + "' '" + Soubor("Book.dat") + "'").kod, 0);
   Zapis("Truncated.dat", ObsahSouboru(Soubor("Book.dat")) + "abc");
 
@@ -98,7 +101,7 @@ TEST_F(BookTool, BadInputGivesAMessageAndExitCode2) {
     std::string zprava;
   };
   const TPripad pripady[] = {
-      {"", "usage: quorlin-book build IN.txt OUT.dat"},
+      {"", "usage: quorlin-book build [--pgn] [--plies N]"},
       {"build '" + Soubor("bad.txt") + "'", "usage"},
       {"frobnicate x", "usage"},
       {"build '" + Soubor("missing.txt") + "' '" + Soubor("Out.dat") + "'",
@@ -121,6 +124,110 @@ TEST_F(BookTool, BadInputGivesAMessageAndExitCode2) {
     EXPECT_EQ(vysledek.vystup, "") << pripad.argumenty;
   }
   EXPECT_FALSE(fs::exists(Soubor("Out.dat")));
+}
+
+// Two PGN files merged, a broken game in the middle of the first; the counts behind each move
+// in the side file, shown by dump and probe.
+TEST_F(BookTool, BuildsFromGamesAndShowsWhatTheyScored) {
+  Zapis("a.pgn",
+        "[Opening \"King's Pawn\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n\n"
+        "[Opening \"King's Pawn\"]\n[Result \"0-1\"]\n\n1. e4 e5 2. Nxe9 Nc6 0-1\n\n"
+        "[Opening \"Queen's Pawn\"]\n[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n\n");
+  Zapis("b.PGN", "1. e4 c5 1/2-1/2\n1. d4 Nf6 1-0\n");
+  TVysledek vysledek =
+      Spust("build --min-games 2 '" + Soubor("a.pgn") + "' '" + Soubor("b.PGN") + "' '" + Soubor("Book.dat") + "'");
+  EXPECT_EQ(vysledek.kod, 0) << vysledek.chyby;
+  EXPECT_EQ(vysledek.chyby, "quorlin-book: " + Soubor("a.pgn") + ": game 2, move 2: Nxe9 is not a legal move\n");
+  EXPECT_EQ(vysledek.vystup,
+            "5 games read (1 cut short at a bad move, 0 skipped); 2 records written to " + Soubor("Book.dat") + "\n");
+  EXPECT_FALSE(fs::exists(Soubor("Book.dat.games.part")));
+
+  vysledek = Spust("dump '" + Soubor("Book.dat") + "'");
+  EXPECT_EQ(vysledek.chyby, "");
+  EXPECT_EQ(vysledek.vystup,
+            "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 | e7e5 (2 games, 1 point) | King's Pawn\n"
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - | e2e4 (3 games, 1.5 points) d2d4 (2 games, 1.5 "
+            "points) | \n");
+  vysledek = Spust("probe '" + Soubor("Book.dat") + "'");
+  EXPECT_EQ(vysledek.kod, 0);
+  EXPECT_EQ(vysledek.vystup, "Moves: e2e4 (3 games, 1.5 points) d2d4 (2 games, 1.5 points)\nName: \n");
+
+  // A side file that belongs to another book is not believed.
+  Zapis("Other.dat", ObsahSouboru(Soubor("Book.dat")).substr(sizeof(TKnihData)));
+  Zapis("Other.dat.games", ObsahSouboru(Soubor("Book.dat.games")));
+  vysledek = Spust("probe '" + Soubor("Other.dat") + "'");
+  EXPECT_EQ(vysledek.vystup, "Moves: e2e4 d2d4\nName: \n");
+  EXPECT_EQ(vysledek.chyby, "quorlin-book: note: '" + Soubor("Other.dat.games") +
+                                "' does not belong to this book; the counts are not shown\n");
+
+  // A book built from opening lines under the same name takes the side file away.
+  Zapis("lines.txt", "King's Pawn; 1.e4\n");
+  ASSERT_EQ(Spust("build '" + Soubor("lines.txt") + "' '" + Soubor("Book.dat") + "'").kod, 0);
+  EXPECT_FALSE(fs::exists(Soubor("Book.dat.games")));
+}
+
+// --pgn reads any name as PGN; the book holds the moves the options let in.
+TEST_F(BookTool, OptionsOfABuildFromGames) {
+  std::string partie;
+  for (int i = 0; i < 3; ++i) partie += "1. e4 e5 2. Nf3 Nc6 1-0\n";
+  Zapis("games.txt", partie);
+  const TVysledek vysledek = Spust("build --pgn --plies 3 --side black --only-wins '" + Soubor("games.txt") + "' '" +
+                                   Soubor("Book.dat") + "'");
+  EXPECT_EQ(vysledek.kod, 0) << vysledek.chyby;
+  EXPECT_EQ(vysledek.vystup,
+            "3 games read (0 cut short at a bad move, 0 skipped); 0 records written to " + Soubor("Book.dat") + "\n");
+  EXPECT_EQ(Spust("build --pgn --plies 3 --side white '" + Soubor("games.txt") + "' '" + Soubor("Book.dat") + "'").kod,
+            0);
+  EXPECT_EQ(Spust("dump '" + Soubor("Book.dat") + "'").vystup,
+            "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 | g1f3 (3 games, 3 points) | \n"
+            "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - | e2e4 (3 games, 3 points) | \n");
+}
+
+TEST_F(BookTool, OpeningLinesFromSeveralFilesAreReadAsOne) {
+  Zapis("open.txt", "\xEF\xBB\xBFKing's Pawn; 1.e4\nOpen Game; 1.e4 e5");  // no line end at the end
+  Zapis("more.txt", "Ruy Lopez; 1.e4 e5 2.Nf3 Nc6 3.Bb5\nBad; 1.e4 e5 2.Ke3\n");
+  TVysledek vysledek =
+      Spust("build '" + Soubor("open.txt") + "' '" + Soubor("more.txt") + "' '" + Soubor("Book.dat") + "'");
+  EXPECT_EQ(vysledek.kod, 2);
+  EXPECT_EQ(vysledek.chyby, "quorlin-book: " + Soubor("more.txt") +
+                                ":2: illegal move 'Ke3'\nquorlin-book: 1 error(s); nothing written\n");
+  Zapis("more.txt", "Ruy Lopez; 1.e4 e5 2.Nf3 Nc6 3.Bb5\n");
+  vysledek = Spust("build '" + Soubor("open.txt") + "' '" + Soubor("more.txt") + "' '" + Soubor("Book.dat") + "'");
+  EXPECT_EQ(vysledek.vystup, "3 lines, 6 records written to " + Soubor("Book.dat") + "\n");
+  EXPECT_EQ(
+      Spust("probe '" + Soubor("Book.dat") + "' 'rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6'").vystup,
+      "Moves: g1f3\nName: Open Game\n");
+}
+
+// The engine plays from a book built from games, as the probe says it will.
+TEST_F(BookTool, TheEnginePlaysFromABookOfGames) {
+  const std::string kniha = Soubor("Games.dat");
+  TVysledek vysledek = Spust("build '" + std::string(QUORLIN_TEST_DATA) + "/selfplay.pgn' '" + kniha + "'");
+  ASSERT_EQ(vysledek.kod, 0) << vysledek.chyby;
+  EXPECT_EQ(vysledek.chyby, "");
+  vysledek = Spust("probe '" + kniha + "'");
+  ASSERT_EQ(vysledek.kod, 0);
+  // The words of the "Moves: " line that are moves: " h2h3 c2c3 ... ".
+  std::istringstream radek(vysledek.vystup.substr(0, vysledek.vystup.find('\n')));
+  std::string tahy = " ", slovo;
+  while (radek >> slovo)
+    if (slovo.size() == 4 && slovo[0] >= 'a' && slovo[0] <= 'h' && slovo[1] >= '1' && slovo[1] <= '8')
+      tahy += slovo + " ";
+  ASSERT_GE(tahy.size(), 10u) << vysledek.vystup;  // two moves at least
+
+  const std::string quorlin = (fs::path(QUORLIN_BINARY_DIR) / "quorlin").string();
+  Zapis("commands", "uci\nsetoption name Book File value " + kniha + "\nisready\nposition startpos\ngo depth 2\n");
+  const std::string prikaz =
+      "cd '" + FSlozka.string() + "' && '" + quorlin + "' <commands >engine.out 2>&1; echo $? >engine.code";
+  ASSERT_EQ(std::system(prikaz.c_str()), 0);
+  const std::string vystup = ObsahSouboru(FSlozka / "engine.out");
+  const std::size_t bestmove = vystup.find("bestmove ");
+  ASSERT_NE(bestmove, std::string::npos) << vystup;
+  const std::string tah = vystup.substr(bestmove + 9, vystup.find_first_of(" \n", bestmove + 9) - bestmove - 9);
+  EXPECT_NE(tahy.find(" " + tah + " "), std::string::npos) << tah << " is not among" << tahy << "\n" << vystup;
+  // Every book move was reported before the choice, as a line of its own with score 0.
+  std::istringstream knizni(tahy);
+  while (knizni >> slovo) EXPECT_NE(vystup.find(" score cp 0 pv " + slovo + "\n"), std::string::npos) << slovo;
 }
 
 }  // namespace

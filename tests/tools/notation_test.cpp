@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/rutiny.h"
+#include "core/rychle.h"
 #include "support/exceptions.h"
 
 namespace {
@@ -103,4 +104,37 @@ TEST(Notation, WritesTheKeyFieldsOfAFen) {
   pozice = Pozice(Start);
   pozice.stav.b = 32;
   EXPECT_FALSE(JePoziceCitelna(pozice));
+}
+
+TEST(Notation, WritesSanThatReadsBackAsTheSameMove) {
+  // Three white queens on a1, a3 and c1 that all reach b2: file, rank, or both needed.
+  const std::string Damy = "8/7k/8/8/8/Q7/8/Q1Q4K w - - 0 1";
+  const std::string Mat = "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2";
+  struct TPripad {
+    const std::string& fen;
+    const char* tah;
+    const char* san;
+  };
+  const TPripad pripady[] = {
+      {Start, "g1f3", "Nf3"},  {Start, "e2e4", "e4"},      {Bily, "d2e4", "Nde4"},  {Bily, "g5e4", "Nge4"},
+      {Bily, "e5d6", "exd6"},  {Bily, "b7a8q", "bxa8=Q+"}, {Bily, "b7b8n", "b8=N"}, {Bily, "e1g1", "O-O"},
+      {Bily, "e1c1", "O-O-O"}, {Bily, "h1h8", "Rxh8+"},    {Mat, "d8h4", "Qh4#"},   {Cerny, "a2a1q", "a1=Q+"},
+      {Damy, "a1b2", "Qa1b2"}, {Damy, "a3b2", "Q3b2"},     {Damy, "c1b2", "Qcb2"},  {Start, "b1c3", "Nc3"},
+  };
+  for (const TPripad& pripad : pripady) {
+    const Tpozice pozice = Pozice(pripad.fen);
+    EXPECT_EQ(TahNaSAN(TextNaTah(pripad.tah, (pozice.stav.b & bBilyTahne) == 0), pozice), pripad.san) << pripad.tah;
+  }
+  // Every legal move of these positions, written and read back.
+  for (const std::string& fen : {Start, Bily, Damy, Mat}) {
+    const Tpozice pozice = Pozice(fen);
+    TTahy tahy;
+    GenerujTahy(pozice, tahy);
+    for (int i = 1; i <= tahy.poctah; ++i) {
+      const std::string san = TahNaSAN(tahy.t[i], pozice);
+      TTah1 zpet{};
+      ASSERT_NO_THROW(zpet = CtiTah(san, pozice)) << san;
+      EXPECT_EQ(TahNaText(zpet), TahNaText(tahy.t[i])) << fen << ": " << san;
+    }
+  }
 }

@@ -70,7 +70,14 @@ std::vector<std::string_view> Slova(std::string_view text) {
   return slova;
 }
 
-// At most 30 bytes, never ending inside a UTF-8 character.
+std::string TahyText(const std::vector<TTah1>& tahy) {
+  std::string text;
+  for (const TTah1& tah : tahy) text += (text.empty() ? "" : " ") + TahNaText(tah);
+  return text;
+}
+
+}  // namespace
+
 std::string ZkratNazev(std::string_view nazev) {
   std::size_t delka = std::min(nazev.size(), sizeof(string30::znaky));
   if (delka < nazev.size())
@@ -78,23 +85,15 @@ std::string ZkratNazev(std::string_view nazev) {
   return std::string(Orizni(nazev.substr(0, delka)));
 }
 
-std::string TahyText(const std::vector<TTah1>& tahy) {
-  std::string text;
-  for (const TTah1& tah : tahy) text += (text.empty() ? "" : " ") + TahNaText(tah);
-  return text;
-}
-
-TKnihData Zaznam(const Tpozice& pozice, const TUzel& uzel, const std::string& nazev) {
+TKnihData ZaznamKnihy(const Tpozice& pozice, const std::vector<TTah1>& tahy, const std::string& nazev) {
   TKnihData data{};
   data.Pozice = pozice;
   for (std::size_t slot = 0; slot < MaxTahuPozice; ++slot)
-    data.Tahy[slot] = slot < uzel.tahy.size() ? uzel.tahy[slot] : TTah1{PrazdnySlot, PrazdnySlot, 0};
+    data.Tahy[slot] = slot < tahy.size() ? tahy[slot] : TTah1{PrazdnySlot, PrazdnySlot, 0};
   data.Nazev.delka = static_cast<std::uint8_t>(nazev.size());
   std::memcpy(data.Nazev.znaky, nazev.data(), nazev.size());
   return data;
 }
-
-}  // namespace
 
 TSestava SestavKnihu(std::string_view text) {
   TSestava sestava;
@@ -186,7 +185,7 @@ TSestava SestavKnihu(std::string_view text) {
       const TUzel& predchozi = uzly.at(prvni.pozice[i - 1]);
       if (predchozi.nazevKonce) nazev = *predchozi.nazevKonce;
     }
-    sestava.zaznamy.push_back(Zaznam(pozice, uzel, nazev));
+    sestava.zaznamy.push_back(ZaznamKnihy(pozice, uzel.tahy, nazev));
   }
   return sestava;
 }

@@ -34,3 +34,9 @@ struct TSestava {
 };
 
 TSestava SestavKnihu(std::string_view text);
+
+// At most 30 bytes, never ending inside a UTF-8 character; blanks at either end dropped.
+std::string ZkratNazev(std::string_view nazev);
+// A record of the position with the moves in its first slots (five at most; the rest empty) and
+// the name, which must already fit.
+TKnihData ZaznamKnihy(const Tpozice& pozice, const std::vector<TTah1>& tahy, const std::string& nazev);

@@ -14,8 +14,9 @@ bool JeSloupec(char znak) { return znak >= 'a' && znak <= 'h'; }
 bool JeRada(char znak) { return znak >= '1' && znak <= '8'; }
 bool BilyTahne(const Tpozice& pozice) { return (pozice.stav.b & bBilyTahne) != 0; }
 
-[[noreturn]] void Chyba(const char* duvod, std::string_view text) {
-  throw EConvertError(std::string(duvod) + " '" + std::string(text) + "'");
+[[noreturn]] void Chyba(TVadaTahu vada, std::string_view text) {
+  static constexpr const char* duvody[] = {"unreadable move", "illegal move", "ambiguous move"};
+  throw ETah(std::string(duvody[static_cast<int>(vada)]) + " '" + std::string(text) + "'", vada);
 }
 
 // The piece kind of a SAN piece letter (upper case only: a lower-case b is a file).
@@ -51,10 +52,10 @@ TTah1 JedinyTah(const TPozadavek& pozadavek, const Tpozice& pozice, std::string_
     if ((tah.p2 & 15) != pozadavek.naSloupec || (tah.p2 >> 4) != pozadavek.naRada) continue;
     if (pozadavek.zSloupec >= 0 && (tah.p1 & 15) != pozadavek.zSloupec) continue;
     if (pozadavek.zRada >= 0 && (tah.p1 >> 4) != pozadavek.zRada) continue;
-    if (nalezeny != nullptr) Chyba("ambiguous move", text);
+    if (nalezeny != nullptr) Chyba(TVadaTahu::Nejednoznacny, text);
     nalezeny = &tah;
   }
-  if (nalezeny == nullptr) Chyba("illegal move", text);
+  if (nalezeny == nullptr) Chyba(TVadaTahu::Nepovoleny, text);
   return *nalezeny;
 }
 
@@ -78,7 +79,7 @@ TPozadavek CtiSAN(std::string_view san, std::string_view text) {
   }
   // The target square is the last two characters; what stands before them disambiguates.
   if (zbytek.size() < 2 || !JeSloupec(zbytek[zbytek.size() - 2]) || !JeRada(zbytek.back()))
-    Chyba("unreadable move", text);
+    Chyba(TVadaTahu::Necitelny, text);
   pozadavek.naSloupec = zbytek[zbytek.size() - 2] - 'a';
   pozadavek.naRada = zbytek.back() - '1';
   zbytek.remove_suffix(2);
@@ -91,7 +92,7 @@ TPozadavek CtiSAN(std::string_view san, std::string_view text) {
     pozadavek.zRada = zbytek.front() - '1';
     zbytek.remove_prefix(1);
   }
-  if (!zbytek.empty()) Chyba("unreadable move", text);
+  if (!zbytek.empty()) Chyba(TVadaTahu::Necitelny, text);
   // A pawn that does not capture stays on its file.
   if (pozadavek.druh == pesec && pozadavek.zSloupec < 0) pozadavek.zSloupec = pozadavek.naSloupec;
   return pozadavek;
@@ -109,7 +110,7 @@ TTah1 CtiTah(std::string_view text, const Tpozice& pozice) {
                           JeSloupec(san[2]) && JeRada(san[3]);
   if (souradnice) {
     if (san.size() == 5 && std::string_view("nbrqNBRQ").find(san[4]) == std::string_view::npos)
-      Chyba("unreadable move", text);
+      Chyba(TVadaTahu::Necitelny, text);
     const TTah1 tah = TextNaTah(san, !bily);
     TPozadavek pozadavek;
     pozadavek.druh = static_cast<std::int8_t>(std::abs(pozice.sch[PoleNaIndex(tah.p1)]));
@@ -141,3 +142,40 @@ bool JePoziceCitelna(const Tpozice& pozice) {
   return (pozice.stav.b & ~31) == 0 && ((mimoch >= 0 && mimoch <= 7) || mimoch == ZadnyMimochod);
 }
 
+std::string TahNaSAN(const TTah1& tah, const Tpozice& pozice) {
+  const std::int8_t figura = pozice.sch[PoleNaIndex(tah.p1)];
+  const std::int8_t druh = static_cast<std::int8_t>(std::abs(figura));
+  const int zSloupec = tah.p1 & 15, naSloupec = tah.p2 & 15;
+  std::string san;
+  if (druh == kral && std::abs(naSloupec - zSloupec) == 2) {
+    san = naSloupec > zSloupec ? "O-O" : "O-O-O";
+  } else {
+    const bool bere = pozice.sch[PoleNaIndex(tah.p2)] != 0 || (druh == pesec && zSloupec != naSloupec);
+    if (druh == pesec) {
+      if (bere) san += static_cast<char>('a' + zSloupec);
+    } else {
+      san += "PNBRQK"[druh - 1];
+      // Another piece of the kind that reaches the target: name the file, else the rank, else both.
+      TTahy tahy;
+      GenerujTahy(pozice, tahy);
+      bool jiny = false, stejnySloupec = false, stejnaRada = false;
+      for (int i = 1; i <= tahy.poctah; ++i) {
+        const TTah1& druhy = tahy.t[i];
+        if (druhy.p2 != tah.p2 || druhy.p1 == tah.p1 || pozice.sch[PoleNaIndex(druhy.p1)] != figura) continue;
+        jiny = true;
+        stejnySloupec |= (druhy.p1 & 15) == zSloupec;
+        stejnaRada |= (druhy.p1 >> 4) == (tah.p1 >> 4);
+      }
+      if (jiny && (!stejnySloupec || stejnaRada)) san += static_cast<char>('a' + zSloupec);
+      if (jiny && stejnySloupec) san += static_cast<char>('1' + (tah.p1 >> 4));
+    }
+    if (bere) san += 'x';
+    san += PoleNaText(naSloupec, tah.p2 >> 4);
+    if (tah.promena != 0) san += std::string("=") + "PNBRQK"[std::abs(tah.promena) - 1];
+  }
+  Tpozice dalsi = pozice;
+  ProvedTah(dalsi, tah);
+  TTahy odpovedi;
+  if (GenerujTahy(dalsi, odpovedi)) san += odpovedi.poctah == 0 ? "#" : "+";
+  return san;
+}
