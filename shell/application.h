@@ -53,7 +53,8 @@ class TCommonApplication {
 
   // Runs Initialize; an exception is reported and leaves Initialized() false.
   void Construct();
-  // Clears Initialized(), runs Finalize (reporting an exception) and restarts when asked.
+  // Clears Initialized() and runs Finalize (reporting an exception). TConsoleApplication's
+  // override then removes the console control handler and restarts when asked.
   virtual void Destruct();
 
   virtual void Run();
