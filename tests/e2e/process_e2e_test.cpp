@@ -53,10 +53,21 @@ std::string WaitForFileText(const std::string& fileName, std::chrono::millisecon
   }
 }
 
+// Waits until the process has used a tenth of a second of processor time: work that gives no
+// output has begun (the start-up takes far less).
+void WaitUntilBusy(const platform::ChildProcess& process) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+  while (process.CpuTicks().value_or(0) < ticksPerSecond / 10 + 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(5ms);  // polling the process's state, bounded by the deadline
+}
+
 // The program started through the shell with some of its standard streams closed.
-platform::ChildProcess StartWithRedirection(const TempHome& home, const std::string& redirection) {
-  return platform::ChildProcess({"/bin/sh", "-c", "exec \"$0\" " + redirection, ProgramPath()}, home.Environment(),
-                                home.Path());
+platform::ChildProcess StartWithRedirection(const TempHome& home, const std::string& redirection,
+                                            const std::vector<std::string>& parameters = {}) {
+  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" " + redirection, ProgramPath()};
+  argv.insert(argv.end(), parameters.begin(), parameters.end());
+  return platform::ChildProcess(argv, home.Environment(), home.Path());
 }
 
 TEST(ProcessE2E, ASignalAtAnyMomentOfStartUpEndsTheRunInOrder) {
@@ -96,6 +107,19 @@ TEST(ProcessE2E, ClosedStandardStreamsAreNoTrap) {
     process.Write("about\nfoo\nquit\n");
     EXPECT_EQ(process.Wait(10s), 0);
     EXPECT_NE(LogText(home).find("\tFinished"), std::string::npos);
+  }
+  {
+    // All three closed, busy with a walk from the startup file: a signal is still a signal (were
+    // the signal descriptor fd 0, the reader would take it for input).
+    TempHome home;
+    platform::ChildProcess process =
+        StartWithRedirection(home, "-startup \"$1\" <&- >&- 2>&-", {home.WriteFile("walk.txt", "perft 6\n")});
+    WaitUntilBusy(process);
+    process.Kill(SIGTERM);
+    EXPECT_EQ(process.Wait(120s), 0);
+    const std::string log = LogText(home);
+    EXPECT_NE(log.find("Received shutdown event."), std::string::npos) << log;
+    EXPECT_NE(log.find("\tFinished"), std::string::npos) << log;
   }
 }
 
@@ -224,13 +248,7 @@ TEST(ProcessE2E, SignalsDuringWorkEndTheRunInOrder) {
     process.Write(c.input);
     std::string transcript;
     ASSERT_TRUE(WaitForLine(process, c.started, 20s, &transcript)) << transcript;
-    if (c.busy) {
-      // A tenth of a second of processor time is the walk itself, not the start-up.
-      const auto deadline = std::chrono::steady_clock::now() + 20s;
-      const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-      while (process.CpuTicks().value_or(0) < ticksPerSecond / 10 + 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);  // polling the process's state, bounded by the deadline
-    }
+    if (c.busy) WaitUntilBusy(process);
     process.Kill(SIGINT);
     transcript += process.ReadAllOutput(120s);
     EXPECT_EQ(process.Wait(10s), 0) << c.input;
