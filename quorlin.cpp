@@ -7,6 +7,9 @@
 #include "protocols/console_engine.h"
 
 int main(int argc, char** argv) {
+  // First of all: a console signal from now on waits for the handler instead of killing us, and
+  // closed standard descriptors are filled before anything opens a file.
+  platform::InitializeProcess();
   platform::SetCommandLine(argc, argv);
   {
     TConsoleEngine application;

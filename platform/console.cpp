@@ -53,21 +53,6 @@ bool StderrIsTerminal() noexcept {
   return terminal;
 }
 
-bool ConsoleIsUtf8() noexcept {
-  static const bool utf8 = [] {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-      const char* value = std::getenv(name);
-      if (value != nullptr && *value != '\0') {
-        std::string text(value);
-        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
-      }
-    }
-    return false;
-  }();
-  return utf8;
-}
-
 ConsoleSize GetConsoleSize() noexcept {
   if (!StdoutIsTerminal()) return {256, 0};
   winsize size{};

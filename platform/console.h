@@ -8,8 +8,6 @@ namespace platform {
 // Decided once per process and remembered.
 bool StdoutIsTerminal() noexcept;
 bool StderrIsTerminal() noexcept;
-// True when the user's locale encodes text as UTF-8 (LC_ALL, LC_CTYPE, LANG).
-bool ConsoleIsUtf8() noexcept;
 
 struct ConsoleSize {
   int width;

@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +122,24 @@ std::string NormalizePath(const std::string& path) {
   if (result.empty()) result = "/";
   if (path.size() > 1 && path.back() == PathSeparator && result.back() != PathSeparator) result += PathSeparator;
   return result;
+}
+
+FileLock::FileLock(const std::string& lockFileName) {
+  const auto separator = lockFileName.rfind(PathSeparator);
+  if (separator != std::string::npos && separator > 0) ForceDirectories(lockFileName.substr(0, separator));
+  FFd = ::open(lockFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (FFd < 0) return;
+  while (::flock(FFd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    ::close(FFd);
+    FFd = -1;
+    return;
+  }
+}
+
+FileLock::~FileLock() {
+  // Closing the last descriptor of the open file releases the lock.
+  if (FFd >= 0) ::close(FFd);
 }
 
 }  // namespace platform

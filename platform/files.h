@@ -35,4 +35,21 @@ bool RenameFile(const std::string& from, const std::string& to);
 // Lexical normalisation of an absolute path: "." and ".." resolved, duplicate separators folded.
 std::string NormalizePath(const std::string& path);
 
+// An exclusive lock between processes on a lock file of its own (created, with its folders, when
+// missing, and left in place): the constructor blocks until no other holder is left, the
+// destructor releases it. It is a file apart from the data it guards, because data files are
+// replaced by renaming and a lock on the old file would guard nothing. When the lock file cannot
+// be opened, Locked() is false and nothing is excluded.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& lockFileName);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool Locked() const noexcept { return FFd >= 0; }
+
+ private:
+  int FFd = -1;
+};
+
 }  // namespace platform

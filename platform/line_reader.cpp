@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/process.h"
+
 namespace platform {
 
-StdinLineReader::StdinLineReader() : FInputFd(STDIN_FILENO), FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+StdinLineReader::StdinLineReader()
+    : FInputFd(STDIN_FILENO), FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), FBuffer(TakeRestartInput()) {}
 
 StdinLineReader::~StdinLineReader() {
   if (FWakeFd >= 0) ::close(FWakeFd);

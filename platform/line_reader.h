@@ -12,6 +12,7 @@ class StdinLineReader {
   // Lines longer than this are cut; the rest of such a line is read and dropped.
   static constexpr std::size_t MaxLineLength = 1 << 20;
 
+  // Starts with the input a restart handed on (TakeRestartInput), then reads standard input.
   StdinLineReader();
   ~StdinLineReader();
   StdinLineReader(const StdinLineReader&) = delete;
@@ -22,6 +23,9 @@ class StdinLineReader {
   Result ReadLine(std::string& line, bool& truncated);
   // Makes the pending and every later ReadLine return Interrupted. Safe from any thread.
   void Interrupt() noexcept;
+  // Input already read but not yet given out as a line: the start of the next line and what
+  // follows it. Call it between reads.
+  const std::string& UnreadInput() const noexcept { return FBuffer; }
 
  private:
   int FInputFd;

@@ -27,9 +27,17 @@ SignalWatcher& Watcher() {
   return watcher;
 }
 
+sigset_t ConsoleSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signalNumber : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&signals, signalNumber);
+  return signals;
+}
+
 ConsoleEvent EventOf(int signalNumber) {
   switch (signalNumber) {
     case SIGINT: return ConsoleEvent::CtrlC;
+    case SIGQUIT: return ConsoleEvent::CtrlBreak;
     case SIGHUP: return ConsoleEvent::Close;
     case SIGTERM: return ConsoleEvent::Shutdown;
     default: return ConsoleEvent::Unknown;
@@ -38,18 +46,20 @@ ConsoleEvent EventOf(int signalNumber) {
 
 }  // namespace
 
-void InstallConsoleControlHandler(std::function<void(ConsoleEvent)> handler) {
-  RemoveConsoleControlHandler();
-  SignalWatcher& watcher = Watcher();
-  std::lock_guard lock(watcher.mutex);
-  sigemptyset(&watcher.watched);
-  sigaddset(&watcher.watched, SIGINT);
-  sigaddset(&watcher.watched, SIGTERM);
-  sigaddset(&watcher.watched, SIGHUP);
-  ::pthread_sigmask(SIG_BLOCK, &watcher.watched, nullptr);
+void BlockConsoleSignals() {
+  const sigset_t signals = ConsoleSignals();
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   // An interface that closes its end of the pipe must not kill the program in mid-write: the
   // write fails, and the end of the input ends the program in order.
   ::signal(SIGPIPE, SIG_IGN);
+}
+
+void InstallConsoleControlHandler(std::function<void(ConsoleEvent)> handler) {
+  RemoveConsoleControlHandler();
+  BlockConsoleSignals();
+  SignalWatcher& watcher = Watcher();
+  std::lock_guard lock(watcher.mutex);
+  watcher.watched = ConsoleSignals();
   watcher.signalFd = ::signalfd(-1, &watcher.watched, SFD_CLOEXEC);
   watcher.stopFd = ::eventfd(0, EFD_CLOEXEC);
   if (watcher.signalFd < 0 || watcher.stopFd < 0) return;
@@ -81,10 +91,7 @@ void RemoveConsoleControlHandler() {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
-  if (!sigisemptyset(&watcher.watched)) {
-    ::pthread_sigmask(SIG_UNBLOCK, &watcher.watched, nullptr);
-    sigemptyset(&watcher.watched);
-  }
+  sigemptyset(&watcher.watched);
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// Console control events: SIGINT, SIGTERM and SIGHUP delivered to a handler on a thread of our own.
+// Console control events: SIGINT, SIGQUIT (the terminal's Ctrl+\\, Linux's Ctrl+Break), SIGTERM and
+// SIGHUP delivered to a handler on a thread of our own.
 #pragma once
 #include <functional>
 
@@ -6,10 +7,17 @@ namespace platform {
 
 enum class ConsoleEvent { CtrlC, CtrlBreak, Close, Logoff, Shutdown, Unknown };
 
-// Blocks the three signals in the calling thread (and so in every thread created later) and
-// starts a thread that calls the handler for each one received. Call before creating threads.
+// Blocks the four signals in the calling thread, and so in every thread created later: one that
+// arrives before the handler exists stays pending instead of killing the process, and the
+// handler receives it once installed. The entry calls it first of all; SIGPIPE is ignored too,
+// so an interface that closes its end of a pipe makes writes fail rather than end the program.
+void BlockConsoleSignals();
+// Blocks the signals (as above) and starts a thread that calls the handler for each one
+// received, those pending from before included. Call before creating threads.
 void InstallConsoleControlHandler(std::function<void(ConsoleEvent)> handler);
-// Stops that thread and restores the default signal handling.
+// Stops that thread. The signals stay blocked: one that arrives during the rest of the
+// shut-down neither kills the process nor changes its exit code, and after a restart it is
+// still pending for the new run of the program.
 void RemoveConsoleControlHandler();
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -14,13 +15,17 @@ void SetCurrentThreadName(const std::string& name) noexcept {
   pthread_setname_np(pthread_self(), shortName.c_str());
 }
 
-void SetCurrentThreadPriority(int step) noexcept {
-  // Linux keeps a nice value per thread; lowering it needs a privilege we may not have.
-  pid_t threadId = static_cast<pid_t>(::syscall(SYS_gettid));
+bool SetCurrentThreadPriority(int step) noexcept {
+  // Linux keeps a nice value per thread; the process id names the main thread. Lowering a nice
+  // value needs a privilege (or RLIMIT_NICE) we may not have.
+  const auto threadId = static_cast<id_t>(::syscall(SYS_gettid));
   errno = 0;
-  int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
-  if (errno != 0) return;
-  (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), nice - step);
+  const int normal = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+  if (errno != 0) return false;
+  const int current = ::getpriority(PRIO_PROCESS, threadId);
+  if (errno != 0) return false;
+  const int wanted = std::clamp(normal - step, -20, 19);
+  return current == wanted || ::setpriority(PRIO_PROCESS, threadId, wanted) == 0;
 }
 
 }  // namespace platform

@@ -6,8 +6,10 @@ namespace platform {
 
 // Registers the calling thread's name (cut to the 15 characters Linux keeps).
 void SetCurrentThreadName(const std::string& name) noexcept;
-// Best effort: a positive step asks for more priority, a negative one for less.
-// Without the right to raise priority, nothing happens.
-void SetCurrentThreadPriority(int step) noexcept;
+// Sets the calling thread's priority `step` steps away from the process's normal one (the main
+// thread's nice value; a positive step asks for more priority). A thread created by another
+// inherits its creator's priority on Linux, so step 0 brings it back to normal. Returns false,
+// changing nothing, when the system refuses: raising priority needs a right we may not have.
+bool SetCurrentThreadPriority(int step) noexcept;
 
 }  // namespace platform

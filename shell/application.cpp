@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <utility>
 #include <sstream>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/line_reader.h"
@@ -33,9 +33,15 @@ TDIniFile* LocalConfiguration = nullptr;
 namespace {
 
 // The console control handler runs on its own thread at any moment of the run. This lock orders
-// it against the main thread's creation and release of what it touches: the log writer and the
-// reader thread.
+// it against the main thread's creation and release of what it touches: the log writer, the
+// reader thread and the two fields below.
 std::mutex ConsoleControlMutex;
+// The application that console events end, from the start of its initialisation (when it is
+// fully constructed) until its handler is removed. Guarded by ConsoleControlMutex.
+TConsoleApplication* ConsoleControlTarget = nullptr;
+// A console event has come. One that comes before the application is ready waits here until the
+// application's initialisation begins. Guarded by ConsoleControlMutex.
+bool ConsoleEventReceived = false;
 
 std::string DataFolderBelow(const std::string& base) {
   return base + ProjectInfo()[TProjectInfoName::piCompanyName] + "/" + ProjectInfo()[TProjectInfoName::piInternalName] +
@@ -43,6 +49,12 @@ std::string DataFolderBelow(const std::string& base) {
 }
 
 std::string FolderOf(const std::string& fileName) { return fileName.substr(0, fileName.find_last_of('/') + 1); }
+
+// The file the log writes to: when the usual name is taken, the log uses another one.
+std::string LogFileInUse() {
+  const auto* logger = dynamic_cast<const TFileLogger*>(GlobalLogger);
+  return logger != nullptr ? logger->FileName() : std::string();
+}
 
 // Seconds with as many fraction digits as the main timer resolves.
 std::string SecondsText(std::uint64_t ticks) {
@@ -150,7 +162,7 @@ void TCommonApplication::CreateLocalConfiguration() {
 
 void TCommonApplication::CreateStatistics() {
   FStatistics = std::make_unique<TApplicationStatistics>(MainConfiguration, LocalConfiguration,
-                                                          ProjectInfo()[TProjectInfoName::piProductVersion]);
+                                                         ProjectInfo()[TProjectInfoName::piProductVersion]);
 }
 
 void TCommonApplication::CreateDictionary() {
@@ -187,29 +199,23 @@ void TCommonApplication::Initialize() {
 }
 
 void TCommonApplication::Finalize() {
-  try {
-    if (FModuleManager != nullptr) {
-      FModuleManager->Unload();
-      FModuleManager.reset();
-    }
-    FArguments.reset();
-    FDictionary.reset();
-    FStatistics.reset();
-    delete LocalConfiguration;
-    LocalConfiguration = nullptr;
-    delete MainConfiguration;
-    MainConfiguration = nullptr;
-    TLogger* logger = nullptr;
-    {
-      std::lock_guard lock(ConsoleControlMutex);
-      logger = std::exchange(GlobalLogger, nullptr);
-    }
-    delete logger;
-  } catch (...) {
-    RestartIfRequested();
-    throw;
+  if (FModuleManager != nullptr) {
+    FModuleManager->Unload();
+    FModuleManager.reset();
   }
-  RestartIfRequested();
+  FArguments.reset();
+  FDictionary.reset();
+  FStatistics.reset();
+  delete LocalConfiguration;
+  LocalConfiguration = nullptr;
+  delete MainConfiguration;
+  MainConfiguration = nullptr;
+  TLogger* logger = nullptr;
+  {
+    std::lock_guard lock(ConsoleControlMutex);
+    logger = std::exchange(GlobalLogger, nullptr);
+  }
+  delete logger;
 }
 
 void TCommonApplication::Run() {
@@ -230,15 +236,20 @@ void TCommonApplication::Run() {
 
 void TCommonApplication::Terminate() { FTerminated.store(true, std::memory_order_relaxed); }
 
+// The new run takes this process's place (see platform::ExecProgram), so whoever started the
+// program, a terminal's job control or a GUI, still has its engine. It comes last, after the
+// whole orderly end: threads stopped, statistics and configuration saved, log closed.
 void TCommonApplication::RestartIfRequested() {
   if (!RestartAfterClose()) return;
   std::vector<std::string> commandLine = platform::CommandLine();
   if (commandLine.empty()) commandLine.push_back(platform::ExecutablePath());
   // The program as it was named; a bare name is found through our own file, since no shell
   // searches the path for us.
-  if (commandLine.front().find('/') == std::string::npos) commandLine.front() = platform::ExecutablePath();
+  const std::string program =
+      commandLine.front().find('/') == std::string::npos ? platform::ExecutablePath() : commandLine.front();
+  TConsole::Flush();
   std::string error;
-  if (!platform::SpawnDetached(commandLine, platform::CurrentFolder(), error)) CommonError(error);
+  if (!platform::ExecProgram(program, commandLine, FRestartInput, error)) CommonError(error);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,33 +284,53 @@ void TUIApplication::Finalize() {
 // ---------------------------------------------------------------------------------------------
 // TConsoleApplication
 
+// The handler may run while this object is still being constructed, so it only notes the event;
+// Initialize, which runs on the whole object, hands a noted event on.
 TConsoleApplication::TConsoleApplication() {
+  {
+    std::lock_guard lock(ConsoleControlMutex);
+    ConsoleEventReceived = false;
+  }
   platform::InstallConsoleControlHandler([](platform::ConsoleEvent event) {
     std::lock_guard lock(ConsoleControlMutex);
     GlobalLog(ConsoleEventText(event), TMessageLevel::mlWarning);
-    auto* application = dynamic_cast<TConsoleApplication*>(ApplicationInstance);
-    if (application == nullptr) return;
     // The orderly end waits for the command in progress, and a deep perft may never return; a
     // second event means whoever sent it will not wait.
-    if (application->AbortedBySystem()) {
+    if (ConsoleEventReceived) {
       GlobalLog("Second close event: the program ends at once.", TMessageLevel::mlWarning);
       std::_Exit(1);
     }
-    application->AbortBySystem();
+    ConsoleEventReceived = true;
+    if (ConsoleControlTarget != nullptr) ConsoleControlTarget->AbortBySystem();
   });
 }
 
-TConsoleApplication::~TConsoleApplication() { Destruct(); }
+TConsoleApplication::~TConsoleApplication() {
+  Destruct();
+  std::lock_guard lock(ConsoleControlMutex);
+  if (ConsoleControlTarget == this) ConsoleControlTarget = nullptr;
+}
 
 void TConsoleApplication::Destruct() {
   if (Destructed()) return;
   TCommonApplication::Destruct();
   PauseBeforeExit();
+  {
+    std::lock_guard lock(ConsoleControlMutex);
+    if (ConsoleControlTarget == this) ConsoleControlTarget = nullptr;
+  }
   platform::RemoveConsoleControlHandler();
+  RestartIfRequested();
   if (CommonOutput == FConsoleOutput.get()) CommonOutput = nullptr;
 }
 
 void TConsoleApplication::Initialize() {
+  {
+    // From here on the object is whole: an event ends it, also one that came before.
+    std::lock_guard lock(ConsoleControlMutex);
+    ConsoleControlTarget = this;
+    if (ConsoleEventReceived) AbortBySystem();
+  }
   FConsoleOutput = std::make_unique<TConsoleOutputInfo>();
   CommonOutput = FConsoleOutput.get();
   FOwnSplashScreen = std::make_unique<TConsoleSplashScreen>();
@@ -332,7 +363,11 @@ void TConsoleApplication::PauseBeforeExit() {
 // ---------------------------------------------------------------------------------------------
 // TConsoleReader
 
-TConsoleReader::TConsoleReader() : TKwThread("TConsoleReader"), FInput(std::make_unique<platform::StdinLineReader>()) {}
+// One step above normal priority, so that "stop" and "isready" are served at once even while
+// search threads keep every processor busy.
+TConsoleReader::TConsoleReader() : TKwThread("TConsoleReader"), FInput(std::make_unique<platform::StdinLineReader>()) {
+  SetPriorityStep(1);
+}
 
 TConsoleReader::~TConsoleReader() { TerminateAndWaitFor(); }
 
@@ -347,7 +382,11 @@ void TConsoleReader::Handle(const std::string& text) {
   }
 }
 
+std::string TConsoleReader::UnreadInput() const { return FInput->UnreadInput(); }
+
 void TConsoleReader::Execute() {
+  // Ended before it began (a console event during start-up): nothing runs.
+  if (Terminated()) return;
   if (!FStartupText.empty()) Handle(FStartupText);
   std::string line;
   while (!Terminated()) {
@@ -364,8 +403,7 @@ void TConsoleReader::Execute() {
         // The interface has gone: end the program as "quit" would.
         if (ApplicationInstance != nullptr) ApplicationInstance->Terminate();
         return;
-      case platform::StdinLineReader::Result::Interrupted:
-        break;
+      case platform::StdinLineReader::Result::Interrupted: break;
     }
   }
 }
@@ -391,14 +429,15 @@ void TCommandConsoleApplication::Initialize() {
   TConsoleApplication::Initialize();
   auto reader = std::make_unique<TConsoleReader>();
   {
+    // Terminate reaches only a reader that exists: one that came before reaches it here.
     std::lock_guard lock(ConsoleControlMutex);
     FConsoleReader = std::move(reader);
+    if (Terminated()) FConsoleReader->Terminate();
   }
   if (FStartupArgument->GetExists()) FConsoleReader->SetStartupText(ReadStartupText(FStartupArgument->GetValue()));
   FConsoleReader->SetOnReadInputText([this](const std::string& text) { HandleInputText(text); });
   FCommands = std::make_unique<TDefaultCommands>(
-      TShowFileTargets{GlobalLogger != nullptr ? LogFileName() : std::string(),
-                       MainConfiguration != nullptr ? MainConfigurationFileName() : std::string(),
+      TShowFileTargets{LogFileInUse(), MainConfiguration != nullptr ? MainConfigurationFileName() : std::string(),
                        LocalConfiguration != nullptr ? LocalConfigurationFileName() : std::string()});
 }
 
@@ -409,7 +448,11 @@ void TCommandConsoleApplication::Finalize() {
       std::lock_guard lock(ConsoleControlMutex);
       reader = std::move(FConsoleReader);
     }
-    if (reader != nullptr) reader->TerminateAndWaitFor();
+    if (reader != nullptr) {
+      reader->TerminateAndWaitFor();
+      // What the interface sent after "restart" belongs to the new run.
+      if (RestartAfterClose()) SetRestartInput(reader->UnreadInput());
+    }
     FCommands.reset();
     FStartupArgument.reset();
   } catch (...) {
@@ -487,8 +530,8 @@ void TCommandConsoleApplication::HandleCommandError(TCustomCommand*, const std::
 void TConsoleSplashScreen::Show() {
   if (!FShowVersionInfo) return;
   const TProjectInfo& info = ProjectInfo();
-  TConsole::WriteLine(info[TProjectInfoName::piProductName] + " [Version " + info[TProjectInfoName::piProductVersion] + "]",
-                      ccWhite);
+  TConsole::WriteLine(
+      info[TProjectInfoName::piProductName] + " [Version " + info[TProjectInfoName::piProductVersion] + "]", ccWhite);
   if (!info[TProjectInfoName::piFileDescription].empty())
     TConsole::WriteLine(info[TProjectInfoName::piFileDescription], ccLightGray);
   if (!info[TProjectInfoName::piLegalCopyright].empty())

@@ -53,7 +53,8 @@ class TCommonApplication {
 
   // Runs Initialize; an exception is reported and leaves Initialized() false.
   void Construct();
-  // Clears Initialized(), runs Finalize (reporting an exception) and restarts when asked.
+  // Clears Initialized() and runs Finalize (reporting an exception). TConsoleApplication's
+  // override then removes the console control handler and restarts when asked.
   virtual void Destruct();
 
   virtual void Run();
@@ -82,11 +83,17 @@ class TCommonApplication {
   virtual void Finalize();
   virtual void DoRun() = 0;
   bool Destructed() const noexcept { return FDestructed; }
+  // Input read after "restart" but not executed; the new run executes it first.
+  void SetRestartInput(std::string input) { FRestartInput = std::move(input); }
+  // When "restart" asked for it, replaces this process by a new run of the program with the same
+  // command line; returns only when that failed (reported with CommonError). The most derived
+  // Destruct calls it as the very last step of the shut-down.
+  void RestartIfRequested();
 
   TCustomSplashScreen* FSplashScreen = nullptr;
 
  private:
-  void RestartIfRequested();
+  std::string FRestartInput;
 
   std::unique_ptr<TArguments> FArguments;
   std::unique_ptr<TApplicationModuleManager> FModuleManager;
@@ -145,6 +152,8 @@ class TConsoleReader : public TKwThread {
   ~TConsoleReader() override;
   void SetOnReadInputText(TReadInputText handler) { FOnReadInputText = std::move(handler); }
   void SetStartupText(std::string text) { FStartupText = std::move(text); }
+  // Input read from standard input but not yet handled; ask once the thread has ended.
+  std::string UnreadInput() const;
 
  protected:
   void Execute() override;

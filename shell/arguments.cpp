@@ -27,19 +27,6 @@ std::string ReadQuoted(const std::string& text, std::size_t& position) {
   return token;
 }
 
-bool NeedsQuotes(const std::string& item) { return item.find_first_of(" \t\"") != std::string::npos; }
-
-std::string Quoted(const std::string& item) {
-  std::string text = "\"";
-  for (char c : item) {
-    if (c == '"') text += '\\';
-    text += c;
-  }
-  return text + "\"";
-}
-
-std::string QuotedWhenNeeded(const std::string& item) { return NeedsQuotes(item) ? Quoted(item) : item; }
-
 }  // namespace
 
 std::vector<TArgumentPair> SplitCommandLine(const std::string& ACommandLine) {
@@ -122,8 +109,12 @@ void TArguments::Clear() {
   }
 }
 
-void TArguments::Parse(const std::string& ACommandLine) {
-  for (const auto& [name, value] : SplitCommandLine(ACommandLine)) {
+void TArguments::Parse(const std::string& ACommandLine) { ParsePairs(SplitCommandLine(ACommandLine)); }
+
+void TArguments::Parse() { ParsePairs(PairsFromArgv(platform::CommandLine())); }
+
+void TArguments::ParsePairs(const std::vector<TArgumentPair>& pairs) {
+  for (const auto& [name, value] : pairs) {
     TCustomArgument* argument = FindByString(name);
     if (argument == nullptr) {
       std::string quotedName;
@@ -135,40 +126,31 @@ void TArguments::Parse(const std::string& ACommandLine) {
   }
 }
 
-void TArguments::Parse() { Parse(CommandLineFromArgv(platform::CommandLine())); }
-
-// The shell has already removed its own quoting, so each item is one token. An item plays the
-// part of a name when it starts with "-", when it starts with "/" while a name is expected or
-// names a known argument (otherwise a leading "/" is an absolute path), or when it stands where
-// a name is expected. Values are quoted, so a value that starts with "-" or "/" or holds a blank
-// stays one value.
-std::string TArguments::CommandLineFromArgv(const std::vector<std::string>& argv) const {
-  if (argv.empty()) return {};
-  std::string text = argv.front().empty() ? std::string("\"\"") : QuotedWhenNeeded(argv.front());
+std::vector<TArgumentPair> TArguments::PairsFromArgv(const std::vector<std::string>& argv) const {
+  std::vector<TArgumentPair> pairs;
   bool expectName = true;
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string& item = argv[i];
-    char first = item.empty() ? '\0' : item.front();
-    std::size_t prefixLength = first == '-' || first == '/' ? 1 : 0;
-    std::size_t colon = item.find(':', prefixLength);
-    std::string name = item.substr(prefixLength, colon == std::string::npos ? std::string::npos : colon - prefixLength);
-    bool prefixedName = first == '-' || (first == '/' && (expectName || FindByString(name) != nullptr));
-    text += ' ';
-    if ((prefixedName || expectName) && !name.empty()) {
-      if (prefixedName) text += first;
-      text += QuotedWhenNeeded(name);
-      expectName = colon != std::string::npos;
-      if (expectName) text += ' ' + Quoted(item.substr(colon + 1));
-    } else if (prefixedName || expectName) {
-      // No name at all ("-", ":x"): handed over as it is.
-      text += QuotedWhenNeeded(item);
+    const char first = item.empty() ? '\0' : item.front();
+    const std::size_t prefixLength = first == '-' || first == '/' ? 1 : 0;
+    const std::size_t colon = item.find(':', prefixLength);
+    const std::string name =
+        item.substr(prefixLength, colon == std::string::npos ? std::string::npos : colon - prefixLength);
+    const bool prefixedName = first == '-' || (first == '/' && (expectName || FindByString(name) != nullptr));
+    if (!prefixedName && !expectName) {
+      pairs.back().second = item;
+      expectName = true;
+    } else if (prefixedName && item.size() == 1) {
+      expectName = true;
+    } else if (colon != std::string::npos) {
+      pairs.emplace_back(name, item.substr(colon + 1));
       expectName = true;
     } else {
-      text += NeedsQuotes(item) || prefixLength > 0 || item.empty() ? Quoted(item) : item;
-      expectName = true;
+      pairs.emplace_back(name, std::string());
+      expectName = false;
     }
   }
-  return text;
+  return pairs;
 }
 
 std::string TArguments::Check() const {
@@ -231,8 +213,8 @@ TDefaultArguments::TDefaultArguments() : FHelpArgument(std::make_unique<TSwitchA
   Add(FHelpArgument.get());
 }
 
-void TDefaultArguments::Parse(const std::string& ACommandLine) {
-  TArguments::Parse(ACommandLine);
+void TDefaultArguments::ParsePairs(const std::vector<TArgumentPair>& pairs) {
+  TArguments::ParsePairs(pairs);
   if (CommonOutput == nullptr) return;
   if (FHelpArgument->GetExists() || (GetExistsCount() == 0 && GetRequiredArgumentCount() > 0)) WriteToCommonOutput();
 }

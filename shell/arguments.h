@@ -44,15 +44,20 @@ class TArguments {
   // Empties the list (the arguments themselves stay alive).
   void DeleteAll() { FArguments.clear(); }
 
-  // Applies the pairs of a command line in order. An unknown name raises an argument exception;
-  // the pairs before it stay applied.
-  virtual void Parse(const std::string& ACommandLine);
-  // Parses the process's own command line (the argv given to main).
+  // Applies the pairs of a command line in order (ParsePairs).
+  void Parse(const std::string& ACommandLine);
+  // Parses the process's own command line (the argv given to main, through PairsFromArgv).
   void Parse();
-  // The command-line text that reads back as the given argv: the program, then each item, quoted
-  // when it contains a blank or a quotation mark, and values that start with "-" or "/" (an
-  // absolute path) quoted so that they are not taken for a name.
-  std::string CommandLineFromArgv(const std::vector<std::string>& argv) const;
+  // Applies name/value pairs in order. An unknown name raises an argument exception; the pairs
+  // before it stay applied.
+  virtual void ParsePairs(const std::vector<TArgumentPair>& pairs);
+  // The name/value pairs of an argument vector, whose items the system has already split (and the
+  // shell unquoted): each item is one token, taken as it is. The first item, the program, is
+  // dropped. An item is a name when it starts with "-", when it starts with "/" while a name is
+  // expected or names a known argument (otherwise a leading "/" is an absolute path), or when it
+  // stands where a name is expected; "name:value" in one item gives both. Any other item is the
+  // value of the name before it. "-" or "/" alone only announces a name.
+  std::vector<TArgumentPair> PairsFromArgv(const std::vector<std::string>& argv) const;
 
   // Every argument's dependency report, concatenated.
   std::string Check() const;
@@ -80,8 +85,7 @@ class TArguments {
 class TDefaultArguments : public TArguments {
  public:
   TDefaultArguments();
-  using TArguments::Parse;
-  void Parse(const std::string& ACommandLine) override;
+  void ParsePairs(const std::vector<TArgumentPair>& pairs) override;
   TSwitchArgument& GetHelpArgument() noexcept { return *FHelpArgument; }
 
  private:

@@ -66,7 +66,7 @@ void Emit(std::string_view piece, bool lineEnd) {
 
 // The text framed by the colour sequence and the reset, when colour applies.
 std::string Colored(std::string_view text, TColorAttribute attribute, bool terminal) {
-  std::string piece = TConsole::AdaptToConsole(text);
+  std::string piece(text);
   if (terminal && attribute != ConsoleTheme().DefaultColor()) {
     piece.insert(0, platform::AnsiColorSequence(attribute));
     piece.append(platform::AnsiResetSequence);
@@ -85,29 +85,9 @@ TConsoleDevice* TConsole::SetDevice(TConsoleDevice* device) {
 
 bool TConsole::IsRedirected() { return !Device().StdoutIsTerminal(); }
 
-bool TConsole::IsUnicode() {
-  const TConsoleDevice& device = Device();
-  return device.StdoutIsTerminal() && device.IsUtf8();
-}
+void TConsole::Write(std::string_view text) { Emit(text, false); }
 
-std::string TConsole::AdaptToConsole(std::string_view text) {
-  constexpr std::string_view copyright = "\xC2\xA9";
-  if (IsUnicode() || text.find(copyright) == std::string_view::npos) return std::string(text);
-  std::string adapted;
-  adapted.reserve(text.size() + 8);
-  for (std::size_t position = 0;;) {
-    const std::size_t found = text.find(copyright, position);
-    adapted.append(text.substr(position, found - position));
-    if (found == std::string_view::npos) break;
-    adapted.append("(c)");
-    position = found + copyright.size();
-  }
-  return adapted;
-}
-
-void TConsole::Write(std::string_view text) { Emit(AdaptToConsole(text), false); }
-
-void TConsole::WriteLine(std::string_view text) { Emit(AdaptToConsole(text) + "\n", true); }
+void TConsole::WriteLine(std::string_view text) { Emit(std::string(text) + "\n", true); }
 
 void TConsole::Write(std::string_view text, TColorAttribute attribute) {
   Emit(Colored(text, attribute, !IsRedirected()), false);

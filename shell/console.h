@@ -8,8 +8,8 @@
 // only) and at program exit. Every call appends its text as one piece under a lock, so two
 // threads never split each other's writes.
 //
-// Text is UTF-8; widths count code points. Where the console cannot show Unicode (a pipe, or a
-// locale that is not UTF-8), "©" becomes "(c)".
+// Text is UTF-8 and is written as UTF-8 to terminals, pipes and files alike (the console's code
+// page is UTF-8, always); widths count code points.
 #pragma once
 #include <atomic>
 #include <string>
@@ -30,7 +30,6 @@ class TConsoleDevice {
   virtual ~TConsoleDevice() = default;
   virtual bool StdoutIsTerminal() const { return platform::StdoutIsTerminal(); }
   virtual bool StderrIsTerminal() const { return platform::StderrIsTerminal(); }
-  virtual bool IsUtf8() const { return platform::ConsoleIsUtf8(); }
   virtual platform::ConsoleSize Size() const { return platform::GetConsoleSize(); }
   virtual void WriteStdout(std::string_view text) { platform::WriteStdout(text); }
   virtual void WriteStderr(std::string_view text) { platform::WriteStderr(text); }
@@ -47,9 +46,6 @@ class TConsole {
 
   // True when standard output is not a terminal.
   static bool IsRedirected();
-  // True when the console shows Unicode text: a terminal with a UTF-8 locale.
-  static bool IsUnicode();
-
   static void Write(std::string_view text);
   static void WriteLine(std::string_view text);
   // With a colour attribute: coloured only on a terminal and only when it differs from the
@@ -80,7 +76,4 @@ class TConsole {
   static TColorAttribute GetAttributes() { return DefaultConsoleAttribute; }
   // Clears a terminal and puts the cursor at the top left corner; nothing when redirected.
   static void ClearScreen();
-
-  // "©" becomes "(c)" unless the console shows Unicode.
-  static std::string AdaptToConsole(std::string_view text);
 };

@@ -32,10 +32,8 @@ std::string_view TTableBorderDoubleLineSet::Get(TTableBorderPart part) const {
 
 namespace {
 
-std::unique_ptr<TTableBorderSet> ConsoleBorderSet() {
-  if (TConsole::IsUnicode()) return std::make_unique<TTableBorderDoubleLineSet>();
-  return std::make_unique<TTableBorderTextSet>();
-}
+// The console's code page is UTF-8, always, so the double lines are drawn everywhere.
+std::unique_ptr<TTableBorderSet> ConsoleBorderSet() { return std::make_unique<TTableBorderDoubleLineSet>(); }
 
 bool IsWordEnd(char32_t codePoint) {
   return codePoint == ' ' || codePoint == '\t' || codePoint == '\n' || codePoint == '\v' || codePoint == '\r' ||
@@ -123,7 +121,8 @@ void TConsoleTable::WriteToConsole() const {
       fitted[column] = std::max(fitted[column], WidestLine(cells[row][column]));
     }
   }
-  for (std::size_t column = 0; column < columnCount; ++column) widths[column] = std::min(widths[column], fitted[column]);
+  for (std::size_t column = 0; column < columnCount; ++column)
+    widths[column] = std::min(widths[column], fitted[column]);
 
   const auto writeRule = [&](TTableBorderPart left, TTableBorderPart middle, TTableBorderPart right,
                              TConsoleColor background) {
@@ -161,7 +160,8 @@ void TConsoleTable::WriteToConsole() const {
       }
       TConsole::WriteLine(border(TTableBorderPart::Vertical), ccWhite, background);
     }
-    if (row + 1 < rowCount) writeRule(TTableBorderPart::LeftT, TTableBorderPart::Cross, TTableBorderPart::RightT, background);
+    if (row + 1 < rowCount)
+      writeRule(TTableBorderPart::LeftT, TTableBorderPart::Cross, TTableBorderPart::RightT, background);
   }
   writeRule(TTableBorderPart::BottomLeft, TTableBorderPart::BottomT, TTableBorderPart::BottomRight, background);
 }

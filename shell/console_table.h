@@ -10,7 +10,17 @@
 
 // The pieces of a table frame.
 enum class TTableBorderPart : std::uint8_t {
-  Horizontal, Vertical, LeftT, RightT, Cross, TopLeft, TopT, TopRight, BottomLeft, BottomT, BottomRight
+  Horizontal,
+  Vertical,
+  LeftT,
+  RightT,
+  Cross,
+  TopLeft,
+  TopT,
+  TopRight,
+  BottomLeft,
+  BottomT,
+  BottomRight
 };
 
 // One character (as UTF-8 text) for each piece of the frame.
@@ -20,13 +30,14 @@ class TTableBorderSet {
   virtual std::string_view Get(TTableBorderPart part) const = 0;
 };
 
-// "-", "|" and "+": readable anywhere, pipes and files included.
+// "-", "|" and "+": for a console that cannot show box-drawing characters (this program's console
+// always can; kept for callers that ask for it).
 class TTableBorderTextSet : public TTableBorderSet {
  public:
   std::string_view Get(TTableBorderPart part) const override;
 };
 
-// Double box-drawing lines (U+2550 and neighbours) for a Unicode terminal.
+// Double box-drawing lines (U+2550 and neighbours).
 class TTableBorderDoubleLineSet : public TTableBorderSet {
  public:
   std::string_view Get(TTableBorderPart part) const override;
@@ -38,7 +49,7 @@ class TTableBorderDoubleLineSet : public TTableBorderSet {
 // is not drawn.
 class TConsoleTable {
  public:
-  // The border set follows the console: double lines on a Unicode terminal, text otherwise.
+  // The border set follows the console, whose code page is always UTF-8: double lines.
   explicit TConsoleTable(const TTable& table);
   TConsoleTable(const TTable& table, std::unique_ptr<TTableBorderSet> borderSet);
 

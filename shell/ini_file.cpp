@@ -109,6 +109,14 @@ void TDIniFile::Load() {
   }
 }
 
+void TDIniFile::Reload() {
+  std::lock_guard lock(FLock);
+  FSections.clear();
+  FChanged = false;
+  FFileExists = false;
+  Load();
+}
+
 std::string TDIniFile::Text() const {
   std::string text;
   for (const auto& section : FSections) {

@@ -48,6 +48,10 @@ class TDIniFile {
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
 
+  // Reads the file again, replacing the memory copy (changes not yet saved are dropped): for a
+  // writer that must build on what other processes saved meanwhile.
+  void Reload();
+
   // Writes the file when it was changed, creating missing folders first (through a temporary file
   // renamed over the old one, so a failed write leaves the old file whole). Returns false and
   // reports "Configuration file "<name>" could not be written." with CommonError on failure; the

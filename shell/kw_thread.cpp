@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/thread_names.h"
 #include "platform/threads.h"
+#include "shell/log.h"
 #include "shell/output_info.h"
 #include "support/exceptions.h"
 #include "support/main_timer.h"
@@ -33,8 +34,12 @@ void TKwThread::ThreadMain() {
     if (started) platform::SetCurrentThreadName(FName);
   }
   if (started) {
-    int step = FPriorityStep.load(std::memory_order_relaxed);
-    if (step != 0) platform::SetCurrentThreadPriority(step);
+    // Always set: the thread inherited the priority of the thread that created it.
+    const int step = FPriorityStep.load(std::memory_order_relaxed);
+    if (!platform::SetCurrentThreadPriority(step) && step != 0)
+      GlobalLog("Thread " + GetName() + " keeps the normal priority: the system refused priority step " +
+                    std::to_string(step) + ".",
+                TMessageLevel::mlDebug);
     RunGuarded(&TKwThread::Execute);
     RunGuarded(&TKwThread::DoTerminate);
   }

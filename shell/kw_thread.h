@@ -48,7 +48,8 @@ class TKwThread {
   std::string GetName() const;
   void SetName(const std::string& name);
   // Priority relative to normal (1 is one step above), taken by the thread when it starts;
-  // best effort: without the right to raise priority the thread keeps the normal one.
+  // best effort: without the right to raise priority the thread keeps the normal one and the
+  // refusal is logged at debug level.
   void SetPriorityStep(int step) noexcept { FPriorityStep.store(step, std::memory_order_relaxed); }
 
   bool GetTerminated() const noexcept { return FTerminated.load(std::memory_order_acquire); }

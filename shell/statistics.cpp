@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/files.h"
 #include "shell/ini_file.h"
 #include "support/main_timer.h"
 
@@ -18,15 +19,20 @@ void ForEachCounter(TSectionRef& section, TVisit visit) {
   visit("WriteBytes", section.FileStatistics.WriteBytes);
 }
 
+TFileStatistics Sum(const TFileStatistics& left, const TFileStatistics& right) {
+  return {left.ReadCount + right.ReadCount, left.WriteCount + right.WriteCount, left.ReadBytes + right.ReadBytes,
+          left.WriteBytes + right.WriteBytes};
+}
+
 }  // namespace
 
 TApplicationStatistics::TApplicationStatistics(TDIniFile* mainFile, TDIniFile* localFile, std::string productVersion)
     : FMainFile(mainFile), FLocalFile(localFile), FProductVersion(std::move(productVersion)) {
   FStartTime = MainTimer().GetValue();
-  FSection.RunStatistics.TotalElapsedTimeInMs = 0;
-  FSection.FileStatistics = GlobalFileStatistics.Get();
-  if (FMainFile != nullptr) Load(*FMainFile);
-  if (FLocalFile != nullptr) Load(*FLocalFile);
+  const TFileStatistics ownFiles = GlobalFileStatistics.Get();
+  FStoredAtLoad = Stored();
+  FSection = FStoredAtLoad;
+  FSection.FileStatistics = Sum(FSection.FileStatistics, ownFiles);
   FEarlierRunsInMs = FSection.RunStatistics.TotalElapsedTimeInMs;
   FTotalElapsedTime = MainTimer().MillisecondsToTicks(FEarlierRunsInMs);
   GlobalFileStatistics.Set(FSection.FileStatistics);
@@ -43,21 +49,44 @@ TApplicationStatistics::~TApplicationStatistics() {
 }
 
 // A missing or malformed key adds nothing, so counters of this process are never counted twice.
-void TApplicationStatistics::Load(const TDIniFile& file) {
-  ForEachCounter(FSection,
-                 [&](const char* key, std::uint64_t& counter) { counter += file.ReadUInt64(SectionName, key, 0); });
+TSection TApplicationStatistics::Stored() const {
+  TSection stored;
+  for (const TDIniFile* file : {FMainFile, FLocalFile}) {
+    if (file == nullptr) continue;
+    ForEachCounter(stored,
+                   [&](const char* key, std::uint64_t& counter) { counter += file->ReadUInt64(SectionName, key, 0); });
+  }
+  return stored;
 }
 
+// Other instances of the program may have saved since this one loaded, so the counters are not
+// simply written back: under a lock between processes, the files are read again and this run's
+// share (one run, its time, its file counts) is added to what they hold now.
 void TApplicationStatistics::Save() {
-  FSection.FileStatistics = GlobalFileStatistics.Get();
-  FSection.RunStatistics.TotalElapsedTimeInMs = FEarlierRunsInMs;
+  TDIniFile* const lockedFile = FLocalFile != nullptr ? FLocalFile : FMainFile;
+  if (lockedFile == nullptr) return;
+  const platform::FileLock lock(lockedFile->FileName() + ".lock");
+  for (TDIniFile* file : {FMainFile, FLocalFile})
+    if (file != nullptr) file->Reload();
+  const TFileStatistics files = GlobalFileStatistics.Get();
+  TSection section = Stored();
+  section.RunStatistics.Count += 1;
+  section.FileStatistics.ReadCount += files.ReadCount - FStoredAtLoad.FileStatistics.ReadCount;
+  section.FileStatistics.WriteCount += files.WriteCount - FStoredAtLoad.FileStatistics.WriteCount;
+  section.FileStatistics.ReadBytes += files.ReadBytes - FStoredAtLoad.FileStatistics.ReadBytes;
+  section.FileStatistics.WriteBytes += files.WriteBytes - FStoredAtLoad.FileStatistics.WriteBytes;
   if (FLocalFile != nullptr) {
-    FSection.RunStatistics.TotalElapsedTimeInMs += MainTimer().TicksToMilliseconds(GetElapsedTime());
+    section.RunStatistics.TotalElapsedTimeInMs += MainTimer().TicksToMilliseconds(GetElapsedTime());
     FLocalFile->WriteString(SectionName, "Version", FProductVersion);
-    ForEachCounter(std::as_const(FSection),
+    ForEachCounter(std::as_const(section),
                    [&](const char* key, std::uint64_t counter) { FLocalFile->WriteUInt64(SectionName, key, counter); });
+    FLocalFile->Save();
   }
-  if (FMainFile != nullptr) FMainFile->EraseSection(SectionName);
+  if (FMainFile != nullptr && FMainFile->SectionExists(SectionName)) {
+    FMainFile->EraseSection(SectionName);
+    FMainFile->Save();
+  }
+  FSection = section;
 }
 
 std::uint64_t TApplicationStatistics::GetElapsedTime() {

@@ -24,9 +24,12 @@ struct TSection {
 // Creation loads the section "Statistics" from the main and then the local configuration file
 // (each when given, that is when the object exists, whether or not its file is on disk yet) and
 // adds the stored numbers up; the process's file counters then continue from the stored totals.
-// Destruction saves: the six counters, with this run's time added, and "Version" go to the local
-// file, and the section is erased from the main file. Statistics written by older runs into the
-// main file therefore move to the local file on the first run that has both.
+// Destruction saves, under a lock between processes (a ".lock" file beside the local file): both
+// files are read again, this run's share (one run, its run time, the file counts since loading)
+// is added to what they hold now, the six counters and "Version" go to the local file, the
+// section is erased from the main file, and both files are written at once. Several instances
+// of the program saving at the same time therefore each add their run. Statistics written by
+// older runs into the main file move to the local file on the first run that has both.
 //
 // The configuration files must outlive this object; they are written when they are released.
 class TApplicationStatistics {
@@ -48,7 +51,8 @@ class TApplicationStatistics {
   std::uint64_t TotalElapsedTime() const noexcept { return FTotalElapsedTime; }
 
  private:
-  void Load(const TDIniFile& file);
+  // The counters stored in the two files, added up.
+  TSection Stored() const;
   void Save();
 
   TDIniFile* const FMainFile;
@@ -60,4 +64,5 @@ class TApplicationStatistics {
   std::atomic<std::uint64_t> FElapsedTime{0};
   std::uint64_t FTotalElapsedTime = 0;
   std::uint64_t FEarlierRunsInMs = 0;
+  TSection FStoredAtLoad;
 };

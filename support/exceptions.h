@@ -7,19 +7,51 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A piece of input as an error text shows it: every control byte (below 0x20, and DEL) written as
+// an escape (\t, \n, \r, \e or \xHH), so the text stays on one line and is shown whole.
+inline std::string EscapeControlBytes(std::string_view text) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      escaped += c;
+      continue;
+    }
+    switch (byte) {
+      case '\t': escaped += "\\t"; break;
+      case '\n': escaped += "\\n"; break;
+      case '\r': escaped += "\\r"; break;
+      case 0x1B: escaped += "\\e"; break;
+      default: escaped += {'\\', 'x', Digits[byte >> 4], Digits[byte & 15]};
+    }
+  }
+  return escaped;
+}
 
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  explicit Exception(const std::string& message) : std::runtime_error(WithoutNul(message)) {}
   Exception(const std::string& message, const Exception& inner)
-      : std::runtime_error(message), FInner(std::make_shared<Exception>(inner)) {}
+      : std::runtime_error(WithoutNul(message)), FInner(std::make_shared<Exception>(inner)) {}
   const std::string Message() const { return what(); }
   const Exception* InnerException() const noexcept { return FInner.get(); }
   // Name of the class, as the log writes it after a logged exception.
   virtual const char* ClassName() const noexcept { return "Exception"; }
 
  private:
+  // what() ends at the first NUL, so a NUL a message took over from input is shown escaped.
+  static std::string WithoutNul(const std::string& message) {
+    if (message.find('\0') == std::string::npos) return message;
+    std::string text;
+    for (const char c : message) text += c == '\0' ? std::string("\\x00") : std::string(1, c);
+    return text;
+  }
+
   std::shared_ptr<Exception> FInner;
 };
 
@@ -55,7 +87,7 @@ class EParseError : public Exception {
   static std::string JoinExpected(const std::vector<std::string>& expected);
   static std::string FormatMessage(const std::string& lead, const std::vector<std::string>& expected,
                                    const std::string& actual) {
-    return lead + " " + JoinExpected(expected) + " expected but token '" + actual + "' found.";
+    return lead + " " + JoinExpected(expected) + " expected but token '" + EscapeControlBytes(actual) + "' found.";
   }
 };
 

@@ -19,6 +19,8 @@ TEST(ConsoleE2E, StartsWithSplashAndInitialisationMessages) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Starting initialization sequence"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Enter 'help' for list of all commands."), lines.end());
   EXPECT_NE(run.Output.find("Initialization sequence done in 0."), std::string::npos) << run.Output;
+  // UTF-8 into a pipe as onto a terminal, only without colour.
+  EXPECT_NE(run.Output.find("Copyright \xC2\xA9 2026"), std::string::npos) << run.Output;
   EXPECT_EQ(run.Output.find('\x1b'), std::string::npos) << "no colour sequences into a pipe";
   EXPECT_TRUE(run.Errors.empty()) << run.Errors;
 }
@@ -46,12 +48,15 @@ TEST(ConsoleE2E, CommentsAndEmptyLinesAreSilent) {
 TEST(ConsoleE2E, UnknownCommandsAreReportedOnStandardError) {
   TempHome home;
   const std::pair<std::string, std::string> cases[] = {
-      {" help", UnknownPrefix + "' found."},            // a leading blank gives an empty name
-      {"exit", UnknownPrefix + "exit' found."},         // the engine console has no exit command
+      {" help", UnknownPrefix + "' found."},     // a leading blank gives an empty name
+      {"exit", UnknownPrefix + "exit' found."},  // the engine console has no exit command
       {"foo bar", UnknownPrefix + "foo' found."},
       {"about x", "Command About: No parameters required."},
       // trailing blanks stay in the parameters
       {"help about  ", "Command Help: " + UnknownPrefix + "about  ' found."},
+      // the whole line, control bytes shown escaped: a NUL does not end the text
+      {std::string("About\0x", 7), UnknownPrefix + "About\\x00x' found."},
+      {"help \x1b[2Jx\ty\x7f", "Command Help: " + UnknownPrefix + "\\e[2Jx\\ty\\x7F' found."},
   };
   for (const auto& [input, expected] : cases) {
     RunResult run = RunProgram(home, {}, input + "\n");
@@ -103,9 +108,11 @@ TEST(ConsoleE2E, StartupFileRunsBeforeStandardInput) {
 TEST(ConsoleE2E, StartupArgumentForms) {
   TempHome home;
   home.WriteFile("cmds.txt", "about\n");
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-startup:cmds.txt"}, {"-startup", "cmds.txt"}, {"/startup", "cmds.txt"},
-        {"startup", "cmds.txt"}, {"-STARTUP", "cmds.txt"}}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"-startup:cmds.txt"},
+                                                    {"-startup", "cmds.txt"},
+                                                    {"/startup", "cmds.txt"},
+                                                    {"startup", "cmds.txt"},
+                                                    {"-STARTUP", "cmds.txt"}}) {
     RunResult run = RunProgram(home, arguments, "");
     EXPECT_EQ(run.ExitCode, 0) << arguments[0] << run.Errors;
     EXPECT_NE(run.Output.find("Product Name=Quorlin"), std::string::npos) << arguments[0];
@@ -131,7 +138,7 @@ TEST(ConsoleE2E, MissingStartupFileIsFatal) {
 TEST(ConsoleE2E, RestartStartsTheProgramAgainWithTheSameArguments) {
   TempHome home;
   std::string startup = home.WriteFile("startup.txt", "about\n");
-  // Both processes write to the same pipe; it closes when the second one has ended too.
+  // The new start replaces the process: the output ends when it has ended too.
   RunResult run = RunProgram(home, {"-startup", startup}, "restart\n", 20s);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(Count(run.Output, "Starting initialization sequence"), 2) << run.Output;
@@ -181,10 +188,10 @@ TEST(ConsoleE2E, ColoursOnlyOnATerminal) {
   if (system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script(1) is not installed";
   RunResult run = RunProgram(home, {}, "", 10s);
   EXPECT_EQ(run.Output.find('\x1b'), std::string::npos);
-  platform::ChildProcess terminal({"/usr/bin/script", "-qfec", ProgramPath() + " -startup " +
-                                                                   home.WriteFile("q.txt", "about\nquit\n"),
-                                   "/dev/null"},
-                                  home.Environment(), home.Path());
+  platform::ChildProcess terminal(
+      {"/usr/bin/script", "-qfec", ProgramPath() + " -startup " + home.WriteFile("q.txt", "about\nquit\n"),
+       "/dev/null"},
+      home.Environment(), home.Path());
   std::string output = terminal.ReadAllOutput(10s);
   EXPECT_EQ(terminal.Wait(10s), 0);
   EXPECT_NE(output.find("\x1b["), std::string::npos) << output;
@@ -200,6 +207,7 @@ TEST(ConsoleE2E, HelpSwitchShowsArgumentsAndContinues) {
   EXPECT_EQ(run.ExitCode, 0) << run.Errors;
   EXPECT_NE(run.Output.find("Display this help."), std::string::npos) << run.Output;
   EXPECT_NE(run.Output.find("-startup <filename>"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("\xE2\x95\x94\xE2\x95\x90"), std::string::npos) << "double lines into a pipe";
   EXPECT_NE(run.Output.find("Product Name=Quorlin"), std::string::npos) << "the program goes on";
 }
 
@@ -214,9 +222,11 @@ TEST(ConsoleE2E, MinimizedIsAcceptedAndCheckedAsASwitch) {
 }
 
 TEST(ConsoleE2E, SignalsEndTheProgramNormallyAndAreLogged) {
-  const std::pair<int, const char*> cases[] = {{SIGINT, "Received Ctrl+C signal."},
-                                               {SIGTERM, "Received shutdown event."},
-                                               {SIGHUP, "Received close event."}};
+  const std::pair<int, const char*> cases[] = {
+      {SIGINT, "Received Ctrl+C signal."},
+      {SIGQUIT, "Received Ctrl+Break signal."},  // the terminal's Ctrl+Backslash
+      {SIGTERM, "Received shutdown event."},
+      {SIGHUP, "Received close event."}};
   for (const auto& [signalNumber, text] : cases) {
     TempHome home;
     std::vector<std::string> environment = home.Environment();

@@ -24,7 +24,11 @@ TEST(EngineConsoleE2E, BoardEvaluationStateAndTheirErrors) {
   EXPECT_TRUE(HasLine(run.Output, "Evaluation: 0.00 (White's view)"));
   EXPECT_TRUE(HasLine(run.Output, "Analyze Mode: true"));
   EXPECT_TRUE(HasLine(run.Output, "Infinite Analysis: false"));
-  EXPECT_NE(run.Output.find("|Aspiration Window Size|250"), std::string::npos) << run.Output;
+  EXPECT_NE(run.Output.find("\xE2\x95\x91"
+                            "Aspiration Window Size\xE2\x95\x91"
+                            "250"),
+            std::string::npos)
+      << run.Output;
   for (const char* error :
        {"Command Eval: No parameters required.", "Command Benchmark: Parse: 'basic' expected but token '' found.",
         "Command Benchmark: Parse: 'basic' expected but token 'full' found.",
@@ -53,7 +57,8 @@ TEST(EngineConsoleE2E, PerftRefusesDepthsBeyondTheStack) {
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
   const auto errors = Lines(run.Errors);
   ASSERT_EQ(errors.size(), 2u) << run.Errors;
-  for (const std::string& error : errors) EXPECT_NE(error.find("Perft depth must not exceed 1000."), std::string::npos) << error;
+  for (const std::string& error : errors)
+    EXPECT_NE(error.find("Perft depth must not exceed 1000."), std::string::npos) << error;
 }
 
 TEST(SlowEngineConsoleE2E, BenchmarkBasicGivesFiveScoresAndATotal) {

@@ -196,9 +196,9 @@ TEST(UciE2E, SetOptionTakesNamesAndValuesWithBlanksAndRefusesBadOnes) {
   session.Send("enginestate");
   ASSERT_TRUE(session.WaitFor("info string Analyze Mode:")) << session.Transcript();
   const std::string state = session.Transcript();
-  EXPECT_NE(state.find("|Book File             |" + books), std::string::npos) << state;
-  EXPECT_NE(state.find("|Contempt Value        |-15 "), std::string::npos) << state;
-  EXPECT_NE(state.find("|Show Current Move     |Disabled "), std::string::npos) << state;
+  EXPECT_NE(state.find("\u2551Book File             \u2551" + books), std::string::npos) << state;
+  EXPECT_NE(state.find("\u2551Contempt Value        \u2551-15 "), std::string::npos) << state;
+  EXPECT_NE(state.find("\u2551Show Current Move     \u2551Disabled "), std::string::npos) << state;
   EXPECT_EQ(session.CountLines("info string Error:"), static_cast<int>(std::size(errors))) << state;
   ExpectCleanEnd(session, 0);
 }

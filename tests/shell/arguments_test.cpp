@@ -110,17 +110,18 @@ TEST(Arguments, MinimizedSwitchForms) {
     const char* line;
     bool value;
   };
-  for (const Case& c : {Case{"prog -minimized", true}, Case{"prog -minimized 1", true},
-                        Case{"prog -minimized:TRUE", true}, Case{"prog -minimized false", false},
-                        Case{"prog -minimized 0", false}}) {
+  for (const Case& c :
+       {Case{"prog -minimized", true}, Case{"prog -minimized 1", true}, Case{"prog -minimized:TRUE", true},
+        Case{"prog -minimized false", false}, Case{"prog -minimized 0", false}}) {
     TApplicationArguments arguments;
     arguments.Table.Parse(c.line);
     EXPECT_TRUE(arguments.Minimized.GetExistsNoUsed()) << c.line;
     EXPECT_EQ(arguments.Minimized.GetValue(), c.value) << c.line;
   }
   TApplicationArguments arguments;
-  EXPECT_EQ(MessageOf<EParseError>([&] { arguments.Table.Parse("prog -minimized yes"); }),
-            "Argument 'minimized' is switch,  '{no value}', 'false', 'true', '0' or '1' expected but token 'yes' found.");
+  EXPECT_EQ(
+      MessageOf<EParseError>([&] { arguments.Table.Parse("prog -minimized yes"); }),
+      "Argument 'minimized' is switch,  '{no value}', 'false', 'true', '0' or '1' expected but token 'yes' found.");
   EXPECT_FALSE(arguments.Minimized.GetValue());
 }
 
@@ -134,7 +135,7 @@ TEST(Arguments, UnknownNameStopsAfterApplyingEarlierPairs) {
             "Unknown command-line parameter 'it''s'.");
 }
 
-TEST(Arguments, ArgvReadsBackAsGiven) {
+TEST(Arguments, ArgvItemsAreTakenAsTheyAre) {
   struct Case {
     std::vector<std::string> argv;
     std::vector<TArgumentPair> pairs;
@@ -152,11 +153,16 @@ TEST(Arguments, ArgvReadsBackAsGiven) {
       {{"quorlin", "-startup", "say \"hi\" \\there"}, {{"startup", "say \"hi\" \\there"}}},
       {{"quorlin", "-x"}, {{"x", ""}}},
       {{"quorlin", "/elsewhere"}, {{"elsewhere", ""}}},
+      // A backslash, a quotation mark or a blank at the end of an item is part of it.
+      {{"quorlin", "-startup", "a b\\", "-h"}, {{"startup", "a b\\"}, {"h", ""}}},
+      {{"quorlin", "-startup:a\\\"", "-h"}, {{"startup", "a\\\""}, {"h", ""}}},
+      {{"quorlin", "-startup", "x ", "-minimized"}, {{"startup", "x "}, {"minimized", ""}}},
+      {{"quorlin", "-", "x", "-startup", "-"}, {{"x", ""}, {"startup", ""}}},
   };
   TApplicationArguments arguments;
   for (const Case& c : cases) {
-    std::string line = arguments.Table.CommandLineFromArgv(c.argv);
-    EXPECT_EQ(SplitCommandLine(line), c.pairs) << line;
+    const std::vector<TArgumentPair> pairs = arguments.Table.PairsFromArgv(c.argv);
+    EXPECT_EQ(pairs, c.pairs) << (c.argv.size() > 1 ? c.argv[1] : "");
   }
 }
 
@@ -258,7 +264,8 @@ TEST(Arguments, DependenciesAndPreview) {
   table.Parse("prog");
   EXPECT_EQ(table.Check(), "");  // an absent argument misses nothing
   table.Parse("prog -book a");
-  EXPECT_EQ(table.Check(), "Argument \"book\" requires argument \"file\"\nArgument \"book\" requires argument \"log\"\n");
+  EXPECT_EQ(table.Check(),
+            "Argument \"book\" requires argument \"file\"\nArgument \"book\" requires argument \"log\"\n");
   table.Parse("prog -log -file f");
   EXPECT_EQ(table.Check(), "");
 
@@ -388,9 +395,9 @@ TEST(Arguments, ChangeHandlerRunsOnlyOnChange) {
     const char* value;
     std::size_t calls;
   };
-  const Step steps[] = {{&flag, "true", 1},  {&flag, "1", 0},      {&flag, "bad", 0},      {&text, "abc", 1},
-                        {&text, "abc", 0},   {&number, "5", 1},    {&number, "5", 0},      {&number, "11", 0},
-                        {&combo, "OFF", 1},  {&combo, "off", 0},   {&combo, "maybe", 0},   {&button, "", 1},
+  const Step steps[] = {{&flag, "true", 1}, {&flag, "1", 0},    {&flag, "bad", 0},    {&text, "abc", 1},
+                        {&text, "abc", 0},  {&number, "5", 1},  {&number, "5", 0},    {&number, "11", 0},
+                        {&combo, "OFF", 1}, {&combo, "off", 0}, {&combo, "maybe", 0}, {&button, "", 1},
                         {&button, "x", 1}};
   for (const Step& step : steps) {
     senders.clear();
@@ -523,8 +530,9 @@ TEST_F(FileArguments, DirectoryGetsTrailingSeparator) {
   EXPECT_EQ(MessageOf<EDirectoryNotFoundException>([&] { directory.SetValueFromString(missing); }),
             "Directory " + missing + "/ not found.");
   EXPECT_EQ(directory.GetValue(), missing + "/");
-  EXPECT_EQ(MessageOf<EDirectoryNotFoundException>([&] { directory.SetValueFromString((Folder / "book.bin").string()); }),
-            "Directory " + (Folder / "book.bin").string() + "/ not found.");
+  EXPECT_EQ(
+      MessageOf<EDirectoryNotFoundException>([&] { directory.SetValueFromString((Folder / "book.bin").string()); }),
+      "Directory " + (Folder / "book.bin").string() + "/ not found.");
 }
 
 // One thread sets values while another reads them: a reader sees the old or the new value whole.

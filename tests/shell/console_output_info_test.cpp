@@ -71,7 +71,7 @@ TEST(ConsoleOutputInfo, RedirectedConfirmationCancelsWithoutAsking) {
 TEST(ConsoleOutputInfo, ConfirmationRepeatsUntilACaptionMatches) {
   TScriptedAnswers script{{"maybe", "yes to all"}};
   TConsoleOutputInfo output(script.Reader());
-  TCaptureConsole console(/*terminal=*/true, true);
+  TCaptureConsole console(/*terminal=*/true);
   const TDlgButtons buttons = ButtonBit(TDlgBtn::mbNo) | ButtonBit(TDlgBtn::mbYesToAll) | ButtonBit(TDlgBtn::mbYes);
   EXPECT_EQ(output.Confirmation("Overwrite?", buttons), TDlgBtn::mbYesToAll);
   // Captions in value order, without the accelerator mark.
@@ -95,5 +95,5 @@ TEST(ConsoleOutputInfo, AddTableDrawsTheTable) {
   TCaptureConsole console(/*terminal=*/false);
   output.AddTable(table);
   TConsole::Flush();
-  EXPECT_EQ(console.Out, "+-+\n|x|\n+-+\n");
+  EXPECT_EQ(console.Out, "╔═╗\n║x║\n╚═╝\n");
 }

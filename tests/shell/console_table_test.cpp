@@ -6,9 +6,9 @@
 
 namespace {
 
-// The table as a redirected console of the given width receives it (text borders, no colour).
+// The table as a redirected console of the given width receives it (double lines, no colour).
 std::string Draw(const TTable& table, int consoleWidth = 256) {
-  TCaptureConsole console(/*terminal=*/false, /*utf8=*/true, consoleWidth);
+  TCaptureConsole console(/*terminal=*/false, consoleWidth);
   TConsoleTable(table).WriteToConsole();
   TConsole::Flush();
   return console.Out;
@@ -31,10 +31,11 @@ TEST(ConsoleTable, WrapLineCutsAfterTheLastWordThatFits) {
       {"one\ttwo", 4, {"one", "two"}},
       {"\xC4\x8D\xC4\x8D \xC5\xA1\xC5\xA1", 3, {"\xC4\x8D\xC4\x8D", "\xC5\xA1\xC5\xA1"}},  // counted in code points
   };
-  for (const auto& c : cases) EXPECT_EQ(TConsoleTable::WrapLine(c.line, c.width), c.expected) << c.line << " " << c.width;
+  for (const auto& c : cases)
+    EXPECT_EQ(TConsoleTable::WrapLine(c.line, c.width), c.expected) << c.line << " " << c.width;
 }
 
-TEST(ConsoleTable, DrawsHeaderAndRowsWithTextBorders) {
+TEST(ConsoleTable, DrawsHeaderAndRowsWithDoubleLines) {
   TTable table(2);
   table.AddHeaderRow({"Name", "Value"});
   table.AddRow({"a", "1"});
@@ -42,18 +43,16 @@ TEST(ConsoleTable, DrawsHeaderAndRowsWithTextBorders) {
   table.AddRow({"bb", "22"});
   table.Row(2)[0].HorizontalAlignment = THorizontalAlignment::haCenter;
   EXPECT_EQ(Draw(table),
-            "+----+-----+\n"
-            "|Name|Value|\n"
-            "+----+-----+\n"
-            "|a   |    1|\n"
-            "+----+-----+\n"
-            "| bb |22   |\n"
-            "+----+-----+\n");
+            "╔════╦═════╗\n"
+            "║Name║Value║\n"
+            "╠════╬═════╣\n"
+            "║a   ║    1║\n"
+            "╠════╬═════╣\n"
+            "║ bb ║22   ║\n"
+            "╚════╩═════╝\n");
 }
 
-TEST(ConsoleTable, EmptyTableDrawsOnlyItsFrame) {
-  EXPECT_EQ(Draw(TTable(3)), "++\n++\n");
-}
+TEST(ConsoleTable, EmptyTableDrawsOnlyItsFrame) { EXPECT_EQ(Draw(TTable(3)), "╔╗\n╚╝\n"); }
 
 TEST(ConsoleTable, NarrowsTheWidestColumnAndWrapsItsCells) {
   TTable table(2);
@@ -62,10 +61,10 @@ TEST(ConsoleTable, NarrowsTheWidestColumnAndWrapsItsCells) {
   // 21 + 1 + 3 columns of frame does not fit 20 - 1: the first column shrinks to 15, its text
   // wraps to two lines of 10 and the column fits them.
   EXPECT_EQ(Draw(table, 20),
-            "+----------+-+\n"
-            "|aaaaaaaaaa| |\n"
-            "|bbbbbbbbbb|x|\n"
-            "+----------+-+\n");
+            "╔══════════╦═╗\n"
+            "║aaaaaaaaaa║ ║\n"
+            "║bbbbbbbbbb║x║\n"
+            "╚══════════╩═╝\n");
 }
 
 TEST(ConsoleTable, NarrowingTakesTheFirstOfEquallyWideColumnsAndCutsLongWords) {
@@ -73,9 +72,9 @@ TEST(ConsoleTable, NarrowingTakesTheFirstOfEquallyWideColumnsAndCutsLongWords) {
   table.AddRow({"abcdefghij", "12345678"});
   // 10 + 8 + 3 must come down to 16: 10→9→8, then 8,8 → 7,8 → 7,7 → 6,7.
   EXPECT_EQ(Draw(table, 17),
-            "+------+-------+\n"
-            "|abcde\xC2\xBB|123456\xC2\xBB|\n"
-            "+------+-------+\n");
+            "╔══════╦═══════╗\n"
+            "║abcde\xC2\xBB║123456\xC2\xBB║\n"
+            "╚══════╩═══════╝\n");
 }
 
 TEST(ConsoleTable, VerticalAlignmentPlacesShortCells) {
@@ -84,12 +83,12 @@ TEST(ConsoleTable, VerticalAlignmentPlacesShortCells) {
   table.Row(0)[2].VerticalAlignment = TVerticalAlignment::vaCenter;
   table.Row(0)[3].VerticalAlignment = TVerticalAlignment::vaBottom;
   EXPECT_EQ(Draw(table),
-            "+-+-+-+-+\n"
-            "|1|t| | |\n"
-            "|2| |c| |\n"  // centre: (4 - 1) / 2 = 1 line down
-            "|3| | | |\n"
-            "|4| | |b|\n"
-            "+-+-+-+-+\n");
+            "╔═╦═╦═╦═╗\n"
+            "║1║t║ ║ ║\n"
+            "║2║ ║c║ ║\n"  // centre: (4 - 1) / 2 = 1 line down
+            "║3║ ║ ║ ║\n"
+            "║4║ ║ ║b║\n"
+            "╚═╩═╩═╩═╝\n");
 }
 
 TEST(ConsoleTable, HeaderIsOnGrayAndBodyOnBlack) {
@@ -97,22 +96,23 @@ TEST(ConsoleTable, HeaderIsOnGrayAndBodyOnBlack) {
   table.AddHeaderRow({"H"});
   table.AddRow({"b"});
   table.Row(1)[0].TextColor = ccLightGreen;
-  TCaptureConsole console(/*terminal=*/true, /*utf8=*/false);
-  TConsoleTable(table).WriteToConsole();
+  TCaptureConsole console(/*terminal=*/true);
+  TConsoleTable(table, std::make_unique<TTableBorderTextSet>()).WriteToConsole();
   const std::string borderOnGray = Ansi(0x8F), textOnGray = Ansi(0x87), borderOnBlack = Ansi(0x0F);
-  EXPECT_EQ(console.Out, borderOnGray + "+-+" + Reset() + "\n" +                                       //
-                             borderOnGray + "|" + Reset() + textOnGray + "H" + Reset() + borderOnGray + "|" + Reset() + "\n" +
-                             borderOnGray + "+-+" + Reset() + "\n" +  // the rule below a row takes its background
-                             borderOnBlack + "|" + Reset() + Ansi(0x0A) + "b" + Reset() + borderOnBlack + "|" + Reset() + "\n" +
-                             borderOnBlack + "+-+" + Reset() + "\n");
+  EXPECT_EQ(console.Out, borderOnGray + "+-+" + Reset() + "\n" +  //
+                             borderOnGray + "|" + Reset() + textOnGray + "H" + Reset() + borderOnGray + "|" + Reset() +
+                             "\n" + borderOnGray + "+-+" + Reset() +
+                             "\n" +  // the rule below a row takes its background
+                             borderOnBlack + "|" + Reset() + Ansi(0x0A) + "b" + Reset() + borderOnBlack + "|" +
+                             Reset() + "\n" + borderOnBlack + "+-+" + Reset() + "\n");
 }
 
-TEST(ConsoleTable, UnicodeTerminalGetsDoubleLines) {
+TEST(ConsoleTable, TerminalGetsDoubleLinesAsWell) {
   TTable table(2);
   table.AddRow({"a", "b"});
   table.AddRow({"c", "d"});
-  TCaptureConsole console(/*terminal=*/true, /*utf8=*/true);
-  TConsoleTable(table, std::make_unique<TTableBorderDoubleLineSet>()).WriteToConsole();
+  TCaptureConsole console(/*terminal=*/true);
+  TConsoleTable(table).WriteToConsole();
   std::string plain;  // the output without colour sequences
   for (std::size_t i = 0; i < console.Out.size(); ++i) {
     if (console.Out[i] == '\x1b')
@@ -121,8 +121,4 @@ TEST(ConsoleTable, UnicodeTerminalGetsDoubleLines) {
       plain += console.Out[i];
   }
   EXPECT_EQ(plain, "╔═╦═╗\n║a║b║\n╠═╬═╣\n║c║d║\n╚═╩═╝\n");
-  // Chosen by itself on such a terminal, text borders elsewhere.
-  console.Out.clear();
-  TConsoleTable(table).WriteToConsole();
-  EXPECT_NE(console.Out.find("╔"), std::string::npos);
 }

@@ -63,15 +63,11 @@ TEST(Console, ErrorLinesGoToStandardErrorAfterPendingOutput) {
   EXPECT_EQ(terminal.Err, Ansi(0x4F) + "failed" + Reset() + "\n");
 }
 
-TEST(Console, CopyrightSignNeedsAUnicodeTerminal) {
-  const struct {
-    bool terminal, utf8;
-    const char* expected;
-  } cases[] = {{true, true, "\xC2\xA9 2026 \xC2\xA9\n"}, {true, false, "(c) 2026 (c)\n"}, {false, true, "(c) 2026 (c)\n"}};
-  for (const auto& c : cases) {
-    TCaptureConsole console(c.terminal, c.utf8);
+TEST(Console, TextIsUtf8OnTerminalsAndPipesAlike) {
+  for (bool terminal : {true, false}) {
+    TCaptureConsole console(terminal);
     TConsole::WriteLine("\xC2\xA9 2026 \xC2\xA9");
-    EXPECT_EQ(console.Out, c.expected) << c.terminal << c.utf8;
+    EXPECT_EQ(console.Out, "\xC2\xA9 2026 \xC2\xA9\n") << terminal;
   }
 }
 
@@ -115,7 +111,7 @@ TEST(Console, SizeAndClearScreenFollowTheDevice) {
     TConsole::ClearScreen();
     EXPECT_EQ(console.Out, "");
   }
-  TCaptureConsole console(/*terminal=*/true, true, 100);
+  TCaptureConsole console(/*terminal=*/true, 100);
   EXPECT_EQ(TConsole::GetSize().width, 100);
   TConsole::ClearScreen();
   EXPECT_EQ(console.Out, "<clear>");
@@ -158,12 +154,12 @@ TEST(ConsoleText, InvalidUtf8CountsAsOneReplacedCodePointPerByte) {
   } cases[] = {
       {"abc", 3, "abc"},
       {"\xC3\xA9\xE2\x80\x93\xF0\x9F\x98\x80", 3, "\xC3\xA9\xE2\x80\x93\xF0\x9F\x98\x80"},  // 2, 3 and 4 bytes
-      {"\x80", 1, "\xEF\xBF\xBD"},                                                           // stray continuation
-      {"\xC0\xAF", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},                                           // overlong
-      {"\xED\xA0\x80", 3, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                           // surrogate
-      {"\xF4\x90\x80\x80", 4, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},           // above U+10FFFF
-      {"a\xE2\x80", 3, "a\xEF\xBF\xBD\xEF\xBF\xBD"},                                         // cut short
-      {"\xE2\x80x", 3, "\xEF\xBF\xBD\xEF\xBF\xBDx"},                                         // broken sequence
+      {"\x80", 1, "\xEF\xBF\xBD"},                                                          // stray continuation
+      {"\xC0\xAF", 2, "\xEF\xBF\xBD\xEF\xBF\xBD"},                                          // overlong
+      {"\xED\xA0\x80", 3, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                          // surrogate
+      {"\xF4\x90\x80\x80", 4, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},          // above U+10FFFF
+      {"a\xE2\x80", 3, "a\xEF\xBF\xBD\xEF\xBF\xBD"},                                        // cut short
+      {"\xE2\x80x", 3, "\xEF\xBF\xBD\xEF\xBF\xBDx"},                                        // broken sequence
   };
   for (const auto& c : cases) {
     EXPECT_EQ(utf8::Length(c.text), c.length) << c.text;

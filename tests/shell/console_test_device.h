@@ -7,16 +7,16 @@
 
 class TCaptureConsole : public TConsoleDevice {
  public:
-  TCaptureConsole(bool terminal, bool utf8 = true, int width = 256)
-      : FTerminal(terminal), FUtf8(utf8), FWidth(width) {
+  explicit TCaptureConsole(bool terminal, int width = 256) : FTerminal(terminal), FWidth(width) {
     FPrevious = TConsole::SetDevice(this);
   }
   ~TCaptureConsole() override { TConsole::SetDevice(FPrevious); }
 
   bool StdoutIsTerminal() const override { return FTerminal; }
   bool StderrIsTerminal() const override { return FTerminal; }
-  bool IsUtf8() const override { return FUtf8; }
-  platform::ConsoleSize Size() const override { return FTerminal ? platform::ConsoleSize{FWidth, 50} : platform::ConsoleSize{FWidth, 0}; }
+  platform::ConsoleSize Size() const override {
+    return FTerminal ? platform::ConsoleSize{FWidth, 50} : platform::ConsoleSize{FWidth, 0};
+  }
   void WriteStdout(std::string_view text) override { Out.append(text); }
   void WriteStderr(std::string_view text) override { Err.append(text); }
   void ClearScreen() override { Out += "<clear>"; }
@@ -26,7 +26,6 @@ class TCaptureConsole : public TConsoleDevice {
 
  private:
   bool FTerminal;
-  bool FUtf8;
   int FWidth;
   TConsoleDevice* FPrevious;
 };

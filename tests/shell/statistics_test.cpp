@@ -115,6 +115,27 @@ TEST(ApplicationStatistics, SectionMovesFromMainToLocalFile) {
   EXPECT_GE(local.ReadInteger("Statistics", "RunTime", 0), 60000);
 }
 
+// Two instances of the program at once (an engine playing itself): both load the same counters,
+// and each save adds its own run to what the files hold by then. Counters still in the main file
+// move once, not once per instance.
+TEST(ApplicationStatistics, OverlappingRunsEachAddTheirRun) {
+  TTestFolder folder;
+  GlobalFileStatistics.Set({});
+  WriteWholeFile(MainName(folder), "[Statistics]\nRunCount=4\nRunTime=60000\n");
+  auto first = std::make_unique<TSimulatedRun>(folder);
+  {
+    TSimulatedRun second(folder);
+    EXPECT_EQ(second.Statistics->Section().RunStatistics.Count, 5u);
+  }
+  EXPECT_EQ(TDIniFile(LocalName(folder)).ReadInteger("Statistics", "RunCount", 0), 5);
+  first.reset();
+  TDIniFile local(LocalName(folder));
+  EXPECT_EQ(local.ReadInteger("Statistics", "RunCount", 0), 6);
+  EXPECT_GE(local.ReadInteger("Statistics", "RunTime", 0), 60000);
+  EXPECT_LT(local.ReadInteger("Statistics", "RunTime", 0), 120000) << "the main file's time counted once";
+  EXPECT_FALSE(TDIniFile(MainName(folder)).SectionExists("Statistics"));
+}
+
 TEST(ApplicationStatistics, WithoutLocalFileNothingIsStored) {
   TTestFolder folder;
   TDIniFile main(MainName(folder));
