@@ -25,6 +25,8 @@ TQuorlinEngine::TQuorlinEngine() {
   FMyslitel->SetOptions(FCommonOptions.get());
   FMyslitel->SetStopManager(FStopManager.get());
   FMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
+  // The book asks the filter too, before the search is prepared.
+  FMyslitel->SetRootMoves(FRootMoves.get());
   FAspirationWindowSize = std::make_unique<TNumericalIntervalArgument>();
   FAspirationWindowSize->SetShortcut("Aspiration Window Size");
   FAspirationWindowSize->SetDescription("[centi pawn] Aspiration Window Size.");
@@ -95,10 +97,11 @@ void TQuorlinEngine::DoMove(const std::string& move) {
 
 void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int& sideToMove) {
   FinishEndedSearch();
-  TInternalEngine::SetPositionFromStringSpecific(text, sideToMove);
-  // An unknown piece letter raises before anything changes.
+  // An unknown piece letter raises before anything changes: the position, the record, the
+  // fifty-move counter and the root-move filter stay as they were.
   Tpozice pozice{};
   const std::string complaints = CtiFEN(text, pozice);
+  TInternalEngine::SetPositionFromStringSpecific(text, sideToMove);
   {
     std::lock_guard lock(FBoardLock);
     SmazPartii(FPartie);
@@ -285,7 +288,7 @@ TQuorlinEngine::TClocks TQuorlinEngine::Clocks() const {
     if (!irreversible) ++clocks.Halfmoves;
     VratTah(after, node->t2);
   }
-  if (!irreversible) clocks.Halfmoves += static_cast<int>(std::max<std::int64_t>(0, 100 - PultahuDoRemizy.load()));
+  if (!irreversible) clocks.Halfmoves += std::max<std::int64_t>(0, 100 - PultahuDoRemizy.load());
   // Move numbers count from the position set, taken as move 1.
   const bool blackStarted = (after.stav.b & bBilyTahne) == 0;
   clocks.Fullmove = 1 + (played + (blackStarted ? 1 : 0)) / 2;

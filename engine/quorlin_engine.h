@@ -10,6 +10,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,7 +65,7 @@ class TQuorlinEngine : public TInternalEngine {
   // The whole FEN of the engine's position; move numbers count from the position set.
   std::string FenOfPosition() const;
   struct TClocks {
-    int Halfmoves = 0;
+    std::int64_t Halfmoves = 0;
     int Fullmove = 1;
   };
   TClocks Clocks() const;
