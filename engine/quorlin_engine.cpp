@@ -1,11 +1,14 @@
 #include "engine/quorlin_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/ohodnot.h"
 #include "core/partie.h"
+#include "core/perft.h"
 #include "core/rutiny.h"
 #include "core/rychle.h"
 #include "support/exceptions.h"
@@ -143,8 +146,8 @@ std::uint64_t TQuorlinEngine::Perft(Tpozice& pozice, int depth) {
 
 void TQuorlinEngine::GetPerft(int depth) {
   // The walk recurses once per ply; a depth no walk could ever finish would only exhaust the stack.
-  if (depth > TMyslitel::MaxPly)
-    throw EArgumentOutOfRangeException("Perft depth must not exceed " + std::to_string(TMyslitel::MaxPly) + ".");
+  if (depth > MaxHloubkaPerftu)
+    throw EArgumentOutOfRangeException("Perft depth must not exceed " + std::to_string(MaxHloubkaPerftu) + ".");
   // The walk works on a copy: a search ending meanwhile may play its move on the engine's board.
   Tpozice pozice = Pozice();
   const auto start = std::chrono::steady_clock::now();
@@ -215,6 +218,39 @@ void TQuorlinEngine::CancelSearch() {
   FEngineThread->WaitFor();
   FEngineThread.reset();
   FDiscardBestMove.store(false, std::memory_order_release);
+}
+
+namespace {
+
+struct TQuorlinGame : TGameSnapshot {
+  Tpozice Pozice{};
+  std::vector<TTah2> Tahy;  // the game record, oldest move first
+  std::int64_t PultahuDoRemizy = 100;
+  int SideToMove = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
+  auto game = std::make_unique<TQuorlinGame>();
+  std::lock_guard lock(FBoardLock);
+  game->Pozice = FPozice;
+  for (PJednoPartie node = FPartie; node != nullptr; node = node->l) game->Tahy.push_back(node->t2);
+  std::reverse(game->Tahy.begin(), game->Tahy.end());
+  game->PultahuDoRemizy = PultahuDoRemizy.load();
+  game->SideToMove = SideToMove();
+  return game;
+}
+
+void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
+  const auto& game = dynamic_cast<const TQuorlinGame&>(snapshot);
+  FinishEndedSearch();
+  std::lock_guard lock(FBoardLock);
+  SmazPartii(FPartie);
+  for (const TTah2& tah : game.Tahy) PridejDoPartie(FPartie, tah);
+  FPozice = game.Pozice;
+  PultahuDoRemizy = game.PultahuDoRemizy;
+  SetSideToMove(game.SideToMove);
 }
 
 void TQuorlinEngine::Search() {

@@ -51,6 +51,8 @@ class TQuorlinEngine : public TInternalEngine {
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
+  std::unique_ptr<TGameSnapshot> SaveGame() const override;
+  void RestoreGame(const TGameSnapshot& snapshot) override;
   void BookMoves() override;
   int GetDefaultMoveCount() override { return 35; }
   void Undo() override;
