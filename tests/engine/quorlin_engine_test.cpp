@@ -169,6 +169,16 @@ TEST_F(QuorlinEngineTest, AnInfiniteSearchThatEndsByItselfHoldsItsMoveUntilStop)
   engine.Stop();
   EXPECT_EQ(Count("ShowBestMove"), 1u);
   EXPECT_EQ(engine.AnalysisInfo().BestMove(), "d1d8");
+  // A search that ended without a stop cause (no legal move) is not reported as aborted by a
+  // later stop or cancel either: it was no longer running.
+  engine.SetPositionFromString("8/8/8/8/8/4k3/4p3/4K3 w - - 0 1");
+  engine.Start();
+  ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  EXPECT_TRUE(engine.BestMoveHeld());
+  engine.Stop();
+  engine.CancelSearch();
+  EXPECT_EQ(Count("ShowBestMove"), 2u);
+  for (const std::string& info : output->Infos()) EXPECT_NE(info, "Stop Cause: User Abort");
 }
 
 TEST_F(QuorlinEngineTest, DestructionDuringASearchEndsItWithItsBestMove) {
