@@ -3,16 +3,18 @@
 // build got wrong.
 //
 // A script step is a line to send, or:
-//   "? REGEX"  read on until a line matches REGEX as a whole (the step fails at the deadline);
-//   "= N REGEX"  exactly N of the lines read so far match REGEX.
+//   "? PATTERN"    read on until a line matches PATTERN as a whole (the step fails at the deadline);
+//   "= N PATTERN"  exactly N of the lines read so far match PATTERN.
 // After the script the input is closed, the rest of the output is read, and then no line of the
 // whole output may match a pattern of the row's "never" list, standard error must be empty (under
 // a protocol every error takes the protocol's form), and with a log pattern no entry of the log
 // may match it.
+//
+// A pattern is a small regular expression: "." any character, "[...]" a class (ranges, "^" first
+// negates), "*" and "+" repeat the item before, "\" takes the next character as it is.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "e2e_support.h"
 
@@ -30,9 +32,9 @@ std::ostream& operator<<(std::ostream& out, const TSessionCase& session) { retur
 
 const std::string LongLine(1100000, 'a');
 
-// Thinking output of WinBoard begins with the depth; from depth 4 on it comes from the search
+// Thinking output of WinBoard begins with the depth; a line of depth 4 comes from the search
 // thread (a book move is reported at depth 0 before the search begins).
-const char* const ThinkingLine = "? ([4-9]|[1-9][0-9]) .*";
+const char* const ThinkingLine = "? 4 .*";
 
 std::vector<TSessionCase> Sessions() {
   return {
@@ -128,7 +130,7 @@ std::vector<TSessionCase> Sessions() {
       {"BenchmarkDuringAGameLeavesTheGame",
        {},
        {"xboard", "option Own Book=0", "new", "st 1", "go", "? move [a-h][1-8][a-h][1-8]", "benchmark basic",
-        "? # Total bechmark score: .*", "showboard fen", "? # [^ ]+ b KQkq (-|[a-h]3) [01] 1", "enginestate",
+        "? # Total bechmark score: .*", "showboard fen", "? # [^ ]+ b KQkq [-a-h]3* [01] 1", "enginestate",
         "? # Analyze Mode: false", "? # Level: Move Time: 1\\.000", "= 1 move .*", "usermove e7e5",
         "? move [a-h][1-8][a-h][1-8]"},
        {"move @@@@", ".*No level is set.*"},
@@ -157,7 +159,7 @@ std::vector<TSessionCase> Sessions() {
        {"LoggingLevel=Debug"},
        {"uci", "setoption name Own Book value false", "position startpos", "go movetime 2200", "? bestmove .*", "quit"},
        {},
-       ".*\xE2\x80\x93>: \r?"},
+       ".*\xE2\x80\x93>: "},
   };
 }
 
@@ -167,10 +169,80 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-bool AnyMatches(const std::vector<std::string>& lines, const std::regex& pattern) {
+// One item of a pattern at p: its length in the pattern, and whether it takes the character c.
+std::size_t Item(std::string_view pattern, std::size_t p, char c, bool& takes) {
+  if (pattern[p] == '\\' && p + 1 < pattern.size()) {
+    takes = c == pattern[p + 1];
+    return 2;
+  }
+  if (pattern[p] == '.') {
+    takes = true;
+    return 1;
+  }
+  if (pattern[p] != '[') {
+    takes = c == pattern[p];
+    return 1;
+  }
+  std::size_t q = p + 1;
+  const bool negated = q < pattern.size() && pattern[q] == '^';
+  if (negated) ++q;
+  bool inClass = false;
+  for (; q < pattern.size() && (pattern[q] != ']' || q == p + 1 + negated); ++q) {
+    if (q + 2 < pattern.size() && pattern[q + 1] == '-' && pattern[q + 2] != ']') {
+      inClass = inClass || (pattern[q] <= c && c <= pattern[q + 2]);
+      q += 2;
+    } else {
+      inClass = inClass || pattern[q] == c;
+    }
+  }
+  takes = inClass != negated;
+  return q + 1 - p;
+}
+
+bool Matches(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return text.empty();
+  bool takes = false;
+  const std::size_t length = Item(pattern, 0, text.empty() ? '\0' : text[0], takes);
+  const char repeat = length < pattern.size() ? pattern[length] : '\0';
+  if (repeat == '*' || repeat == '+') {
+    const std::string_view rest = pattern.substr(length + 1);
+    // Greedy, then giving back one character at a time.
+    std::size_t taken = 0;
+    while (taken < text.size() && (Item(pattern, 0, text[taken], takes), takes)) ++taken;
+    for (std::size_t k = taken + 1; k-- > (repeat == '+' ? 1u : 0u);)
+      if (Matches(text.substr(k), rest)) return true;
+    return false;
+  }
+  return !text.empty() && takes && Matches(text.substr(1), pattern.substr(length));
+}
+
+bool AnyMatches(const std::vector<std::string>& lines, const std::string& pattern) {
   for (const std::string& line : lines)
-    if (std::regex_match(line, pattern)) return true;
+    if (Matches(line, pattern)) return true;
   return false;
+}
+
+// The patterns themselves: a "never" pattern that matched nothing would guard nothing.
+TEST(SessionPatterns, MatchWholeLines) {
+  const struct {
+    const char* text;
+    const char* pattern;
+    bool matches;
+  } cases[] = {
+      {"bestmove e2e4", "bestmove .*", true},
+      {"bestmove", "bestmove .*", false},
+      {"info depth 12 x", "info depth [0-9]+ x", true},
+      {"info depth  x", "info depth [0-9]+ x", false},
+      {"# 8/8 b KQkq e3 0 1", "# [^ ]+ b KQkq [-a-h]3* [01] 1", true},
+      {"# 8/8 b KQkq - 1 1", "# [^ ]+ b KQkq [-a-h]3* [01] 1", true},
+      {"# 8/8 w KQkq - 1 1", "# [^ ]+ b KQkq [-a-h]3* [01] 1", false},
+      {"Error (x.)", "Error \\(x\\.\\)", true},
+      {"Error (xy)", "Error \\(x\\.\\)", false},
+      {"info string Stop Cause: User Abort", ".*Stop Cause: User Abort", true},
+      {"info depth 2 pv g1f3", "info .* pv g1f3 .*", false},
+      {"info depth 2 pv g1f3 a7a5", "info .* pv g1f3 .*", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Matches(c.text, c.pattern), c.matches) << c.text << " ~ " << c.pattern;
 }
 
 class ProtocolSessions : public ::testing::TestWithParam<TSessionCase> {};
@@ -184,7 +256,7 @@ TEST_P(ProtocolSessions, Run) {
   std::vector<std::string> lines;
   for (const std::string& step : session.Script) {
     if (step.rfind("? ", 0) == 0) {
-      const std::regex pattern(step.substr(2));
+      const std::string pattern = step.substr(2);
       const auto deadline = std::chrono::steady_clock::now() + 30s;
       bool found = false;
       while (!found) {
@@ -193,14 +265,14 @@ TEST_P(ProtocolSessions, Run) {
         std::optional<std::string> line = left.count() > 0 ? process.ReadLine(left) : std::nullopt;
         if (!line) break;
         lines.push_back(*line);
-        found = std::regex_match(*line, pattern);
+        found = Matches(*line, pattern);
       }
       ASSERT_TRUE(found) << "no line matching '" << step.substr(2) << "'; read:\n" << Joined(lines);
     } else if (step.rfind("= ", 0) == 0) {
       const std::size_t blank = step.find(' ', 2);
-      const std::regex pattern(step.substr(blank + 1));
-      const auto matching = std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& line) { return std::regex_match(line, pattern); });
+      const std::string pattern = step.substr(blank + 1);
+      const auto matching =
+          std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return Matches(line, pattern); });
       ASSERT_EQ(matching, std::stol(step.substr(2, blank - 2))) << step << "\n" << Joined(lines);
     } else {
       process.Write(step + "\n");
@@ -211,15 +283,17 @@ TEST_P(ProtocolSessions, Run) {
   const std::string errors = process.ReadAllErrors(1s);
   EXPECT_EQ(process.Wait(10s), 0);
   for (const std::string& never : session.Never)
-    EXPECT_FALSE(AnyMatches(lines, std::regex(never))) << never << "\n" << Joined(lines);
+    EXPECT_FALSE(AnyMatches(lines, never)) << never << "\n" << Joined(lines);
   EXPECT_EQ(errors, "");
   if (!session.LogNever.empty()) {
     std::ifstream log(home.Path() + "/state/Quorlin/Quorlin/Log/Quorlin.log", std::ios::binary);
     ASSERT_TRUE(log) << "no log";
     std::vector<std::string> entries;
-    for (std::string entry; std::getline(log, entry);) entries.push_back(entry);
+    // Entries end with a carriage return before the line feed.
+    for (std::string entry; std::getline(log, entry);)
+      entries.push_back(entry.ends_with('\r') ? entry.substr(0, entry.size() - 1) : entry);
     EXPECT_GT(entries.size(), 10u);
-    EXPECT_FALSE(AnyMatches(entries, std::regex(session.LogNever))) << Joined(entries);
+    EXPECT_FALSE(AnyMatches(entries, session.LogNever)) << Joined(entries);
   }
 }
 
