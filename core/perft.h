@@ -5,6 +5,10 @@
 
 #include "core/coty.h"
 
+// The deepest walk there is: the walk recurses once per ply, and a depth no walk could ever
+// finish would only exhaust the stack. The engine's own perft has the same limit.
+constexpr int MaxHloubkaPerftu = 1000;
+
 // Walks the tree to the depth and returns the leaf count: the sum of the sizes of the move
 // lists GenerujTahy produces for the positions at depth - 1 (for depth 1 or less, the size of
 // the root's list). The position is the same afterwards, also when generation raises.

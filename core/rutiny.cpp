@@ -49,7 +49,11 @@ std::string Znak(std::string_view text, std::size_t pozice) {
   if (prvni >= 0xF0) delka = 4;
   else if (prvni >= 0xE0) delka = 3;
   else if (prvni >= 0xC0) delka = 2;
-  return std::string(text.substr(pozice, delka));
+  // A sequence cut short ends before the first byte that does not continue it.
+  std::size_t konec = pozice + 1;
+  while (konec < text.size() && konec < pozice + delka && (static_cast<unsigned char>(text[konec]) & 0xC0) == 0x80)
+    ++konec;
+  return std::string(text.substr(pozice, konec - pozice));
 }
 
 [[noreturn]] void NeznamePismeno(const std::string& pismeno) {
@@ -58,10 +62,13 @@ std::string Znak(std::string_view text, std::size_t pozice) {
 
 bool JeMezera(char znak) { return znak == ' ' || znak == '\t'; }
 bool JeCislice(char znak) { return znak >= '0' && znak <= '9'; }
-// Letters, the underscore and every non-ASCII character form the letter class.
-bool JePismeno(char znak) {
-  const auto kod = static_cast<unsigned char>(znak);
-  return (kod >= 'A' && kod <= 'Z') || (kod >= 'a' && kod <= 'z') || kod == '_' || kod >= 0x80;
+// The character at text[pozice] belongs to the letter class: A-Z, a-z, the underscore and every
+// character above U+00FF. U+0080-U+00FF (two-byte sequences led by C2 or C3) and bytes that
+// start no valid sequence are classes of their own, like the other ASCII characters.
+bool JePismeno(std::string_view text, std::size_t pozice) {
+  const auto kod = static_cast<unsigned char>(text[pozice]);
+  if (kod < 0x80) return (kod >= 'A' && kod <= 'Z') || (kod >= 'a' && kod <= 'z') || kod == '_';
+  return kod >= 0xC4 && kod <= 0xF4;
 }
 char Velke(char znak) { return znak >= 'a' && znak <= 'z' ? static_cast<char>(znak - 32) : znak; }
 
@@ -118,7 +125,9 @@ TTah1 TextNaTah(std::string_view text, bool cerny) {
   return tah;
 }
 
-static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice) {
+// Reads the fields into the position and the fifty-move counter into pultahu; the caller stores
+// the counter only when the reading did not raise.
+static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64_t& pultahu) {
   std::string zpravy;
   auto zprava = [&](const std::string& radek) { zpravy += radek + "\n"; };
   std::size_t pos = 0;
@@ -131,7 +140,7 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice) {
   // 1. Reset.
   pozice = Tpozice{};
   pozice.stav.mimoch = ZadnyMimochod;
-  PultahuDoRemizy = 100;
+  pultahu = 100;
   preskocMezery();
   if (pos + 1 >= delka) return zpravy;
 
@@ -153,7 +162,7 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice) {
     } else if (znak == '?' || znak == '-') {
       ++sloupec;
       ++pos;
-    } else if (JePismeno(znak)) {
+    } else if (JePismeno(text, pos)) {
       if (static_cast<unsigned char>(znak) >= 0x80) NeznamePismeno(Znak(text, pos));
       const std::int8_t druh = PismenoNaFiguru(znak);
       if (sloupec < 8) pozice.sch[sloupec * 8 + rada] = Velke(znak) == znak ? druh : static_cast<std::int8_t>(-druh);
@@ -195,7 +204,7 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice) {
   preskocMezery();
   if (pos < delka && text[pos] == '-') {
     ++pos;
-  } else if (pos < delka && JePismeno(text[pos])) {
+  } else if (pos < delka && JePismeno(text, pos)) {
     if (pos + 1 == delka) return zpravy;
     const char soubor = Velke(text[pos]);
     if (soubor >= 'A' && soubor <= 'H') pozice.stav.mimoch = static_cast<std::int8_t>(soubor - 'A');
@@ -203,7 +212,7 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice) {
     pos += 2;
   } else {
     zprava("ep square expected");
-    ++pos;
+    if (pos < delka) pos += Znak(text, pos).size();
   }
 
   // 6. Halfmove clock.
@@ -211,7 +220,7 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice) {
   preskocMezery();
   if (konec()) return zpravy;
   if (JeCislice(text[pos])) {
-    PultahuDoRemizy = 100 - CtiCislo(text, pos);
+    pultahu = 100 - CtiCislo(text, pos);
     ++pos;
   }
 
@@ -252,7 +261,10 @@ static void OpravStav(Tpozice& pozice) noexcept {
 }
 
 std::string CtiFEN(std::string_view text, Tpozice& pozice) {
-  std::string zpravy = CtiPoleFEN(text, pozice);
+  // A text refused for an unknown piece letter leaves the counter of the position kept so far.
+  std::int64_t pultahu = 100;
+  std::string zpravy = CtiPoleFEN(text, pozice, pultahu);
+  PultahuDoRemizy = pultahu;
   OpravStav(pozice);
   return zpravy;
 }

@@ -45,7 +45,8 @@ TTah1 TextNaTah(std::string_view text, bool cerny);
 // square ("-" when none). A board byte that is no piece code is written as "?".
 std::string PoziceNaFEN(const Tpozice& pozice);
 // Fills the position (and PultahuDoRemizy) from a FEN text; returns the complaints, one line
-// each, every line ended by a line feed, empty when the text was read without complaint. Castling
+// each, every line ended by a line feed, empty when the text was read without complaint. An
+// unknown piece letter raises and leaves PultahuDoRemizy as it was. Castling
 // rights without the king and the rook on their first squares, and an en-passant file without the
 // pawn that has just advanced, are dropped without complaint.
 std::string CtiFEN(std::string_view text, Tpozice& pozice);

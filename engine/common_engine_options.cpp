@@ -68,6 +68,9 @@ TCommonEngineOptions::TCommonEngineOptions() {
                                       OverheadAdvice,
                                   0, 120000, 2500);
   FShowCurrLine = Switch("UCI_ShowCurrLine", "Send current search line every second.", false);
+  // A running search follows the switch through the searcher's flag.
+  FShowCurrLine->SetOnChange([this](TCustomArgument&) { SetSearchShowCurrLine(FShowCurrLine->GetValue()); });
+  SetSearchShowCurrLine(FShowCurrLine->GetValue());
 }
 
 std::vector<TCustomArgument*> TCommonEngineOptions::GetOptions() const {

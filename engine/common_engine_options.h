@@ -20,7 +20,6 @@ class TCommonEngineOptions : public TSearchOptions {
   void AddTo(TArguments& table) const;
 
   // What the searcher reads.
-  bool SearchShowCurrLine() override { return FShowCurrLine->GetValue(); }
   std::int64_t SearchContempt() override { return FContemptValue->GetValue(); }
   bool SearchRandomPlay() override { return FRandomPlay->GetValue(); }
   std::int64_t SearchRandomValue() override { return FRandomValue->GetValue(); }

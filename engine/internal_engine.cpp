@@ -115,11 +115,12 @@ void TInternalEngine::SetGameVariant(TGameVariant* variant) {
 }
 
 void TInternalEngine::DoBestMove() {
-  // Step 1. From here on a new search may start.
+  // Step 1. From here on a new search may start, and nothing is left to abort.
+  FStopManager->Finish();
   FOneSecondTimer->SetEnabled(false);
   if (FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) FAnalysisInfo->ElapsedTimeStopwatch().Stop();
-  // A cancelled search says nothing and plays nothing.
-  if (FDiscardBestMove.load()) return;
+  // A cancelled or quiet search says nothing and plays nothing.
+  if (FDiscardBestMove.load() || FQuietBestMove.load()) return;
   // Step 2. An infinite search that ended by itself waits for "stop" when asked to.
   // Stop sets its flag before it looks for a held move, and this side holds before it looks at the
   // flag, so one of the two reports the move.

@@ -32,6 +32,13 @@ class TOneSecondTimer : public TKwThreadTimer {
   TInternalEngine* FInternalEngine = nullptr;
 };
 
+// The game as an engine holds it (its board, game record and side to move), saved by whatever
+// borrows the board for positions of its own, such as the benchmark.
+class TGameSnapshot {
+ public:
+  virtual ~TGameSnapshot() = default;
+};
+
 enum class TOpponentType { otComputer, otHuman };
 
 struct TOpponent {
@@ -76,6 +83,11 @@ class TInternalEngine : public TCommonEngine {
   virtual void CancelSearch() = 0;
   // Waits for a search that has been told to stop (or has reached its limit) and is ending.
   virtual void WaitForStoppingSearch() {}
+  // The game as it stands, and the game put back as it was saved (no search may run).
+  virtual std::unique_ptr<TGameSnapshot> SaveGame() const = 0;
+  virtual void RestoreGame(const TGameSnapshot& snapshot) = 0;
+  // While set, a search reports its progress but neither announces nor plays its best move.
+  void SetQuietBestMove(bool value) noexcept { FQuietBestMove.store(value); }
 
   // Calls the output's AcceptDraw when the draw manager accepts draws.
   void OpponentRequireDraw();
@@ -104,6 +116,7 @@ class TInternalEngine : public TCommonEngine {
   TOpponent FOpponent;
   // Set while CancelSearch waits: DoBestMove then reports and plays nothing.
   std::atomic<bool> FDiscardBestMove{false};
+  std::atomic<bool> FQuietBestMove{false};
   std::atomic<bool> FHoldInfiniteBestMove{false};
   std::atomic<bool> FBestMoveHeld{false};
   std::atomic<bool> FStopRequested{false};  // Stop was called since the search began

@@ -1,11 +1,14 @@
 #include "engine/quorlin_engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/ohodnot.h"
 #include "core/partie.h"
+#include "core/perft.h"
 #include "core/rutiny.h"
 #include "core/rychle.h"
 #include "support/exceptions.h"
@@ -25,6 +28,8 @@ TQuorlinEngine::TQuorlinEngine() {
   FMyslitel->SetOptions(FCommonOptions.get());
   FMyslitel->SetStopManager(FStopManager.get());
   FMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
+  // The book asks the filter too, before the search is prepared.
+  FMyslitel->SetRootMoves(FRootMoves.get());
   FAspirationWindowSize = std::make_unique<TNumericalIntervalArgument>();
   FAspirationWindowSize->SetShortcut("Aspiration Window Size");
   FAspirationWindowSize->SetDescription("[centi pawn] Aspiration Window Size.");
@@ -95,10 +100,11 @@ void TQuorlinEngine::DoMove(const std::string& move) {
 
 void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int& sideToMove) {
   FinishEndedSearch();
-  TInternalEngine::SetPositionFromStringSpecific(text, sideToMove);
-  // An unknown piece letter raises before anything changes.
+  // An unknown piece letter raises before anything changes: the position, the record, the
+  // fifty-move counter and the root-move filter stay as they were.
   Tpozice pozice{};
   const std::string complaints = CtiFEN(text, pozice);
+  TInternalEngine::SetPositionFromStringSpecific(text, sideToMove);
   {
     std::lock_guard lock(FBoardLock);
     SmazPartii(FPartie);
@@ -140,8 +146,8 @@ std::uint64_t TQuorlinEngine::Perft(Tpozice& pozice, int depth) {
 
 void TQuorlinEngine::GetPerft(int depth) {
   // The walk recurses once per ply; a depth no walk could ever finish would only exhaust the stack.
-  if (depth > TMyslitel::MaxPly)
-    throw EArgumentOutOfRangeException("Perft depth must not exceed " + std::to_string(TMyslitel::MaxPly) + ".");
+  if (depth > MaxHloubkaPerftu)
+    throw EArgumentOutOfRangeException("Perft depth must not exceed " + std::to_string(MaxHloubkaPerftu) + ".");
   // The walk works on a copy: a search ending meanwhile may play its move on the engine's board.
   Tpozice pozice = Pozice();
   const auto start = std::chrono::steady_clock::now();
@@ -212,6 +218,39 @@ void TQuorlinEngine::CancelSearch() {
   FEngineThread->WaitFor();
   FEngineThread.reset();
   FDiscardBestMove.store(false, std::memory_order_release);
+}
+
+namespace {
+
+struct TQuorlinGame : TGameSnapshot {
+  Tpozice Pozice{};
+  std::vector<TTah2> Tahy;  // the game record, oldest move first
+  std::int64_t PultahuDoRemizy = 100;
+  int SideToMove = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
+  auto game = std::make_unique<TQuorlinGame>();
+  std::lock_guard lock(FBoardLock);
+  game->Pozice = FPozice;
+  for (PJednoPartie node = FPartie; node != nullptr; node = node->l) game->Tahy.push_back(node->t2);
+  std::reverse(game->Tahy.begin(), game->Tahy.end());
+  game->PultahuDoRemizy = PultahuDoRemizy.load();
+  game->SideToMove = SideToMove();
+  return game;
+}
+
+void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
+  const auto& game = dynamic_cast<const TQuorlinGame&>(snapshot);
+  FinishEndedSearch();
+  std::lock_guard lock(FBoardLock);
+  SmazPartii(FPartie);
+  for (const TTah2& tah : game.Tahy) PridejDoPartie(FPartie, tah);
+  FPozice = game.Pozice;
+  PultahuDoRemizy = game.PultahuDoRemizy;
+  SetSideToMove(game.SideToMove);
 }
 
 void TQuorlinEngine::Search() {
@@ -285,7 +324,7 @@ TQuorlinEngine::TClocks TQuorlinEngine::Clocks() const {
     if (!irreversible) ++clocks.Halfmoves;
     VratTah(after, node->t2);
   }
-  if (!irreversible) clocks.Halfmoves += static_cast<int>(std::max<std::int64_t>(0, 100 - PultahuDoRemizy.load()));
+  if (!irreversible) clocks.Halfmoves += std::max<std::int64_t>(0, 100 - PultahuDoRemizy.load());
   // Move numbers count from the position set, taken as move 1.
   const bool blackStarted = (after.stav.b & bBilyTahne) == 0;
   clocks.Fullmove = 1 + (played + (blackStarted ? 1 : 0)) / 2;

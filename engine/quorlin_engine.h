@@ -10,6 +10,7 @@
 #pragma once
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,8 @@ class TQuorlinEngine : public TInternalEngine {
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
+  std::unique_ptr<TGameSnapshot> SaveGame() const override;
+  void RestoreGame(const TGameSnapshot& snapshot) override;
   void BookMoves() override;
   int GetDefaultMoveCount() override { return 35; }
   void Undo() override;
@@ -64,7 +67,7 @@ class TQuorlinEngine : public TInternalEngine {
   // The whole FEN of the engine's position; move numbers count from the position set.
   std::string FenOfPosition() const;
   struct TClocks {
-    int Halfmoves = 0;
+    std::int64_t Halfmoves = 0;
     int Fullmove = 1;
   };
   TClocks Clocks() const;

@@ -79,3 +79,15 @@ bool TRootMoves::ExcludeAllMode() const {
   std::lock_guard lock(FLock);
   return FExcludeAllMode;
 }
+
+TRootMoves::TState TRootMoves::State() const {
+  std::lock_guard lock(FLock);
+  return {FExcludeAllMode, FIncludeList.Items(), FExcludeList.Items()};
+}
+
+void TRootMoves::SetState(const TState& state) {
+  std::lock_guard lock(FLock);
+  FExcludeAllMode = state.ExcludeAllMode;
+  FIncludeList.SetItems(state.Included);
+  FExcludeList.SetItems(state.Excluded);
+}

@@ -6,6 +6,7 @@
 #pragma once
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/search_link.h"
@@ -28,6 +29,15 @@ class TRootMoves : public TSearchRootMoves {
   std::string GetIncludedMoves() const;
   bool ExcludeAllMode() const;
 
+  // The whole filter, to be put back later.
+  struct TState {
+    bool ExcludeAllMode = false;
+    std::vector<std::string> Included;
+    std::vector<std::string> Excluded;
+  };
+  TState State() const;
+  void SetState(const TState& state);
+
  private:
   // A sorted list of texts compared without regard to case.
   class TSortedList {
@@ -38,6 +48,7 @@ class TRootMoves : public TSearchRootMoves {
     void Clear() { FItems.clear(); }
     bool Empty() const { return FItems.empty(); }
     const std::vector<std::string>& Items() const { return FItems; }
+    void SetItems(std::vector<std::string> items) { FItems = std::move(items); }  // sorted already
 
    private:
     std::vector<std::string>::const_iterator Find(const std::string& text) const;

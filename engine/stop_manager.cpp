@@ -10,6 +10,7 @@ static_assert(sizeof(std::atomic<TStopCause>) == 1 && std::atomic<TStopCause>::i
 
 void TStopManager::Start() {
   FCause.store(TStopCause::scNone, std::memory_order_relaxed);
+  FRunning.store(true, std::memory_order_relaxed);
   FMaxDepth.Set(FLevelMaxDepth.Get());
   FLevel = FLevelManager != nullptr ? FLevelManager->MyLevel() : nullptr;
   // A level set after SetAnalysisInfo still learns which search it judges.
@@ -29,6 +30,7 @@ void TStopManager::Abort() {
   // The cause is set and reported inside one output block. A search that sees the cause ends with
   // its best move, which needs the same block lock, so the report never follows the best move.
   auto abort = [this] {
+    if (!FRunning.load(std::memory_order_relaxed)) return;
     TStopCause expected = TStopCause::scNone;
     if (FCause.compare_exchange_strong(expected, TStopCause::scUserAbort, std::memory_order_relaxed))
       Tell(std::string("Stop Cause: ") + StopCauseText(TStopCause::scUserAbort));

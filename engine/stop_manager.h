@@ -27,7 +27,9 @@ class TStopManager : public TSearchStopManager {
 
   // Arms the manager for a search: no cause, the outside depth limit, the current own level.
   void Start();
-  // Sets scUserAbort unless a cause is already set.
+  // The search has ended (before its best move is reported): a later Abort finds nothing to stop.
+  void Finish() noexcept { FRunning.store(false, std::memory_order_relaxed); }
+  // Sets scUserAbort unless a cause is already set or no search runs.
   void Abort();
 
   // The node test: the node-rate limit, then the level's node test; then the node count at which
@@ -77,4 +79,7 @@ class TStopManager : public TSearchStopManager {
   TRelaxedAtomic<double> FLimitNodesPerSecond{0.0};
   // The own level of the running search, held from Start until the next Start.
   std::shared_ptr<TCustomLevel> FLevel;
+  // From Start to Finish. Abort tests it inside the output block that the best move needs too,
+  // so a search that ends by itself is never reported as aborted after its best move.
+  std::atomic<bool> FRunning{false};
 };

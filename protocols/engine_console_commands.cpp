@@ -59,45 +59,67 @@ void TBenchmarkCommand::Execute(const std::string& parameters) {
   // Step 1.
   TEngineCommand::Execute(parameters);
   if (Lowercase(parameters) != "basic") throw EParseError({"basic"}, parameters);
-  TEngineOutput& output = *FInternalEngine->Output();
-  TAnalysisInfo& info = FInternalEngine->AnalysisInfo();
-  TLevelManager& levels = FInternalEngine->LevelManager();
-  // Step 2.
-  output.TellGUIInfo("Testing, please wait " + std::to_string(5 * MoveTimeSeconds) + " seconds\xE2\x80\xA6");
-  // Step 3. A level of exactly three seconds per position.
-  auto level = std::make_shared<TMoveTimeLevel>();
-  level->SetValueType(TLevelValueType::lvtEqual);
-  level->SetValue(MillisecondsToTimeSpan(1000 * MoveTimeSeconds));
-  level->SetAnalysisInfo(&info);
-  levels.SetMyLevel(level);
-  levels.SetInfiniteAnalysis(false);
-  // Step 7. The level is released however the benchmark ends. The benchmark measures the search,
-  // so the opening book, which would answer the start position at once, is off meanwhile.
-  TSwitchArgument& ownBook = FInternalEngine->CommonOptions().OwnBook();
-  struct TRestore {
-    TLevelManager& levels;
-    TSwitchArgument& ownBook;
-    bool bookWasOn;
-    ~TRestore() {
-      levels.SetMyLevel(nullptr);
-      ownBook.SetValue(bookWasOn);
-    }
-  } restore{levels, ownBook, ownBook.GetValue()};
+  TInternalEngine& engine = *FInternalEngine;
+  TEngineOutput& output = *engine.Output();
+  TAnalysisInfo& info = engine.AnalysisInfo();
+  TLevelManager& levels = engine.LevelManager();
+  // A benchmark never disturbs a search: while one runs (or holds its best move for "stop") it
+  // refuses before it changes anything. One told to stop is only ending.
+  engine.WaitForStoppingSearch();
+  if (info.ElapsedTimeStopwatch().GetIsRunning() || engine.BestMoveHeld())
+    throw EInvalidOperation("Engine is running.");
+  // The game, the level, the analysis mode and the root-move filter are put back afterwards, so
+  // a benchmark in the middle of a game leaves the game as it was. Its searches announce and
+  // play no move. The opening book, which would answer the start position at once, is off
+  // meanwhile: the benchmark measures the search.
+  const std::unique_ptr<TGameSnapshot> game = engine.SaveGame();
+  const std::shared_ptr<TCustomLevel> savedLevel = levels.MyLevel();
+  const bool savedInfinite = levels.InfiniteAnalysis();
+  const TRootMoves::TState savedRootMoves = engine.RootMoves().State();
+  TSwitchArgument& ownBook = engine.CommonOptions().OwnBook();
+  const bool savedOwnBook = ownBook.GetValue();
+  auto restore = [&] {
+    // A search still running after its time says nothing either.
+    engine.CancelSearch();
+    engine.SetQuietBestMove(false);
+    ownBook.SetValue(savedOwnBook);
+    levels.SetMyLevel(savedLevel);
+    levels.SetInfiniteAnalysis(savedInfinite);
+    engine.RestoreGame(*game);
+    engine.RootMoves().SetState(savedRootMoves);
+  };
+  engine.SetQuietBestMove(true);
   ownBook.SetValue(false);
-  // Steps 4-6.
-  std::uint64_t totalNodes = 0;
-  double totalSeconds = 0;
-  for (int i = 0; i < 5; ++i) {
-    FInternalEngine->SetPositionFromString(Positions[i]);
-    FInternalEngine->Start();
-    FInternalEngine->WaitForCalculationDone(1000 * MoveTimeSeconds + 1000);
-    const std::uint64_t nodes = info.Nodes();
-    const double seconds = TimeSpanToSeconds(static_cast<TTimeSpan>(info.ElapsedTimeStopwatch().GetElapsed()));
-    output.TellGUIInfo("Bechmark score " + std::to_string(i + 1) + ": " + FormatThousands(NodeRate(nodes, seconds)));
-    totalNodes += nodes;
-    totalSeconds += seconds;
+  try {
+    // Step 2.
+    output.TellGUIInfo("Testing, please wait " + std::to_string(5 * MoveTimeSeconds) + " seconds\xE2\x80\xA6");
+    // Step 3. A level of exactly three seconds per position.
+    auto level = std::make_shared<TMoveTimeLevel>();
+    level->SetValueType(TLevelValueType::lvtEqual);
+    level->SetValue(MillisecondsToTimeSpan(1000 * MoveTimeSeconds));
+    level->SetAnalysisInfo(&info);
+    levels.SetMyLevel(level);
+    levels.SetInfiniteAnalysis(false);
+    // Steps 4-6.
+    std::uint64_t totalNodes = 0;
+    double totalSeconds = 0;
+    for (int i = 0; i < 5; ++i) {
+      engine.SetPositionFromString(Positions[i]);
+      engine.Start();
+      engine.WaitForCalculationDone(1000 * MoveTimeSeconds + 1000);
+      const std::uint64_t nodes = info.Nodes();
+      const double seconds = TimeSpanToSeconds(static_cast<TTimeSpan>(info.ElapsedTimeStopwatch().GetElapsed()));
+      output.TellGUIInfo("Bechmark score " + std::to_string(i + 1) + ": " + FormatThousands(NodeRate(nodes, seconds)));
+      totalNodes += nodes;
+      totalSeconds += seconds;
+    }
+    output.TellGUIInfo("Total bechmark score: " + FormatThousands(NodeRate(totalNodes, totalSeconds)));
+  } catch (...) {
+    // Step 7: everything as it was, however the benchmark ends.
+    restore();
+    throw;
   }
-  output.TellGUIInfo("Total bechmark score: " + FormatThousands(NodeRate(totalNodes, totalSeconds)));
+  restore();
 }
 
 TPerftCommand::TPerftCommand() : TEngineCommand("TPerftCommand") {

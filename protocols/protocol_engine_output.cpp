@@ -4,7 +4,9 @@
 #include "shell/log.h"
 
 void TLoggedEngineOutput::StopWrite() {
-  if (!GlobalLogs(TMessageLevel::mlDebug)) return;
+  // A block that wrote nothing (an outer block whose inner ones were logged already, or a tick
+  // with nothing to say) leaves no entry.
+  if (FText.empty() || !GlobalLogs(TMessageLevel::mlDebug)) return;
   LogOutputBlock(FText);
   FText.clear();
 }

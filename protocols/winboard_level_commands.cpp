@@ -12,16 +12,17 @@
 
 namespace {
 
-TTimeSpan SecondsToTimeSpan(double seconds) { return MillisecondsToTimeSpan(std::llround(seconds * 1000)); }
-
-// A clock figure of "level": a duration when it holds ":", else an expression in the unit.
-double ReadLevelSeconds(const std::string& word, double unitSeconds, double defaultValue, double maximum) {
-  if (word.find(':') != std::string::npos) {
-    const double seconds = ReadDuration(word);
-    CheckValueRange(seconds / unitSeconds, 0, maximum);
-    return seconds;
+// A time figure: a duration ("1:30" is 90 seconds whatever the unit) when it holds ":", else an
+// expression in the unit. The range is given in the unit.
+TTimeSpan ReadTime(const std::string& text, std::int64_t unitMilliseconds, double defaultValue, double minimum,
+                   double maximum) {
+  if (text.find(':') != std::string::npos) {
+    const double seconds = ReadDuration(text);
+    CheckValueRange(seconds * 1000 / static_cast<double>(unitMilliseconds), minimum, maximum);
+    return MillisecondsToTimeSpan(std::llround(seconds * 1000));
   }
-  return ReadExpression(word, defaultValue, 0, maximum) * unitSeconds;
+  const double value = ReadExpression(text, defaultValue, minimum, maximum);
+  return MillisecondsToTimeSpan(std::llround(value * static_cast<double>(unitMilliseconds)));
 }
 
 // "Parse: '<label>' expected but token '' found." for a missing parameter.
@@ -49,10 +50,10 @@ void TLevelCommand::Execute(const std::string& parameters) {
   level->SetMaximalMoveOverhead(
       MillisecondsToTimeSpan(FInternalEngine->CommonOptions().MaximalMoveOverhead().GetValue()));
   // Steps 4-6. A refused figure leaves the earlier level in place.
-  const double base = ReadLevelSeconds(scanner.NextWord(), 60, 0, MaximalBaseMinutes);
-  const double increment = ReadLevelSeconds(scanner.NextWord(), 1, 0, MaximalIncrementSeconds);
-  level->SetIncrementTime(SecondsToTimeSpan(base));
-  level->SetMoveIncrementTime(SecondsToTimeSpan(increment));
+  const TTimeSpan base = ReadTime(scanner.NextWord(), 60000, 0, 0, MaximalBaseMinutes);
+  const TTimeSpan increment = ReadTime(scanner.NextWord(), 1000, 0, 0, MaximalIncrementSeconds);
+  level->SetIncrementTime(base);
+  level->SetMoveIncrementTime(increment);
   // Step 7.
   level->SetFreeTime(0);
   level->SetTimeUsage(static_cast<std::uint32_t>(FInternalEngine->CommonOptions().TimeUsage().GetValue()));
@@ -74,7 +75,7 @@ void TStCommand::Execute(const std::string& parameters) {
   auto level = std::make_shared<TMoveTimeLevel>();
   level->SetValueType(TLevelValueType::lvtEqual);
   const std::string line = parameters.substr(0, parameters.find_first_of("\r\n"));
-  level->SetValue(SecondsToTimeSpan(ReadExpression(line, 1, 0, MaximalSeconds)));
+  level->SetValue(ReadTime(line, 1000, 1, 0, MaximalSeconds));
   // Step 4.
   level->SetAnalysisInfo(&FInternalEngine->AnalysisInfo());
   FInternalEngine->LevelManager().SetMyLevel(level);
@@ -120,9 +121,8 @@ TTimeSpan TClockCommand::ReadClock(const std::string& parameters, const std::str
   RequireParameters(parameters, label);
   // Step 2.
   if (parameters == UnlimitedClockText) return MillisecondsToTimeSpan(15 * 60 * 1000);
-  // Step 3.
-  const double centiseconds = ReadExpression(parameters, 0, -MaximalCentiseconds, MaximalCentiseconds);
-  return MillisecondsToTimeSpan(std::llround(centiseconds * 10));
+  // Step 3. A duration such as "1:30" is a time (90 seconds), not a count of centiseconds.
+  return ReadTime(parameters, 10, 0, -MaximalCentiseconds, MaximalCentiseconds);
 }
 
 TTimeCommand::TTimeCommand()

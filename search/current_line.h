@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/coty.h"
+#include "support/relaxed_atomic.h"
 
 // A text of at most 255 single-byte characters in place (a principal variation while the search
 // builds it).
@@ -40,14 +41,24 @@ int TahNaZnaky(const TTah1& tah, char* znaky) noexcept;
 
 // The current line: the moves from the root to the node being searched, each followed by one
 // blank, at most 255 characters. The search thread is the only writer; any thread may read a
-// copy. Writes are published through a sequence counter, so the writer never waits and a reader
-// gets a whole line (it retries while a write is under way).
+// copy.
+//
+// The writer keeps the line in a private buffer and publishes it to the readers' copy through a
+// sequence counter: it never waits. A reader announces itself first; while a reader reads, the
+// writer leaves the readers' copy alone and publishes the whole line at its next write after the
+// read. So a read meets at most the one write that was already under way when it began: it gets
+// a whole line, old or new, after a retry at most. The readers' copy stays empty while the switch
+// (the option "UCI_ShowCurrLine") is off; the private line is kept in any case, so that the
+// switch can be turned on in the middle of a search.
 class TCurrentLine {
  public:
   static constexpr int Kapacita = 255;
 
+  // The switch is read at every write; without one the line is always shown.
+  void SetSwitch(const TRelaxedAtomic<bool>* zapnuto) noexcept { FZapnuto = zapnuto; }
+
   // Writer side (the search thread).
-  int Length() const noexcept { return FDelkaZapisovatele; }
+  int Length() const noexcept { return FDelka; }
   void Truncate(int delka) noexcept;
   // Keeps the first delka characters and appends the move and one blank, cut to 255 characters.
   void Append(int delka, const TTah1& tah) noexcept;
@@ -57,11 +68,23 @@ class TCurrentLine {
   std::string Read() const;
 
  private:
+  // Brings the readers' copy up to date after a write that changed the characters from od on.
+  void Publish(int od) noexcept;
   void BeginWrite() noexcept;
   void EndWrite() noexcept;
 
-  int FDelkaZapisovatele = 0;            // the writer's own copy of the length
+  // The writer's own line.
+  int FDelka = 0;
+  std::array<char, Kapacita> FZnaky{};
+  // What the readers' copy holds: the writer's line up to FPublikovanoShodne characters (the
+  // rest of the copy may differ), and its length.
+  int FPublikovanoShodne = 0;
+  int FPublikovanaDelka = 0;
+  const TRelaxedAtomic<bool>* FZapnuto = nullptr;
+
+  // The readers' copy.
+  mutable std::atomic<int> FCtenari{0};          // readers reading now
   mutable std::atomic<std::uint32_t> FVerze{0};  // odd while a write is under way
-  std::atomic<std::uint8_t> FDelka{0};
-  std::array<std::atomic<char>, Kapacita> FZnaky{};
+  std::atomic<std::uint8_t> FSdilenaDelka{0};
+  std::array<std::atomic<char>, Kapacita> FSdileneZnaky{};
 };

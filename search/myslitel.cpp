@@ -377,16 +377,16 @@ void TMyslitel::RootPass(TMeziData& stav, std::int16_t margin, TRadek& line, int
     FEngineOutput->DrawMove1();
     FStopManager->UpdateStopMove();
     if (Debug()) TraceRootMove(stav, 4);
-    // Step 2.3. Search the move. The line is emptied first, so a child that writes none does not
-    // pass on another move's line.
+    // Step 2.3. Search the move. The line is emptied first, so a child that writes none (also a
+    // move scored as a draw without a search) does not pass on another move's line.
     const TTah2 tah2 = DoplnTah(stav.Tahy.t[i], FPozice);
     ProvedTah(FPozice, stav.Tahy.t[i]);
     PushMove(tah2, 1);
+    line.Smaz();
     if (JeRemiza(FPartie, FPozice, FPultahuDoRemizy)) {
       stav.Hodnoty[i] = FRemisValue;
     } else {
       bool childComplete = false;
-      line.Smaz();
       stav.Hodnoty[i] =
           AdjustMateDistance(AlphaBetaT<!Bily>(stav.Alfa, stav.Beta, stav.Hloubka, childComplete, 2, line, maxLen));
       if (!childComplete) stav.Dojeto = false;
@@ -545,10 +545,10 @@ void TMyslitel::DejTah() {
     if (FAnalysisInfo->AnalysisCount() > 0 && !FStopManager->InfiniteAnalysis()) return;
     // Step 3. The root state; the moves the filter rejects leave the list, so they are neither
     // searched nor reported.
-    SetShowCurrLine(FOptions->SearchShowCurrLine());
     pocitam.Clear();
     TMeziData stav;
     FMeziVypocet.DejInfo(FPozice, stav);
+    const int legalnich = stav.Tahy.poctah;
     if (FRootMoves != nullptr) {
       int kept = 0;
       for (int k = 1; k <= stav.Tahy.poctah; ++k)
@@ -556,15 +556,17 @@ void TMyslitel::DejTah() {
       stav.Tahy.poctah = static_cast<std::uint8_t>(kept);
     }
     const int n = stav.Tahy.poctah;
-    FAnalysisInfo->SetMoveCount(n);
+    // The stop manager's rule for a single legal move must not see the filter's choice.
+    FAnalysisInfo->SetMoveCount(legalnich);
     // Step 4.
     if (n == 0) {
       FEngineOutput->TellGUIInfo("No move available.");
       return;
     }
     const bool bilyTahne = (FPozice.stav.b & bBilyTahne) != 0;
-    // Step 5. Search unless the only move needs no thought.
-    if (n > 1 || FStopManager->InfiniteAnalysis()) {
+    // Step 5. Search unless the position leaves a single legal move: a move that the filter
+    // alone leaves is searched to the level like any other.
+    if (legalnich > 1 || FStopManager->InfiniteAnalysis()) {
       FRemisValue = RemisZContemptu(FOptions->SearchContempt(), bilyTahne);
       IterateRoot(stav, bilyTahne);
       ChooseRandomMove(stav, bilyTahne);

@@ -64,7 +64,11 @@ class TMyslitel {
   // None of the five is owned.
   void SetAnalysisInfo(TSearchAnalysisInfo* value) noexcept { FAnalysisInfo = value; }
   void SetEngineOutput(TSearchOutput* value) noexcept { FEngineOutput = value; }
-  void SetOptions(TSearchOptions* value) noexcept { FOptions = value; }
+  // The options also hold the switch of the current line.
+  void SetOptions(TSearchOptions* value) noexcept {
+    FOptions = value;
+    pocitam.SetSwitch(value != nullptr ? &value->ShowCurrLineSwitch() : nullptr);
+  }
   void SetRootMoves(TSearchRootMoves* value) noexcept { FRootMoves = value; }
   void SetStopManager(TSearchStopManager* value) noexcept { FStopManager = value; }
   // Thousandths of a pawn; also handed to the root-state store.
@@ -80,9 +84,6 @@ class TMyslitel {
   void SetPartie(PJednoPartie partie);
   PJednoPartie Partie() const noexcept { return FPartie; }
   void SetRemisValue(std::int16_t value) noexcept { FRemisValue = value; }
-  // Whether the current line is kept up to date; DejTah takes it from the option
-  // "UCI_ShowCurrLine" when it begins.
-  void SetShowCurrLine(bool value) noexcept { FShowCurrLine = value; }
   std::int16_t RemisValue() const noexcept { return FRemisValue; }
 
   // Reports the opening-book moves of the position; the book is loaded on the first call.
@@ -127,9 +128,8 @@ class TMyslitel {
   // Counts the node and raises the selective depth when the ply is deeper.
   void EnterNode(int ply);
   bool CheckStop();
-  void AppendCurrentLine(const TTah1& tah, int delka) noexcept {
-    if (FShowCurrLine) pocitam.Append(delka, tah);
-  }
+  // The line is kept whatever the option: its readers see it only while the option is on.
+  void AppendCurrentLine(const TTah1& tah, int delka) noexcept { pocitam.Append(delka, tah); }
   // The game record grows by the search's moves from a stack of nodes prepared per search.
   void PushMove(const TTah2& tah, int ply) noexcept {
     TJednoPartie& uzel = FUzlyHledani[static_cast<std::size_t>(ply)];
@@ -157,8 +157,6 @@ class TMyslitel {
   TMezivypocet FMeziVypocet;
   TCurrentLine pocitam;
 
-  // The option "UCI_ShowCurrLine", read once per search.
-  bool FShowCurrLine = false;
   // The plies that could still be played from the position last set (PultahuDoRemizy when the
   // game was handed over).
   std::int64_t FPultahuDoRemizy = 100;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/rutiny.h"
 #include "platform/files.h"
 #include "search/knihovna.h"
 #include "search/myslitel.h"
@@ -24,11 +25,18 @@ void TMyslitel::BookMoves() {
   }
 
   // 2. The moves of the position and the variant's name; a move the position does not allow
-  // (a damaged or foreign book) is dropped.
+  // (a damaged or foreign book) is dropped, and so is one the root-move filter rejects. With no
+  // move left the search decides.
   TTahy tahy;
   std::string nazev;
   FKnihovna->DejTahy(FPozice, tahy, nazev);
   PonechPlatneTahy(FPozice, tahy);
+  if (FRootMoves != nullptr) {
+    int ponechano = 0;
+    for (int i = 1; i <= tahy.poctah; ++i)
+      if (FRootMoves->AcceptMove(TahNaText(tahy.t[i]))) tahy.t[++ponechano] = tahy.t[i];
+    tahy.poctah = static_cast<std::uint8_t>(ponechano);
+  }
   if (!nazev.empty()) FEngineOutput->TellGUIInfo("Book variant: " + nazev);
 
   // 3. Every move as an analysis of its own; the last one reported is played.

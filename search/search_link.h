@@ -79,7 +79,7 @@ class TSearchAnalysisInfo {
   virtual void SetDepth(int depth) = 0;
   // Analysis records added since the search began.
   virtual int AnalysisCount() const noexcept = 0;
-  // The number of root moves.
+  // The number of legal root moves (the root-move filter aside).
   virtual void SetMoveCount(int value) noexcept = 0;
   // The root move being searched (index from 0) and its text.
   virtual void SetCurrentMove(int index, const std::string& move) = 0;
@@ -154,8 +154,11 @@ class TSearchStopManager {
 class TSearchOptions {
  public:
   virtual ~TSearchOptions() = default;
-  // "UCI_ShowCurrLine": keep the current line up to date.
-  virtual bool SearchShowCurrLine() = 0;
+  // "UCI_ShowCurrLine": keep the current line up to date. A relaxed flag that the search reads
+  // as it goes, so that a change takes effect within the running search at no cost per node.
+  bool SearchShowCurrLine() const noexcept { return FShowCurrLine.Get(); }
+  void SetSearchShowCurrLine(bool value) noexcept { FShowCurrLine.Set(value); }
+  const TRelaxedAtomic<bool>& ShowCurrLineSwitch() const noexcept { return FShowCurrLine; }
   // Centipawns.
   virtual std::int64_t SearchContempt() = 0;
   virtual bool SearchRandomPlay() = 0;
@@ -163,6 +166,9 @@ class TSearchOptions {
   virtual std::int64_t SearchRandomValue() = 0;
   // The book file as the user named it.
   virtual std::string SearchBookFile() = 0;
+
+ private:
+  TRelaxedAtomic<bool> FShowCurrLine{false};
 };
 
 // The filter of the root moves.

@@ -22,6 +22,7 @@
 #include "shell/output_info.h"
 #include "shell/project_info.h"
 #include "shell/statistics.h"
+#include "support/exceptions.h"
 #include "support/file_statistics.h"
 #include "support/main_timer.h"
 
@@ -384,6 +385,17 @@ void TConsoleReader::Handle(const std::string& text) {
 
 std::string TConsoleReader::UnreadInput() const { return FInput->UnreadInput(); }
 
+void TConsoleReader::InputError(const std::string& message) {
+  try {
+    if (FOnInputError)
+      FOnInputError(message);
+    else
+      CommonError(message);
+  } catch (const std::exception& error) {
+    CommonException(error);
+  }
+}
+
 void TConsoleReader::Execute() {
   // Ended before it began (a console event during start-up): nothing runs.
   if (Terminated()) return;
@@ -394,8 +406,8 @@ void TConsoleReader::Execute() {
     switch (FInput->ReadLine(line, truncated)) {
       case platform::StdinLineReader::Result::Line:
         if (truncated)
-          CommonError("Input line longer than " + std::to_string(platform::StdinLineReader::MaxLineLength) +
-                      " bytes ignored.");
+          InputError("Input line longer than " + std::to_string(platform::StdinLineReader::MaxLineLength) +
+                     " bytes ignored.");
         else
           Handle(line);
         break;
@@ -436,6 +448,11 @@ void TCommandConsoleApplication::Initialize() {
   }
   if (FStartupArgument->GetExists()) FConsoleReader->SetStartupText(ReadStartupText(FStartupArgument->GetValue()));
   FConsoleReader->SetOnReadInputText([this](const std::string& text) { HandleInputText(text); });
+  // A line the reader could not take is reported like a command's error, in the protocol's form.
+  FConsoleReader->SetOnInputError([this](const std::string& message) {
+    HandleCommandError(nullptr, EInOutError(message));
+    TConsole::Flush();
+  });
   FCommands = std::make_unique<TDefaultCommands>(
       TShowFileTargets{LogFileInUse(), MainConfiguration != nullptr ? MainConfigurationFileName() : std::string(),
                        LocalConfiguration != nullptr ? LocalConfigurationFileName() : std::string()});

@@ -151,6 +151,9 @@ class TConsoleReader : public TKwThread {
   TConsoleReader();
   ~TConsoleReader() override;
   void SetOnReadInputText(TReadInputText handler) { FOnReadInputText = std::move(handler); }
+  // Receives the complaint about an input line it could not take (too long); without a handler
+  // the complaint goes to standard error.
+  void SetOnInputError(TReadInputText handler) { FOnInputError = std::move(handler); }
   void SetStartupText(std::string text) { FStartupText = std::move(text); }
   // Input read from standard input but not yet handled; ask once the thread has ended.
   std::string UnreadInput() const;
@@ -161,8 +164,10 @@ class TConsoleReader : public TKwThread {
 
  private:
   void Handle(const std::string& text);
+  void InputError(const std::string& message);
 
   TReadInputText FOnReadInputText;
+  TReadInputText FOnInputError;
   std::string FStartupText;
   std::unique_ptr<platform::StdinLineReader> FInput;
 };

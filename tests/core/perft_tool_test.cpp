@@ -46,6 +46,8 @@ TEST_F(PerftTool, BadInputGivesAMessageAndExitCode2) {
       {"-3", "positive integer"},
       {"3x", "positive integer"},
       {"99999999999999999999", "positive integer"},
+      {"20000", "depth must not exceed 1000"},
+      {"--divide 1001", "depth must not exceed 1000"},
       {"--divide", "usage"},
       {"2 '8/8/8/8/8/8/8 w - - 0 1'", "Less that 8 rows"},
       {"2 '4k3/8/8/8/8/8/8/4K2X w - - 0 1'", "Invalid figure letter (X)."},

@@ -30,6 +30,13 @@ TEST(CtiFEN, Complaints) {
       {"ppppppppp/8/8/8/8/8/8/8 w - - 0 1", "Row 8 too long\n"},
       {"8/8/8/8/8/8/8/8/8 w - - 0 1", "Too many rows.\n"},
       {"8/8/8/8/*8/8/8/8 w - - 0 1", "Piece, integer or '/' expected but * found\n"},
+      // U+0080-U+00FF are no letters; a byte that starts no character is one of its own.
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN\xC3\xA9 w KQkq - 0 1",
+       "Piece, integer or '/' expected but \xC3\xA9 found\n"},
+      {"8/8/8/8/\xC2\xA0\x80"
+       "8/8/8/8 w - - 0 1",
+       "Piece, integer or '/' expected but \xC2\xA0 found\nPiece, integer or '/' expected but \x80 found\n"},
+      {"8/8/8/8/8/8/8/8 w - \xC3\xA9 0 1", "ep square expected\n"},
       // The side letter is not consumed: it is then read as an en-passant letter off the board.
       {"8/8/8/8/8/8/8/8 x - - 0 1", "Side specification w or b required.\nep square expected\n"},
       {"8/8/8/8/8/8/8/8 w - - 0 0", "Game offset out of range\n"},
@@ -101,6 +108,7 @@ TEST(CtiFEN, RightsTheBoardCannotBackAreDropped) {
 
 TEST(CtiFEN, UnknownPieceLetterAbortsWithTheSquaresReadSoFar) {
   Tpozice pozice;
+  PultahuDoRemizy = 63;
   try {
     CtiFEN("4k3/8/2x5/8/8/8/8/4K3 w - - 0 1", pozice);
     FAIL() << "no exception";
@@ -109,6 +117,8 @@ TEST(CtiFEN, UnknownPieceLetterAbortsWithTheSquaresReadSoFar) {
   }
   EXPECT_EQ(pozice.sch[4 * 8 + 7], -kral);
   EXPECT_EQ(pozice.sch[4 * 8 + 0], 0);
+  // The counter of the position kept so far is not touched.
+  EXPECT_EQ(PultahuDoRemizy, 63);
   EXPECT_THROW(CtiFEN("4k3/8/2_5/8/8/8/8/4K3 w - - 0 1", pozice), std::exception);
   try {
     CtiFEN("4k3/8/2ž5/8/8/8/8/4K3 w - - 0 1", pozice);

@@ -304,6 +304,10 @@ TEST(WinBoardE2E, ClockAndLimitCommandsSetTheLevel) {
       {"st 100000", "Move Time: 0.000"},
       {"st 2.5", "Move Time: 2.500"},
       {"st 1,000 / 400", "Move Time: 2.500"},
+      // A duration, as "level" reads one: minutes and seconds, up to days.
+      {"st 1:30", "Move Time: 90.000"},
+      {"st 1:00:00:01", "Move Time: 90.000"},
+      {"st 0:0:2.5", "Move Time: 2.500"},
   };
   for (const auto& [command, level] : cases) {
     session.Send(command);
@@ -321,6 +325,8 @@ TEST(WinBoardE2E, ClocksReachTheSearch) {
        "# Time Control: Total Time: 900.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
       {"time 214748364.70",
        "# Time Control: Total Time: 2147483.647, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
+      // A duration is a time, not a count of centiseconds.
+      {"time 1:30", "# Time Control: Total Time: 90.000, Move Increment: 0.000, Free Time: 0.000, Remain Moves: 40"},
   };
   for (const auto& [command, start] : cases) {
     session.Send("new");

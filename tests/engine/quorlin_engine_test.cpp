@@ -169,6 +169,16 @@ TEST_F(QuorlinEngineTest, AnInfiniteSearchThatEndsByItselfHoldsItsMoveUntilStop)
   engine.Stop();
   EXPECT_EQ(Count("ShowBestMove"), 1u);
   EXPECT_EQ(engine.AnalysisInfo().BestMove(), "d1d8");
+  // A search that ended without a stop cause (no legal move) is not reported as aborted by a
+  // later stop or cancel either: it was no longer running.
+  engine.SetPositionFromString("8/8/8/8/8/4k3/4p3/4K3 w - - 0 1");
+  engine.Start();
+  ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  EXPECT_TRUE(engine.BestMoveHeld());
+  engine.Stop();
+  engine.CancelSearch();
+  EXPECT_EQ(Count("ShowBestMove"), 2u);
+  for (const std::string& info : output->Infos()) EXPECT_NE(info, "Stop Cause: User Abort");
 }
 
 TEST_F(QuorlinEngineTest, DestructionDuringASearchEndsItWithItsBestMove) {
@@ -232,4 +242,23 @@ TEST(KeepAwakeRequest, EveryReleasePairsWithAnAcquire) {
   } catch (const std::exception& error) {
     EXPECT_STREQ(error.what(), "Can not decrement request which hasn't been incremented.");
   }
+}
+
+// What borrows the board (the benchmark) puts the game back whole: board, record, side to move
+// and the fifty-move counter, so that repetitions and the clock count on as before.
+TEST_F(QuorlinEngineTest, ASavedGameComesBackWhole) {
+  engine.SetPositionFromString("4k3/8/8/8/8/8/8/R3K3 w Q - 37 20");
+  engine.DoMoves("a1a2 e8d8 a2a1 d8e8");
+  const std::string fen = engine.FenOfPosition();
+  const std::unique_ptr<TGameSnapshot> game = engine.SaveGame();
+  engine.SetPositionFromString("4k3/3pp3/8/8/8/8/3PP3/4K3 b - - 0 1");
+  EXPECT_EQ(engine.SideToMove(), 1);
+  engine.RestoreGame(*game);
+  EXPECT_EQ(engine.FenOfPosition(), fen);
+  EXPECT_EQ(engine.MovesPlayed(), 4);
+  EXPECT_EQ(engine.SideToMove(), 0);
+  EXPECT_EQ(engine.Clocks().Halfmoves, 41);
+  // The record is the game's own: taking the moves back leads to the position set first.
+  for (int k = 0; k < 4; ++k) engine.Undo();
+  EXPECT_EQ(engine.FenOfPosition(), "4k3/8/8/8/8/8/8/R3K3 w Q - 37 1");
 }

@@ -156,6 +156,11 @@ TEST_F(StopManagerFixture, AbortReportsOnceAndStartClearsIt) {
   stop.Start();
   EXPECT_EQ(stop.Cause(), TStopCause::scNone);
   EXPECT_FALSE(stop.Stopped());
+  // A search that has ended by itself has nothing left to abort.
+  stop.Finish();
+  stop.Abort();
+  EXPECT_EQ(stop.Cause(), TStopCause::scNone);
+  EXPECT_EQ(output.Infos(), (Lines{"Stop Cause: User Abort"}));
 }
 
 TEST_F(StopManagerFixture, LevelTestsAskedAtNodeMoveAndAnalysis) {

@@ -62,7 +62,6 @@ class TStop : public TSearchStopManager {
 
 class TVolby : public TSearchOptions {
  public:
-  bool SearchShowCurrLine() override { return false; }
   std::int64_t SearchContempt() override { return 0; }
   bool SearchRandomPlay() override { return false; }
   std::int64_t SearchRandomValue() override { return 0; }

@@ -156,7 +156,7 @@ TEST_F(MyslitelTest, DepthOneSendsEveryChildStraightToTheCaptureSearch) {
 TEST_F(MyslitelTest, AStopInMidSearchLeavesPositionRecordAndLineAsBefore) {
   SetGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"});
   for (bool showLine : {true, false}) {
-    myslitel.SetShowCurrLine(showLine);
+    options.SetSearchShowCurrLine(showLine);
     const Tpozice before = myslitel.Pozice();
     const PJednoPartie record = myslitel.Partie();
     std::set<std::string> linesSeen;
@@ -225,13 +225,91 @@ TEST_F(MyslitelTest, RejectedRootMovesAreNeverSearchedNorReported) {
   stop.MaxDepth = 3;
   SetPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   myslitel.DejTah();
-  EXPECT_EQ(info.MoveCount, 2);
+  // The count is that of the legal moves: the stop manager's rule for a single legal move must
+  // not end a search that the filter restricts.
+  EXPECT_EQ(info.MoveCount, 20);
   ASSERT_FALSE(info.CurrentMoves.empty());
   for (const std::string& current : info.CurrentMoves)
     EXPECT_TRUE(current.ends_with("b1c3") || current.ends_with("g2g3")) << current;
   ASSERT_FALSE(info.Records.empty());
   for (const TFakeRecord& record : info.Records)
     EXPECT_TRUE(record.Moves.front() == "b1c3" || record.Moves.front() == "g2g3") << record.Moves.front();
+}
+
+// Whether the moves can be played one after another from the position.
+bool IsLegalLine(Tpozice pozice, const std::vector<std::string>& moves) {
+  for (const std::string& text : moves) {
+    TTahy legal;
+    GenerujTahy(pozice, legal);
+    bool found = false;
+    for (int k = 1; k <= legal.poctah && !found; ++k) found = TahNaText(legal.t[k]) == text;
+    if (!found) return false;
+    ProvedTah(pozice, TextNaTah(text, (pozice.stav.b & bBilyTahne) == 0));
+  }
+  return true;
+}
+
+// A root move that repeats the position is scored as a draw without a search; it must not be
+// reported with the line an earlier root move's search left behind.
+TEST_F(MyslitelTest, ARootMoveScoredAsADrawIsReportedWithoutAnotherMovesLine) {
+  options.Contempt = 10;
+  stop.MaxDepth = 2;
+  SetGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"g1f3", "g8f6", "f3g1", "f6g8"});
+  const Tpozice root = myslitel.Pozice();
+  myslitel.DejTah();
+  ASSERT_FALSE(info.Records.empty());
+  bool drawReported = false;
+  for (const TFakeRecord& record : info.Records) {
+    EXPECT_TRUE(IsLegalLine(root, record.Moves)) << testing::PrintToString(record.Moves);
+    // The draw is worth the contempt, 10 centipawns, to the side to move.
+    if (record.Moves.front() == "g1f3" && record.Score == 10) {
+      drawReported = true;
+      EXPECT_EQ(record.Moves.size(), 1u) << testing::PrintToString(record.Moves);
+    }
+  }
+  EXPECT_TRUE(drawReported) << "the contempt makes the repetition the best move";
+}
+
+// The filter may leave one move of many: that move is searched to the level like any other.
+TEST_F(MyslitelTest, ASingleMoveLeftByTheFilterIsSearched) {
+  rootMoves.Accepted = {"b8c6"};
+  stop.MaxDepth = 3;
+  SetGame("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"e2e4", "e7e5", "g1f3"});
+  myslitel.DejTah();
+  EXPECT_EQ(info.Depths, (std::vector<int>{1, 2, 3}));
+  EXPECT_GT(info.Nodes(), 1000u);
+  ASSERT_FALSE(info.Records.empty());
+  EXPECT_EQ(info.Records.back().Moves.front(), "b8c6");
+  EXPECT_GT(info.Records.back().Moves.size(), 1u);
+}
+
+// The option switched on in the middle of a search shows whole lines from the root at once.
+TEST_F(MyslitelTest, TheCurrentLineFollowsTheOptionDuringTheSearch) {
+  SetPosition("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  const Tpozice root = myslitel.Pozice();
+  options.SetSearchShowCurrLine(false);
+  std::vector<std::string> seen;
+  stop.OnNode = [&] {
+    if (stop.NodeTests == 2000) options.SetSearchShowCurrLine(true);
+    if (stop.NodeTests > 2000 && stop.NodeTests % 97 == 0) seen.push_back(myslitel.CurrentLine());
+    if (stop.NodeTests < 2000) {
+      EXPECT_EQ(myslitel.CurrentLine(), "");
+    }
+  };
+  stop.StopAtNode = 30000;
+  bool complete = true;
+  TRadek line;
+  Search(5, complete, line);
+  // The line appears at the search's next step in the full-width tree.
+  seen.erase(seen.begin(),
+             std::find_if(seen.begin(), seen.end(), [](const std::string& text) { return !text.empty(); }));
+  ASSERT_GT(seen.size(), 100u);
+  for (const std::string& text : seen) {
+    ASSERT_FALSE(text.empty());
+    std::vector<std::string> moves;
+    for (std::size_t at = 0; at < text.size(); at += 5) moves.push_back(text.substr(at, 4));
+    EXPECT_TRUE(IsLegalLine(root, moves)) << text;
+  }
 }
 
 // A root state prepared as the iteration would find it.

@@ -104,13 +104,11 @@ class TFakeStopManager : public TSearchStopManager {
 
 class TFakeOptions : public TSearchOptions {
  public:
-  bool SearchShowCurrLine() override { return ShowCurrLine; }
   std::int64_t SearchContempt() override { return Contempt; }
   bool SearchRandomPlay() override { return RandomPlay; }
   std::int64_t SearchRandomValue() override { return RandomValue; }
   std::string SearchBookFile() override { return BookFile; }
 
-  bool ShowCurrLine = false;
   std::int64_t Contempt = 0;
   bool RandomPlay = false;
   std::int64_t RandomValue = 20;

@@ -40,6 +40,7 @@ int Spust(int argc, char** argv) {
   auto [konec, chyba] = std::from_chars(hloubkaText.data(), hloubkaText.data() + hloubkaText.size(), hloubka);
   if (chyba != std::errc() || konec != hloubkaText.data() + hloubkaText.size() || hloubka <= 0)
     return Chyba("depth must be a positive integer, not '" + std::string(hloubkaText) + "'");
+  if (hloubka > MaxHloubkaPerftu) return Chyba("depth must not exceed " + std::to_string(MaxHloubkaPerftu));
 
   Tpozice pozice = ZakladniPozice;
   if (arg < argc) {
