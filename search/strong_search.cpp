@@ -104,6 +104,7 @@ void TSilnyMyslitel::DoMove(const TTah1& tah, int ply) noexcept {
   const bool nevratny = figura == pesec || figura == -pesec || FPozice.sch[na] != 0 || tah.promena != 0;
   po.Key = pred.Key;
   ProvedTahSKlicem(FPozice, tah, po.Key);
+  FTable.Prefetch(po.Key);
   po.KingSquare[0] = pred.KingSquare[0];
   po.KingSquare[1] = pred.KingSquare[1];
   if (figura == kral) po.KingSquare[0] = na;
@@ -320,13 +321,18 @@ int TSilnyMyslitel::Search(int alpha, int beta, int depth, int ply, bool cutNode
       }
     }
     const TTah2 tah2 = DoplnTah(tah, FPozice);
-    // Step 11. Check extension for checks that do not give material away, kept from running
-    // away by the iteration's depth.
-    const int see = ply < 2 * FRootDepth ? See(FPozice, tah) : -1;
     DoMove(tah, ply);
     const bool givesCheck = KingAttacked(ply + 1, !bily);
+    // Step 11. Check extension for checks that do not give material away, kept from running
+    // away by the iteration's depth. The exchange is judged on the board before the move.
+    bool extend = false;
+    if (givesCheck && ply < 2 * FRootDepth) {
+      VratTah(FPozice, tah2);
+      extend = See(FPozice, tah) >= 0;
+      DoMove(tah, ply);
+    }
     if (FShowCurrLine) FCurrentLine.Append(delka, tah);
-    const int newDepth = depth - 1 + (givesCheck && see >= 0 ? 1 : 0);
+    const int newDepth = depth - 1 + (extend ? 1 : 0);
     int v;
     if (moveCount == 1) {
       v = -Search(-beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode);

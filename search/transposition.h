@@ -75,6 +75,8 @@ class TTranspositionTable {
   // same position. The value must already be ValueToTt's.
   void Store(TTtEntry* entry, std::uint64_t key, std::int16_t value, TTtBound bound, int depth, TTtMove move,
              std::int16_t eval) noexcept;
+  // Asks the processor to fetch the key's bucket while the caller does other work.
+  void Prefetch(std::uint64_t key) const noexcept { __builtin_prefetch(Bucket(key)); }
   // Entries of the current search per thousand, from a sample at the start of the table.
   int HashFull() const noexcept;
 
