@@ -269,6 +269,13 @@ void TQuorlinEngine::Start() {
   // table's new size or a new game's clearing (a size that cannot be had keeps the old table).
   const bool strong = FSearchKind->GetValue() == SearchStrong;
   if (strong) {
+    // A clock's plan lets no iteration begin once half the average time is used. Each of the
+    // classic search's iterations takes many times all those before it; the strong search's
+    // about as long as those before it together, so it may begin one later and still end near
+    // the average: its average is half again as long, within two thirds of the maximal time.
+    if (auto* clock = dynamic_cast<TTimeControlLevel*>(FLevelManager->MyLevel().get());
+        clock != nullptr && !FLevelManager->InfiniteAnalysis())
+      clock->SetAverageTime(std::min(clock->AverageTime() * 3 / 2, clock->MaximalTime() * 2 / 3));
     if (!ApplyHashSettings() && FOutput)
       FOutput->TellGUIError("Hash: " + std::to_string(FHash->GetValue()) + " MB cannot be allocated; the table keeps " +
                             std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
