@@ -86,8 +86,7 @@ bool TSilnyMyslitel::HasPieces(bool bily) const noexcept {
   return false;
 }
 
-bool TSilnyMyslitel::Generate(TTahy& tahy, int ply) noexcept {
-  (void)ply;
+bool TSilnyMyslitel::Generate(TTahy& tahy) noexcept {
   try {
     return GenerujTahy(FPozice, tahy);
   } catch (const std::exception&) {
@@ -297,7 +296,7 @@ int TSilnyMyslitel::Search(int alpha, int beta, int depth, int ply, bool cutNode
   if (depth >= 4 && !hasTtMove && (pvNode || cutNode)) --depth;
   // Step 9. The moves.
   TTahy tahy;
-  Generate(tahy, ply);
+  Generate(tahy);
   if (tahy.poctah == 0) return inCheck ? -(Mate - ply) : 0;
   TMovePicker picker(FPozice, tahy, hasTtMove ? &ttMove : nullptr, FHistory.Killers(ply), FHistory);
   const int delka = FCurrentLine.Length();

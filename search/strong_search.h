@@ -96,7 +96,7 @@ class TSilnyMyslitel {
   bool KingAttacked(int ply, bool bily) const noexcept;
   bool HasPieces(bool bily) const noexcept;
   // Generates the legal moves; a position with more than a list holds keeps its first 128.
-  bool Generate(TTahy& tahy, int ply) noexcept;
+  bool Generate(TTahy& tahy) noexcept;
   void EnterNode(int ply) noexcept;
   bool CheckStop() noexcept;
   void UpdatePv(int ply, const TTah1& tah) noexcept;
