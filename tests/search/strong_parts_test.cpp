@@ -135,11 +135,9 @@ TEST(TranspositionTable, RefusedSizeKeepsTheTable) {
   ASSERT_TRUE(table.Resize(2));
   EXPECT_FALSE(table.Resize(0));
   EXPECT_EQ(table.SizeMegaBytes(), 2u);
-  // A petabyte, which no machine grants, and a size whose byte count does not fit in a word.
-  for (const std::size_t huge : {std::size_t{1} << 30, std::size_t{1} << 44}) {
-    EXPECT_FALSE(table.Resize(huge)) << huge;
-    EXPECT_EQ(table.SizeMegaBytes(), 2u);
-  }
+  // A size whose byte count does not fit in a word. (A size the system refuses is the e2e test's.)
+  EXPECT_FALSE(table.Resize(std::size_t{1} << 44));
+  EXPECT_EQ(table.SizeMegaBytes(), 2u);
 }
 
 TEST(See, ExchangesOnOneSquare) {
