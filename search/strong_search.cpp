@@ -348,9 +348,10 @@ int TSilnyMyslitel::Search(int alpha, int beta, int depth, int ply, bool cutNode
         r -= FHistory.Score(bily, tah) / 6000;
         r = std::clamp(r, 0, newDepth - 1);
       }
+      // A stopped search enters no node more: the node count stays where the stop came.
       v = -Search(-alpha - 1, -alpha, newDepth - r, ply + 1, true);
-      if (v > alpha && r > 0) v = -Search(-alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
-      if (v > alpha && v < beta && pvNode) v = -Search(-beta, -alpha, newDepth, ply + 1, false);
+      if (!FStopped && v > alpha && r > 0) v = -Search(-alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+      if (!FStopped && v > alpha && v < beta && pvNode) v = -Search(-beta, -alpha, newDepth, ply + 1, false);
     }
     VratTah(FPozice, tah2);
     if (FStopped) {
