@@ -19,6 +19,9 @@ constexpr int UtokVaha[7] = {0, 0, 2, 2, 3, 5, 0};
 // under several attackers at once.
 constexpr int Nebezpeci[16] = {0, 0, 50, 120, 220, 350, 520, 720, 950, 1200, 1480, 1780, 2100, 2450, 2800, 3200};
 constexpr int Tempo = 120;
+// A passed pawn by the ranks it has advanced (0 ... 7), on top of Ohodnot's own bonus; it grows as
+// the pieces that could stop it leave the board.
+constexpr int VolnyPesec[8] = {0, 0, 50, 100, 200, 350, 550, 0};
 
 bool NaDesce(int x, int y) noexcept { return x >= 0 && x < 8 && y >= 0 && y < 8; }
 
@@ -91,6 +94,25 @@ std::int32_t StrongExtraTerms(const Tpozice& pozice) noexcept {
     }
   }
   std::int32_t skore = strany[0].mobilita - strany[1].mobilita;
+  // Passed pawns: no enemy pawn ahead on its own file or the files beside it.
+  int figur = 0;
+  for (const std::int8_t figura : pozice.sch)
+    if (figura != 0 && figura != pesec && figura != -pesec && figura != kral && figura != -kral) ++figur;
+  const int faze = std::max(0, 14 - figur);  // 0 with all pieces on, 14 with none
+  for (int index = 0; index < 64; ++index) {
+    const std::int8_t figura = sch[index];
+    if (figura != pesec && figura != -pesec) continue;
+    const int x = index >> 3, y = index & 7;
+    const bool bily = figura > 0;
+    bool volny = true;
+    for (int sx = std::max(0, x - 1); sx <= std::min(7, x + 1) && volny; ++sx)
+      for (int sy = bily ? y + 1 : y - 1; sy >= 0 && sy < 8 && volny; sy += bily ? 1 : -1)
+        if (sch[sx * 8 + sy] == (bily ? -pesec : pesec)) volny = false;
+    if (!volny) continue;
+    const int postup = bily ? y : 7 - y;
+    const int bonus = VolnyPesec[postup] * (4 + faze) / 8;
+    skore += bily ? bonus : -bonus;
+  }
   // King danger counts only with a queen among the attackers' pieces and two pieces taking part.
   for (int strana = 0; strana < 2; ++strana) {
     if (!strany[strana].dama || strany[strana].utocniku < 2) continue;
