@@ -208,7 +208,7 @@ int TSilnyMyslitel::QSearch(int alpha, int beta, int ply, int qdepth) {
       const std::int8_t obet = FPozice.sch[PoleNaIndex(tah.p2)];
       const int obetHodnota = SeeValue[obet < 0 ? -obet : obet];
       if (tah.promena == 0 && eval + obetHodnota + 2000 <= alpha) continue;
-      if (!recapture && (qdepth < -4 || moveCount > 3)) continue;
+      if (!recapture && qdepth < -4) continue;
     } else if (qdepth < -6 && best > -MateBand && !JeTaktickyTah(FPozice, tah)) {
       // Deep evasions: once one move has escaped, only captures are looked at.
       continue;
