@@ -82,6 +82,10 @@ class TAnalysisInfo : public TSearchAnalysisInfo {
   std::uint32_t HashNew() const noexcept { return FHashNew.Get(); }
   void SetHashPos(std::uint32_t value) noexcept { FHashPos.Set(value); }
   std::uint32_t HashPos() const noexcept { return FHashPos.Get(); }
+  void SetHashUsage(std::uint32_t used, std::uint32_t positions) noexcept override {
+    SetHashNew(used);
+    SetHashPos(positions);
+  }
   void SetAverageMoveOverhead(TTimeSpan value) noexcept { FAverageMoveOverhead.Set(value); }
   TTimeSpan AverageMoveOverhead() const noexcept { return FAverageMoveOverhead.Get(); }
   void SetMaximalMoveOverhead(TTimeSpan value) noexcept { FMaximalMoveOverhead.Set(value); }

@@ -23,6 +23,24 @@ void TNewThread::Execute() {
   if (FExecuteProcedure) FExecuteProcedure(*this);
 }
 
+namespace {
+
+// A number option of the engine's own table.
+std::unique_ptr<TNumericalIntervalArgument> SpinOption(const std::string& name, const std::string& description,
+                                                       std::int64_t minimum, std::int64_t maximum, std::int64_t value) {
+  auto option = std::make_unique<TNumericalIntervalArgument>();
+  option->SetShortcut(name);
+  option->SetDescription(description);
+  option->SetRequireCheck(rcOptional);
+  option->GetNumericalInterval().SetMinimalValue(minimum);
+  option->GetNumericalInterval().SetMaximalValue(maximum);
+  option->SetDefaultValue(value);
+  option->SetDefault();
+  return option;
+}
+
+}  // namespace
+
 TQuorlinEngine::TQuorlinEngine() {
   FMyslitel = std::make_unique<TMyslitel>();
   FMyslitel->SetOptions(FCommonOptions.get());
@@ -30,21 +48,69 @@ TQuorlinEngine::TQuorlinEngine() {
   FMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
   // The book asks the filter too, before the search is prepared.
   FMyslitel->SetRootMoves(FRootMoves.get());
-  FAspirationWindowSize = std::make_unique<TNumericalIntervalArgument>();
-  FAspirationWindowSize->SetShortcut("Aspiration Window Size");
-  FAspirationWindowSize->SetDescription("[centi pawn] Aspiration Window Size.");
-  FAspirationWindowSize->SetRequireCheck(rcOptional);
-  FAspirationWindowSize->GetNumericalInterval().SetMinimalValue(0);
-  FAspirationWindowSize->GetNumericalInterval().SetMaximalValue(10000);
-  FAspirationWindowSize->SetDefaultValue(250);
-  FAspirationWindowSize->SetDefault();
+  FAspirationWindowSize = SpinOption("Aspiration Window Size", "[centi pawn] Aspiration Window Size.", 0, 10000, 250);
   FOptions->Add(FAspirationWindowSize.get());
+  // The strong search and its two options, after the options every engine of the family has.
+  FSilnyMyslitel = std::make_unique<TSilnyMyslitel>();
+  FSilnyMyslitel->SetOptions(FCommonOptions.get());
+  FSilnyMyslitel->SetStopManager(FStopManager.get());
+  FSilnyMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
+  FSearchKind = std::make_unique<TComboArgument>();
+  FSearchKind->SetShortcut("Search");
+  FSearchKind->SetDescription(
+      "Classic: the engine's own search, as it has always played. Strong: a modern alpha-beta search with a "
+      "transposition table (see Hash); much stronger. Takes effect from the next search.");
+  FSearchKind->SetRequireCheck(rcOptional);
+  FSearchKind->SetCaptions({"Classic", "Strong"});
+  FSearchKind->SetDefaultValue(SearchClassic);
+  FSearchKind->SetDefault();
+  FOptions->Add(FSearchKind.get());
+  FHash =
+      SpinOption("Hash", "[MB] Size of the transposition table of the strong search; the classic search ignores it.", 1,
+                 4096, static_cast<std::int64_t>(TSilnyMyslitel::DefaultHashMegaBytes));
+  FHash->SetOnChange([this](TCustomArgument&) {
+    // While a strong search runs the table is left to it; the next search takes the new size.
+    if (FStrongSearchActive.load(std::memory_order_acquire)) return;
+    const std::size_t old = FSilnyMyslitel->Table().SizeMegaBytes();
+    if (ApplyHashSettings()) return;
+    // Refused: the option shows the size the table kept (that change finds nothing to do).
+    const std::int64_t wanted = FHash->GetValue();
+    FHash->SetValue(static_cast<std::int64_t>(old != 0 ? old : TSilnyMyslitel::DefaultHashMegaBytes));
+    throw EInvalidOperation("Hash: " + std::to_string(wanted) + " MB cannot be allocated; the table keeps " +
+                            std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
+  });
+  FOptions->Add(FHash.get());
   FPozice = ZakladniPozice;
+}
+
+bool TQuorlinEngine::ApplyHashSettings() {
+  const auto wanted = static_cast<std::size_t>(FHash->GetValue());
+  TTranspositionTable& table = FSilnyMyslitel->Table();
+  if (table.SizeMegaBytes() != wanted) {
+    if (!FSilnyMyslitel->SetHashMegaBytes(wanted)) return false;
+    FClearHashPending = false;
+  }
+  if (FClearHashPending) {
+    FSilnyMyslitel->ClearHash();
+    FClearHashPending = false;
+  }
+  return true;
+}
+
+void TQuorlinEngine::NewGame() {
+  TInternalEngine::NewGame();
+  FClearHashPending = true;
+  if (!FStrongSearchActive.load(std::memory_order_acquire)) ApplyHashSettings();
+}
+
+std::string TQuorlinEngine::GetCurrentLine() {
+  return FStrongRunning.load(std::memory_order_acquire) ? FSilnyMyslitel->CurrentLine() : FMyslitel->CurrentLine();
 }
 
 TQuorlinEngine::~TQuorlinEngine() {
   JoinSearch();
   FMyslitel.reset();
+  FSilnyMyslitel.reset();
   SmazPartii(FPartie);
 }
 
@@ -177,6 +243,16 @@ void TQuorlinEngine::PrepareSearcher() {
   FMyslitel->SetPartie(FPartie);
 }
 
+void TQuorlinEngine::PrepareStrongSearcher() {
+  FSilnyMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
+  FSilnyMyslitel->SetStopManager(FStopManager.get());
+  FSilnyMyslitel->SetEngineOutput(FOutput.get());
+  FSilnyMyslitel->SetRootMoves(FRootMoves.get());
+  std::lock_guard lock(FBoardLock);
+  FSilnyMyslitel->SetPozice(FPozice);
+  FSilnyMyslitel->SetPartie(FPartie);
+}
+
 void TQuorlinEngine::BookMoves() {
   TInternalEngine::BookMoves();
   FinishEndedSearch();
@@ -195,12 +271,30 @@ void TQuorlinEngine::Start() {
   FMyslitel->SetAspirationWindowSize(static_cast<std::int16_t>(FAspirationWindowSize->GetValue()));
   FMyslitel->SetRootMoves(FRootMoves.get());
   PrepareSearcher();
+  // The option "Search" chooses the searcher for this search; the strong one first takes the
+  // table's new size or a new game's clearing (a size that cannot be had keeps the old table).
+  const bool strong = FSearchKind->GetValue() == SearchStrong;
+  if (strong) {
+    // A clock's plan lets no iteration begin once half the average time is used. Each of the
+    // classic search's iterations takes many times all those before it; the strong search's
+    // about as long as those before it together, so it may begin one later and still end near
+    // the average: its average is half again as long, within two thirds of the maximal time.
+    if (auto* clock = dynamic_cast<TTimeControlLevel*>(FLevelManager->MyLevel().get());
+        clock != nullptr && !FLevelManager->InfiniteAnalysis())
+      clock->SetAverageTime(std::min(clock->AverageTime() * 3 / 2, clock->MaximalTime() * 2 / 3));
+    if (!ApplyHashSettings() && FOutput)
+      FOutput->TellGUIError("Hash: " + std::to_string(FHash->GetValue()) + " MB cannot be allocated; the table keeps " +
+                            std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
+    PrepareStrongSearcher();
+  }
+  FStrongRunning.store(strong, std::memory_order_release);
+  FStrongSearchActive.store(strong, std::memory_order_release);
   // Step 3. The search thread; Start returns at once.
   {
     std::lock_guard lock(FDoneLock);
     FSearchRunning = true;
   }
-  FEngineThread = std::make_unique<TNewThread>([this](TNewThread&) { Search(); });
+  FEngineThread = std::make_unique<TNewThread>([this, strong](TNewThread&) { Search(strong); });
   FEngineThread->Start();
 }
 
@@ -253,15 +347,20 @@ void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
   SetSideToMove(game.SideToMove);
 }
 
-void TQuorlinEngine::Search() {
+void TQuorlinEngine::Search(bool strong) {
   FSearchThreadId = std::this_thread::get_id();
   // Step 1.
   try {
-    FMyslitel->DejTah();
+    if (strong) {
+      FSilnyMyslitel->DejTah();
+    } else {
+      FMyslitel->DejTah();
+    }
   } catch (const std::exception& error) {
     // Step 2.
     FOutput->TellGUIError(error.what());
   }
+  FStrongSearchActive.store(false, std::memory_order_release);
   // Step 3. The best move in every case, then the end of the keep-awake request.
   try {
     DoBestMove();

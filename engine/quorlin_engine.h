@@ -19,6 +19,7 @@
 #include "core/coty.h"
 #include "engine/internal_engine.h"
 #include "search/myslitel.h"
+#include "search/strong_search.h"
 #include "shell/kw_thread.h"
 
 // A thread that runs one procedure, for the searches.
@@ -58,7 +59,9 @@ class TQuorlinEngine : public TInternalEngine {
   void Undo() override;
   void EvalToConsole() override;
   void WriteBoardToConsole(const std::string& parameters) override;
-  std::string GetCurrentLine() override { return FMyslitel->CurrentLine(); }
+  std::string GetCurrentLine() override;
+  // A new game: besides the base's work, the strong search forgets its table and history.
+  void NewGame() override;
 
   // Whether a search thread is running (it may be ending already).
   bool Searching() const;
@@ -75,18 +78,28 @@ class TQuorlinEngine : public TInternalEngine {
   int MovesPlayed() const;
   TMyslitel& Myslitel() noexcept { return *FMyslitel; }
   TNumericalIntervalArgument& AspirationWindowSize() noexcept { return *FAspirationWindowSize; }
+  TSilnyMyslitel& SilnyMyslitel() noexcept { return *FSilnyMyslitel; }
+  // The option "Search": which searcher runs (SearchClassic, SearchStrong).
+  TComboArgument& SearchKind() noexcept { return *FSearchKind; }
+  // The option "Hash": the strong search's table in megabytes.
+  TNumericalIntervalArgument& Hash() noexcept { return *FHash; }
+  static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
 
  private:
-  // The search procedure on the search thread.
-  void Search();
+  // The search procedure on the search thread, with the strong searcher or the classic one.
+  void Search(bool strong);
   // Hands the searcher the framework objects and the position.
   void PrepareSearcher();
+  void PrepareStrongSearcher();
   // Waits for a search whose end has begun (its stopwatch stopped) and releases its thread.
   void FinishEndedSearch();
   // Waits for the search thread, whatever it does, and releases it.
   void JoinSearch();
   // The perft walk: the moves of each position from the root-state store; returns the leaves.
   std::uint64_t Perft(Tpozice& pozice, int depth);
+  // Brings the strong search's table to the option's size and empties it when a new game asked
+  // for that; only while no strong search runs. A size that cannot be had keeps the old table.
+  bool ApplyHashSettings();
 
   std::unique_ptr<TMyslitel> FMyslitel;
   // Guards the position, the record and the side to move: the search thread's DoBestMove may
@@ -97,6 +110,15 @@ class TQuorlinEngine : public TInternalEngine {
   std::atomic<std::thread::id> FSearchThreadId{};
   std::unique_ptr<TNewThread> FEngineThread;
   std::unique_ptr<TNumericalIntervalArgument> FAspirationWindowSize;
+  std::unique_ptr<TSilnyMyslitel> FSilnyMyslitel;
+  std::unique_ptr<TComboArgument> FSearchKind;
+  std::unique_ptr<TNumericalIntervalArgument> FHash;
+  // Set by the command thread when it starts a strong search, cleared by the search thread when
+  // the search is done with the table; the table is changed only while it is clear.
+  std::atomic<bool> FStrongSearchActive{false};
+  // Which searcher the running search uses (for the current line).
+  std::atomic<bool> FStrongRunning{false};
+  bool FClearHashPending = false;
 
   // Signalled when a search procedure has run to its end.
   mutable std::mutex FDoneLock;

@@ -296,7 +296,10 @@ TNewGameCommand::TNewGameCommand() : TSimpleEngineCommand("TNewGameCommand") {
   SetDescription("Used when the next search will be from a different game.");
 }
 
-void TNewGameCommand::ExecuteNoParam() { FInternalEngine->SetStartPos(); }
+void TNewGameCommand::ExecuteNoParam() {
+  FInternalEngine->NewGame();
+  FInternalEngine->SetStartPos();
+}
 
 TStopCommand::TStopCommand() : TSimpleEngineCommand("TStopCommand") {
   SetDescription("Stop calculating as soon as possible.");

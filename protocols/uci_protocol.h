@@ -109,7 +109,8 @@ class TRegisterCommand : public TEngineCommand {
   std::string GetSyntax() const override { return "[later | name {registration name} code {registration code}]"; }
 };
 
-// "ucinewgame" (USI: "usinewgame"): the start position; options, levels and caches stay.
+// "ucinewgame" (USI: "usinewgame"): a new game (the strong search empties its table) in the start
+// position; options and levels stay.
 class TNewGameCommand : public TSimpleEngineCommand {
  public:
   TNewGameCommand();

@@ -101,6 +101,7 @@ void TNewCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
   FWinBoardProtocol->ChangeBoard([this] {
     FInternalEngine->LevelManager().ResetLevels();
+    FInternalEngine->NewGame();
     FInternalEngine->SetStartPos();
   });
   FWinBoardProtocol->SetAutoPlay(true);

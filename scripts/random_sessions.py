@@ -4,6 +4,7 @@ sanitizer complain. Best run against the sanitizer builds:
 
     scripts/random_sessions.py build-asan/quorlin 300
     TSAN_OPTIONS=halt_on_error=1 scripts/random_sessions.py build-tsan/quorlin 100 --seed 5000
+    scripts/random_sessions.py build-asan/quorlin 300 --search strong
 
 A session is the console, UCI, USI or WinBoard: a protocol's own words mixed with moves, numbers at
 and beyond the integer limits, expressions, random FEN positions (kings missing or doubled, pawns on
@@ -19,7 +20,8 @@ WORDS = {
     'uci': ['uci', 'isready', 'ucinewgame', 'position', 'startpos', 'fen', 'moves', 'go', 'stop', 'ponderhit',
             'setoption', 'name', 'value', 'register', 'later', 'debug', 'on', 'off', 'wtime', 'btime', 'winc',
             'binc', 'movestogo', 'depth', 'nodes', 'mate', 'movetime', 'infinite', 'searchmoves', 'ponder',
-            'Own Book', 'Book File', 'Time Usage', 'Contempt', 'UCI_AnalyseMode', 'UCI_ShowCurrLine'],
+            'Own Book', 'Book File', 'Time Usage', 'Contempt', 'UCI_AnalyseMode', 'UCI_ShowCurrLine', 'Search',
+            'Strong', 'Classic', 'Hash'],
     'xb': ['new', 'force', 'go', 'playother', 'white', 'black', 'level', 'st', 'sd', 'nps', 'time', 'otim',
            'usermove', '?', 'ping', 'draw', 'result', 'setboard', 'edit', 'hint', 'bk', 'undo', 'remove', 'hard',
            'easy', 'post', 'nopost', 'analyze', 'exit', '.', 'name', 'rating', 'ics', 'computer', 'pause',
@@ -33,6 +35,9 @@ WORDS = {
                 'state', 'about', 'x', 'ON'],
 }
 OPENING = {'uci': ['uci'], 'xb': ['xboard', 'protover 2'], 'usi': ['usi'], 'console': []}
+# The lines that choose the strong search right after the opening (--search strong).
+STRONG = {'uci': ['setoption name Search value Strong'], 'usi': ['setoption name Search value Strong'],
+          'xb': ['option Search=Strong'], 'console': []}
 GO = {'uci': 'go movetime 50', 'usi': 'go movetime 50', 'xb': 'go', 'console': 'help'}
 STOP = {'uci': 'stop', 'usi': 'stop', 'xb': '?', 'console': 'enginestate'}
 MOVES = ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'e1g1', 'e7e8q', 'a7a8n', 'h2h4', 'zz', 'e2e5', 'e4', 'Nf3', 'O-O',
@@ -75,10 +80,10 @@ def random_token(rng, kind):
     return ''.join(chr(rng.randint(1, 255)) for _ in range(rng.randint(0, 8)))
 
 
-def session(seed):
+def session(seed, strong=False):
     rng = random.Random(seed)
     kind = rng.choice(list(WORDS))
-    lines = list(OPENING[kind])
+    lines = list(OPENING[kind]) + (STRONG[kind] if strong else [])
     for _ in range(rng.randint(5, 40)):
         if rng.random() < 0.15 and kind != 'console':
             position = ('setboard ' if kind == 'xb' else 'position fen ') + random_fen(rng)
@@ -99,10 +104,12 @@ def main():
     parser.add_argument('sessions', type=int)
     parser.add_argument('--seed', type=int, default=1)
     parser.add_argument('--timeout', type=float, default=60, help='seconds a session may take')
+    parser.add_argument('--search', choices=['classic', 'strong'], default='classic',
+                        help='the search the sessions use (strong: chosen right after the protocol)')
     arguments = parser.parse_args()
     failures = 0
     for seed in range(arguments.seed, arguments.seed + arguments.sessions):
-        kind, data = session(seed)
+        kind, data = session(seed, arguments.search == 'strong')
         try:
             run = subprocess.run([arguments.program], input=data, capture_output=True, timeout=arguments.timeout)
             status, errors = run.returncode, run.stderr.decode('latin-1')

@@ -87,6 +87,12 @@ class TSearchAnalysisInfo {
   virtual void SetBadMove(bool value) noexcept = 0;
   // Appends a record of the first highIndex + 1 moves; its first move becomes the best move.
   virtual void AddAnalysis(const TSubtreeStatus& status, std::span<const std::string> moves, int highIndex) = 0;
+  // How full the search's position table is: used entries among the positions sampled. A
+  // searcher without a table never calls it.
+  virtual void SetHashUsage(std::uint32_t used, std::uint32_t positions) noexcept {
+    (void)used;
+    (void)positions;
+  }
 
  protected:
   TRelaxedAtomic<int> FDepth{0};

@@ -59,6 +59,8 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Maximal Move Overhead type spin default 2500 min 0 max 120000",
       "option name UCI_ShowCurrLine type check default false",
       "option name Aspiration Window Size type spin default 250 min 0 max 10000",
+      "option name Search type combo default Classic var Classic var Strong",
+      "option name Hash type spin default 16 min 1 max 4096",
       "option name Show Current Move type combo default Every second var Every second var On change var Disabled",
       "option name Show Selective Depth type combo default Every second var Every second var On change var Disabled",
       "uciok"};

@@ -148,6 +148,8 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Maximal Move Overhead -spin 2500 0 120000\"",
       "feature option=\"UCI_ShowCurrLine -check 0\"",
       "feature option=\"Aspiration Window Size -spin 250 0 10000\"",
+      "feature option=\"Search -combo Classic ///Strong \"",
+      "feature option=\"Hash -spin 16 1 4096\"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);

@@ -1,8 +1,8 @@
-// quorlin-bench [--depth N] [FILE]: searches a fixed list of positions (or the FEN lines of FILE)
-// to a fixed depth and prints, per position, the depth reached, the score, the best move, the
-// nodes and the time, then the node total and the rate. The node total is the search's signature:
-// it changes only when the search's behaviour changes. Bad input ends with a message on standard
-// error and exit code 2.
+// quorlin-bench [--search classic|strong] [--depth N] [FILE]: searches a fixed list of positions
+// (or the FEN lines of FILE) with the classic or the strong searcher to a fixed depth and prints, per position, the
+// depth reached, the score, the best move, the nodes and the time, then the node total and the rate. The node total is
+// the search's signature: it changes only when the search's behaviour changes. Bad input ends with a message on
+// standard error and exit code 2.
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -17,6 +17,8 @@ namespace {
 
 constexpr int ChybaVstupu = 2;
 constexpr int VychoziHloubka = 4;
+// The strong search's default depth: a few seconds for the list.
+constexpr int VychoziHloubkaSilne = 10;
 
 // Opening, middlegame, endgame and tactical positions; the first five are the console benchmark's.
 const char* const VychoziPozice[] = {
@@ -63,9 +65,17 @@ int Chyba(const std::string& zprava) {
 }
 
 int Spust(int argc, char** argv) {
-  int hloubka = VychoziHloubka;
+  int hloubka = 0;
+  bool silne = false;
   std::vector<std::string> pozice(std::begin(VychoziPozice), std::end(VychoziPozice));
   int arg = 1;
+  if (arg < argc && std::string_view(argv[arg]) == "--search") {
+    if (++arg >= argc) return Chyba("--search needs classic or strong");
+    const std::string_view druh = argv[arg++];
+    if (druh != "classic" && druh != "strong")
+      return Chyba("search must be classic or strong, not '" + std::string(druh) + "'");
+    silne = druh == "strong";
+  }
   if (arg < argc && std::string_view(argv[arg]) == "--depth") {
     if (++arg >= argc) return Chyba("--depth needs a number");
     const std::string_view text = argv[arg++];
@@ -82,15 +92,16 @@ int Spust(int argc, char** argv) {
       if (radek.find_first_not_of(" \t") == std::string::npos || radek[0] == '#') continue;
       pozice.push_back(radek);
     }
-    if (++arg < argc) return Chyba("usage: quorlin-bench [--depth N] [FILE]");
+    if (++arg < argc) return Chyba("usage: quorlin-bench [--search classic|strong] [--depth N] [FILE]");
   }
+  if (hloubka == 0) hloubka = silne ? VychoziHloubkaSilne : VychoziHloubka;
 
   std::uint64_t uzly = 0;
   double sekundy = 0;
   for (std::size_t k = 0; k < pozice.size(); ++k) {
     TSearchRigResult vysledek;
     try {
-      vysledek = SearchToDepth(pozice[k], hloubka);
+      vysledek = SearchToDepth(pozice[k], hloubka, silne);
     } catch (const std::exception& chyba) {
       return Chyba("position " + std::to_string(k + 1) + " '" + pozice[k] + "': " + chyba.what());
     }

@@ -12,6 +12,7 @@
 #include "engine/root_moves.h"
 #include "engine/stop_manager.h"
 #include "search/myslitel.h"
+#include "search/strong_search.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ class TSilentOutput : public TEngineOutput {
 
 }  // namespace
 
-TSearchRigResult SearchToDepth(const std::string& fen, int depth) {
+TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong) {
   Tpozice pozice{};
   const std::string complaints = CtiFEN(fen, pozice);
   if (!complaints.empty()) throw std::invalid_argument(complaints);
@@ -68,20 +69,35 @@ TSearchRigResult SearchToDepth(const std::string& fen, int depth) {
   stopManager.SetAnalysisInfo(&info);
   stopManager.SetEngineOutput(&output);
 
-  TMyslitel myslitel;
-  myslitel.SetAnalysisInfo(&info);
-  myslitel.SetEngineOutput(&output);
-  myslitel.SetOptions(&options);
-  myslitel.SetRootMoves(&rootMoves);
-  myslitel.SetStopManager(&stopManager);
-  myslitel.SetPozice(pozice);
-  myslitel.SetPartie(nullptr);
+  // Both searchers take the same objects.
+  auto prepare = [&](auto& searcher) {
+    searcher.SetAnalysisInfo(&info);
+    searcher.SetEngineOutput(&output);
+    searcher.SetOptions(&options);
+    searcher.SetRootMoves(&rootMoves);
+    searcher.SetStopManager(&stopManager);
+    searcher.SetPozice(pozice);
+    searcher.SetPartie(nullptr);
+  };
+  std::unique_ptr<TMyslitel> myslitel;
+  std::unique_ptr<TSilnyMyslitel> silny;
+  if (strong) {
+    silny = std::make_unique<TSilnyMyslitel>();
+    prepare(*silny);
+  } else {
+    myslitel = std::make_unique<TMyslitel>();
+    prepare(*myslitel);
+  }
 
   info.Clear();
   stopManager.Start();
   info.ElapsedTimeStopwatch().Start();
   const auto start = std::chrono::steady_clock::now();
-  myslitel.DejTah();
+  if (strong) {
+    silny->DejTah();
+  } else {
+    myslitel->DejTah();
+  }
   const auto end = std::chrono::steady_clock::now();
   info.ElapsedTimeStopwatch().Stop();
   if (!output.Error().empty()) throw std::runtime_error(output.Error());

@@ -1,0 +1,212 @@
+// The option "Search" as a chess interface meets it: both searchers answer the same commands with
+// the same kinds of lines; the strong one keeps every level, the root-move filter and "stop", and
+// its transposition table follows "Hash" and "ucinewgame".
+#include <sstream>
+
+#include "uci_support.h"
+
+namespace {
+
+// Ends the session with "quit": exit code 0 and one "bestmove" for every "go".
+void ExpectCleanEnd(TUciSession& session, int goCount) {
+  EXPECT_EQ(session.Finish("quit"), 0) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove "), goCount) << session.Transcript();
+}
+
+// A session in the given mode without the book and without random play, so that searches repeat.
+void StartSession(TUciSession& session, const std::string& mode) {
+  session.Handshake();
+  session.Send("setoption name Search value " + mode);
+  session.Send("setoption name Own Book value false");
+  session.Send("setoption name Random Play value false");
+}
+
+// The node count of the last "info" line with one, before the line WaitFor found last.
+std::uint64_t LastNodes(const TUciSession& session) {
+  const std::vector<std::string>& lines = session.Skipped();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    const std::size_t at = line->find(" nodes ");
+    if (at == std::string::npos) continue;
+    std::istringstream fields(line->substr(at + 7));
+    std::uint64_t nodes = 0;
+    fields >> nodes;
+    return nodes;
+  }
+  return 0;
+}
+
+// The last principal variation before the line WaitFor found last.
+std::string LastPv(const TUciSession& session) {
+  const std::vector<std::string>& lines = session.Skipped();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (line->find(" pv ") != std::string::npos) return *line;
+  return {};
+}
+
+class StrongSearchE2E : public ::testing::TestWithParam<std::string> {};
+
+// Mates in one, two and three moves for either side: found, played and announced with their
+// distance in moves.
+TEST_P(StrongSearchE2E, MatesAreFoundWithTheirDistance) {
+  const struct {
+    const char* fen;
+    const char* move;
+    int moves;
+  } mates[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8", 1},
+      {"5rk1/1p1q2bp/p2pN1p1/2pP2Bn/2P3P1/1P6/P4QKP/5R2 w - - 0 1", "f2f8", 2},
+      {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", "g2g1", 2},
+      {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "f6a6", 3},
+  };
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, GetParam());
+  for (const auto& mate : mates) {
+    session.Send(std::string("position fen ") + mate.fen + "\ngo depth 7");
+    EXPECT_EQ(session.WaitFor("bestmove ", 60s), std::string("bestmove ") + mate.move) << mate.fen;
+    EXPECT_NE(LastPv(session).find(" score mate " + std::to_string(mate.moves) + " "), std::string::npos)
+        << mate.fen << "\n"
+        << session.Transcript();
+  }
+  ExpectCleanEnd(session, 4);
+}
+
+// A queen ahead, White must not stalemate the lone king; Black, a queen behind, takes the draw
+// that repeating a position of the game gives (the draw test counts a single repetition).
+TEST_P(StrongSearchE2E, StalemateAndRepetitionTraps) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, GetParam());
+  session.Send("position fen k7/8/1Q6/8/8/8/8/7K w - - 0 1\ngo depth 6");
+  const std::optional<std::string> best = session.WaitFor("bestmove ", 60s);
+  ASSERT_TRUE(best) << session.Transcript();
+  TReferee referee("k7/8/1Q6/8/8/8/8/7K w - - 0 1");
+  referee.Play(BestMoveOf(*best));
+  EXPECT_NE(referee.Result(), "1/2-1/2") << *best;
+  EXPECT_FALSE(referee.LegalMoves().empty()) << *best;
+  session.Send("position fen 6k1/8/8/8/8/8/8/KQ6 b - - 0 1 moves g8f8 a1a2 f8g8 a2a1\ngo depth 5");
+  EXPECT_EQ(session.WaitFor("bestmove ", 60s), "bestmove g8f8") << session.Transcript();
+  EXPECT_NE(LastPv(session).find(" score cp 0 "), std::string::npos) << session.Transcript();
+  ExpectCleanEnd(session, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSearches, StrongSearchE2E, ::testing::Values("Classic", "Strong"));
+
+TEST(StrongSearchOptionsE2E, LevelsStopAndTheRootFilterAreKept) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Strong");
+  session.Send("position startpos moves e2e4 e7e5");
+  // A fixed move time: within the time and the average move overhead.
+  std::optional<std::chrono::milliseconds> took = session.Timed("go movetime 1000", "bestmove ", 3s);
+  ASSERT_TRUE(took) << session.Transcript();
+  EXPECT_LE(took->count(), 1100) << session.Transcript();
+  EXPECT_GE(took->count(), 900);
+  // A node budget: the node test runs at every node, so the count is exact.
+  session.Send("go nodes 30000");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  EXPECT_EQ(LastNodes(session), 30000u) << session.Transcript();
+  // A depth: no deeper iteration begins.
+  session.Send("go depth 6");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  bool depthSix = false;
+  for (const std::string& line : session.Skipped()) {
+    EXPECT_EQ(line.rfind("info depth 7", 0), std::string::npos) << line;
+    depthSix = depthSix || line.rfind("info depth 6 ", 0) == 0;
+  }
+  EXPECT_TRUE(depthSix) << session.Transcript();
+  // Clocks, short and long: a legal move well before the flag falls.
+  TReferee referee;
+  referee.Play("e2e4");
+  referee.Play("e7e5");
+  const std::pair<std::string, int> clocks[] = {
+      {"go wtime 200 btime 200", 200},
+      {"go wtime 3000 btime 3000 winc 100 binc 100", 1000},
+      {"go movestogo 1 wtime 1000 btime 1000", 1000},
+  };
+  for (const auto& [command, limit] : clocks) {
+    took = session.Timed(command, "bestmove ", 5s);
+    ASSERT_TRUE(took) << command << "\n" << session.Transcript();
+    EXPECT_LT(took->count(), limit) << command;
+    EXPECT_TRUE(referee.IsLegal(BestMoveOf(session.AllLines().back()))) << session.AllLines().back();
+  }
+  // The root filter: only the given moves are searched and played.
+  session.Send("go depth 8 searchmoves a2a3 h2h3");
+  const std::optional<std::string> filtered = session.WaitFor("bestmove ", 30s);
+  ASSERT_TRUE(filtered) << session.Transcript();
+  EXPECT_TRUE(*filtered == "bestmove a2a3" || *filtered == "bestmove h2h3") << *filtered;
+  for (const std::string& line : session.Skipped()) {
+    if (line.find(" pv ") == std::string::npos) continue;
+    EXPECT_TRUE(line.find(" pv a2a3") != std::string::npos || line.find(" pv h2h3") != std::string::npos) << line;
+  }
+  // Infinite analysis: "isready" is answered at once and "stop" ends it with a move.
+  session.Send("go infinite");
+  ASSERT_TRUE(session.WaitFor("info depth 3", 5s)) << session.Transcript();
+  EXPECT_TRUE(session.Timed("isready", "readyok", 1s)) << session.Transcript();
+  took = session.Timed("stop", "bestmove ", 1s);
+  EXPECT_TRUE(took) << session.Transcript();
+  // A mate limit: the search ends once the mate is found.
+  session.Send("position fen 5rk1/1p1q2bp/p2pN1p1/2pP2Bn/2P3P1/1P6/P4QKP/5R2 w - - 0 1\ngo mate 2");
+  EXPECT_EQ(session.WaitFor("bestmove ", 30s), "bestmove f2f8") << session.Transcript();
+  ExpectCleanEnd(session, 9);
+}
+
+// The table makes a second search of a position cheaper; "ucinewgame" empties it, so the first
+// search repeats node for node; a new size takes effect between games.
+TEST(StrongSearchOptionsE2E, TableFollowsNewGameAndHash) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Strong");
+  const std::string position = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  auto nodesToDepth = [&](const std::string& before) {
+    session.Send(before + "\n" + position + "\ngo depth 9");
+    EXPECT_TRUE(session.WaitFor("bestmove ", 60s)) << session.Transcript();
+    return LastNodes(session);
+  };
+  const std::uint64_t first = nodesToDepth("ucinewgame");
+  const std::uint64_t again = nodesToDepth("isready");
+  const std::uint64_t afterNewGame = nodesToDepth("ucinewgame");
+  EXPECT_GT(first, 0u);
+  EXPECT_LT(again, first);
+  EXPECT_EQ(afterNewGame, first);
+  // Another size: the search runs with it, and a new game in that size repeats itself too.
+  const std::uint64_t small = nodesToDepth("setoption name Hash value 1\nucinewgame");
+  EXPECT_EQ(nodesToDepth("ucinewgame"), small);
+  ExpectCleanEnd(session, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// With the address space limited to about a gigabyte, a table of four cannot be had: the option
+// is refused with a message, keeps the size of the table in use, and the strong search goes on.
+TEST(StrongSearchOptionsE2E, HashThatCannotBeAllocatedIsRefused) {
+  TempHome home;
+  platform::ChildProcess process({"/bin/sh", "-c", "ulimit -v 1000000 && exec '" + ProgramPath() + "'"},
+                                 home.Environment(), home.Path());
+  process.Write(
+      "uci\nsetoption name Search value Strong\nsetoption name Own Book value false\nsetoption name Hash value 8\n"
+      "setoption name Hash value 4096\nposition startpos\ngo depth 5\n");
+  std::string output;
+  for (;;) {
+    std::optional<std::string> line = process.ReadLine(20s);
+    if (!line) break;
+    output += *line + "\n";
+    if (line->rfind("bestmove ", 0) == 0) break;
+  }
+  process.Write("quit\n");
+  process.CloseInput();
+  const std::optional<int> code = process.Wait(10s);
+  // A sanitizer build reserves terabytes of address space and cannot start under the limit.
+  if (output.find("uciok") == std::string::npos)
+    GTEST_SKIP() << "the program does not start with 1 GB of address space";
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(
+      output.find("info string Error: Command SetOption: Hash: 4096 MB cannot be allocated; the table keeps 8 MB.\n"),
+      std::string::npos)
+      << output;
+  EXPECT_NE(output.find("bestmove "), std::string::npos) << output;
+}
+
+}  // namespace
