@@ -83,6 +83,9 @@ class TInternalEngine : public TCommonEngine {
   virtual void CancelSearch() = 0;
   // Waits for a search that has been told to stop (or has reached its limit) and is ending.
   virtual void WaitForStoppingSearch() {}
+  // A protocol has added its own options to the engine's (before it lists them): an engine whose
+  // options go beyond those of the family moves them after the protocol's.
+  virtual void ProtocolOptionsAdded() {}
   // The game as it stands, and the game put back as it was saved (no search may run).
   virtual std::unique_ptr<TGameSnapshot> SaveGame() const = 0;
   virtual void RestoreGame(const TGameSnapshot& snapshot) = 0;

@@ -325,6 +325,11 @@ struct TQuorlinGame : TGameSnapshot {
 
 }  // namespace
 
+void TQuorlinEngine::ProtocolOptionsAdded() {
+  FOptions->MoveToEnd(FSearchKind.get());
+  FOptions->MoveToEnd(FHash.get());
+}
+
 std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
   auto game = std::make_unique<TQuorlinGame>();
   std::lock_guard lock(FBoardLock);

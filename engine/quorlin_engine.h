@@ -52,6 +52,8 @@ class TQuorlinEngine : public TInternalEngine {
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
+  // "Search" and "Hash" are listed after every option of the family, the protocol's included.
+  void ProtocolOptionsAdded() override;
   std::unique_ptr<TGameSnapshot> SaveGame() const override;
   void RestoreGame(const TGameSnapshot& snapshot) override;
   void BookMoves() override;

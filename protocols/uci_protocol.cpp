@@ -73,6 +73,7 @@ void TUCIProtocol::Initialize() {
   if (TUCIEngineOutput* output = UCIOutput()) output->SetShowCurrentMoveEverySecond(true);
   FInternalEngine->Options().Add(FShowSelectiveDepthArgument.get());
   if (TUCIEngineOutput* output = UCIOutput()) output->SetShowSelectiveDepthEverySecond(true);
+  FInternalEngine->ProtocolOptionsAdded();
   // Step 4.
   AddCommand(std::make_unique<TIsReadyCommand>());
   AddCommand(std::make_unique<TSetOptionCommand>());

@@ -172,4 +172,18 @@ if [ "$status" -ne 0 ]; then
   tail -20 "$output/xboard.out" >&2
   exit 1
 fi
+# XBoard passes an option only when the engine announced it; one it dropped would make the match
+# measure something else than asked.
+check_options() {
+  local side=$1 list=$2 item
+  IFS=, read -ra items <<<"$list"
+  for item in "${items[@]}"; do
+    if ! grep -qF ">$side: option ${item%%=*}=" "$debug"; then
+      echo "The ${side% } engine never received the option '$item' (not announced by it?)" >&2
+      verdict=1
+    fi
+  done
+}
+[ -n "${QUORLIN_OPTIONS:-}" ] && check_options "first " "$QUORLIN_OPTIONS"
+[ -n "${OPPONENT_OPTIONS:-}" ] && check_options second "$OPPONENT_OPTIONS"
 exit "$verdict"

@@ -1,5 +1,7 @@
 #include "shell/arguments.h"
 
+#include <algorithm>
+
 #include "platform/process.h"
 #include "shell/output_info.h"
 #include "support/exceptions.h"
@@ -82,6 +84,11 @@ TCustomArgument* TArguments::FindByString(const std::string& name) const {
   for (TCustomArgument* argument : FArguments)
     if (SameTextAscii(argument->GetShortcut(), name)) return argument;
   return nullptr;
+}
+
+void TArguments::MoveToEnd(TCustomArgument* argument) {
+  const auto found = std::find(FArguments.begin(), FArguments.end(), argument);
+  if (found != FArguments.end()) std::rotate(found, found + 1, FArguments.end());
 }
 
 TCustomArgument* TArguments::Get(std::size_t index) const {

@@ -32,6 +32,8 @@ class TArguments {
   TArguments& operator=(const TArguments&) = delete;
 
   void Add(TCustomArgument* argument) { FArguments.push_back(argument); }
+  // Moves an argument of the list to its end (nothing when it is not in the list).
+  void MoveToEnd(TCustomArgument* argument);
   // The first argument whose shortcut equals the name, ignoring ASCII letter case; null if none.
   TCustomArgument* FindByString(const std::string& name) const;
   TCustomArgument* Get(std::size_t index) const;

@@ -59,10 +59,10 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Maximal Move Overhead type spin default 2500 min 0 max 120000",
       "option name UCI_ShowCurrLine type check default false",
       "option name Aspiration Window Size type spin default 250 min 0 max 10000",
-      "option name Search type combo default Classic var Classic var Strong",
-      "option name Hash type spin default 16 min 1 max 4096",
       "option name Show Current Move type combo default Every second var Every second var On change var Disabled",
       "option name Show Selective Depth type combo default Every second var Every second var On change var Disabled",
+      "option name Search type combo default Classic var Classic var Strong",
+      "option name Hash type spin default 16 min 1 max 4096",
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
   // The choice is made for good; the console's commands stay.
@@ -385,6 +385,10 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
                       "option name ShowCurrentMove type combo default Every second var Every second var On change "
                       "var Disabled"),
             block.end());
+  // The searcher's two options come after every option of the family, the protocol's included.
+  ASSERT_GE(block.size(), 3u);
+  EXPECT_EQ(block[block.size() - 3], "option name Search type combo default Classic var Classic var Strong");
+  EXPECT_EQ(block[block.size() - 2], "option name Hash type spin default 16 min 1 max 4096");
   EXPECT_EQ(block.back(), "usiok");
   for (const std::string& line : block) {
     if (line.rfind("option name ", 0) != 0) continue;
