@@ -84,7 +84,9 @@ void TInternalEngine::Start() {
       if (auto* clock = dynamic_cast<TTimeControlLevel*>(level.get())) {
         if (clock->MoveCount() == 0) clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
         clock->SetIncrementTime(FLevelManager->MyRemainTime());
-        clock->SetMoveIndex(0);
+        // A periodic clock's moves count from the game's start: those played in the current
+        // period are already behind, and the time left is planned for the rest of it.
+        clock->SetMoveIndex(clock->Periodic() && clock->MoveCount() > 0 ? GetOwnMovesPlayed() % clock->MoveCount() : 0);
         if (auto* opponent = dynamic_cast<TTimeControlLevel*>(FLevelManager->OpponentLevel().get())) {
           opponent->SetIncrementTime(FLevelManager->OpponentRemainTime());
           opponent->SetMoveIndex(0);

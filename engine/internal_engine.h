@@ -60,6 +60,8 @@ class TInternalEngine : public TCommonEngine {
 
   // The number of moves to plan for when a clock level gives none.
   virtual int GetDefaultMoveCount() = 0;
+  // The moves the side to move has played since the game's position was set.
+  virtual std::uint32_t GetOwnMovesPlayed() const = 0;
   // Stores a different variant and reports "Game variant changed to: " + its name.
   virtual void SetGameVariant(TGameVariant* variant);
   // Ends a search: the best move, a draw offer, and the move itself when the engine plays alone.

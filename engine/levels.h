@@ -72,7 +72,9 @@ class TTimeLevel : public TCustomLevel {
 };
 
 // A chess clock: the time left for the rest of the control, the increment per move and the moves
-// still to play. SetMoveIndex plans the three times.
+// still to play. SetMoveIndex plans the three times. A periodic clock (a conventional WinBoard
+// level: "40 moves in 5 minutes", over and over) holds the period's length as its move count; its
+// search starts at the index of the next move within the period.
 class TTimeControlLevel : public TTimeLevel {
  public:
   std::string GetAsString() const override;
@@ -83,6 +85,7 @@ class TTimeControlLevel : public TTimeLevel {
   void SetMaximalMoveOverhead(TTimeSpan value) noexcept { FMaximalMoveOverhead.Set(value); }
   void SetMoveCount(std::uint32_t value) noexcept { FMoveCount.Set(value); }
   void SetTimeUsage(std::uint32_t value) noexcept { FTimeUsage.Set(value); }
+  void SetPeriodic(bool value) noexcept { FPeriodic.Set(value); }
   // Stores the index and recomputes the minimal, average and maximal times.
   void SetMoveIndex(std::uint32_t index);
 
@@ -93,6 +96,7 @@ class TTimeControlLevel : public TTimeLevel {
   std::uint32_t MoveCount() const noexcept { return FMoveCount.Get(); }
   std::uint32_t TimeUsage() const noexcept { return FTimeUsage.Get(); }
   std::uint32_t MoveIndex() const noexcept { return FMoveIndex.Get(); }
+  bool Periodic() const noexcept { return FPeriodic.Get(); }
 
  private:
   TRelaxedAtomic<std::uint32_t> FMoveIndex{0};
@@ -102,6 +106,7 @@ class TTimeControlLevel : public TTimeLevel {
   TRelaxedAtomic<std::uint32_t> FMoveCount{0};
   TRelaxedAtomic<std::uint32_t> FTimeUsage{100};
   TRelaxedAtomic<TTimeSpan> FMaximalMoveOverhead{0};
+  TRelaxedAtomic<bool> FPeriodic{false};
 };
 
 // A fixed time per move. lvtEqual (the default) uses exactly the time: it stops only at a node.

@@ -126,6 +126,10 @@ int TQuorlinEngine::MovesPlayed() const {
   return count;
 }
 
+// Of the moves played since the position was set, the side to move made half (rounded down:
+// when the count is odd, the other side made the first move and one more).
+std::uint32_t TQuorlinEngine::GetOwnMovesPlayed() const { return static_cast<std::uint32_t>(MovesPlayed() / 2); }
+
 bool TQuorlinEngine::Searching() const {
   std::lock_guard lock(FDoneLock);
   return FSearchRunning;

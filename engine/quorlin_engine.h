@@ -58,6 +58,7 @@ class TQuorlinEngine : public TInternalEngine {
   void RestoreGame(const TGameSnapshot& snapshot) override;
   void BookMoves() override;
   int GetDefaultMoveCount() override { return 35; }
+  std::uint32_t GetOwnMovesPlayed() const override;
   void Undo() override;
   void EvalToConsole() override;
   void WriteBoardToConsole(const std::string& parameters) override;

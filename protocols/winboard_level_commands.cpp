@@ -57,6 +57,8 @@ void TLevelCommand::Execute(const std::string& parameters) {
   // Step 7.
   level->SetFreeTime(0);
   level->SetTimeUsage(static_cast<std::uint32_t>(FInternalEngine->CommonOptions().TimeUsage().GetValue()));
+  // The count repeats: 40 moves in 5 minutes, then 40 more in the next 5, and so on.
+  level->SetPeriodic(level->MoveCount() > 0);
   level->SetMoveIndex(0);
   // Step 8.
   level->SetAnalysisInfo(&FInternalEngine->AnalysisInfo());

@@ -132,6 +132,31 @@ TEST_F(QuorlinEngineTest, AClockWithoutMovesToGoIsPlannedForThirtyFiveMoves) {
   EXPECT_TRUE(engine.WaitForCalculationDone(10000));
 }
 
+TEST_F(QuorlinEngineTest, APeriodicClockIsPlannedForTheRestOfItsPeriod) {
+  // 44 knight moves: each side has played 22, so with 20 moves a period the engine is at the
+  // third move of its second period; a clock that gives its moves to go starts at index 0.
+  for (int k = 0; k < 11; ++k)
+    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) engine.DoMove(move);
+  struct TCase {
+    bool Periodic;
+    std::uint32_t MoveCount, Index;
+  };
+  for (const TCase& c : {TCase{true, 20, 2}, TCase{true, 40, 22}, TCase{false, 20, 0}}) {
+    auto clock = std::make_shared<TTimeControlLevel>();
+    clock->SetMoveCount(c.MoveCount);
+    clock->SetPeriodic(c.Periodic);
+    clock->SetAnalysisInfo(&engine.AnalysisInfo());
+    engine.LevelManager().SetMyLevel(clock);
+    engine.LevelManager().SetMyRemainTime(MillisecondsToTimeSpan(60000));
+    engine.Start();
+    EXPECT_EQ(clock->MoveIndex(), c.Index) << c.MoveCount;
+    // The time left is shared among the moves left in the period (Time Usage 100).
+    EXPECT_NEAR(clock->AverageTime(), MillisecondsToTimeSpan(60000) / (c.MoveCount - c.Index), 1) << c.MoveCount;
+    engine.Stop();
+    ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  }
+}
+
 TEST_F(QuorlinEngineTest, PlayingAloneTheEngineMakesItsMoveAfterTheSearch) {
   SetDepthLevel(2);
   engine.SetDoMoveAfterStop(true);
