@@ -393,6 +393,26 @@ TEST(WinBoardE2E, TwoEnginesPlayOnTheClock) {
   }
 }
 
+TEST(WinBoardE2E, AConventionalClockIsPlannedForTheMovesLeftInItsPeriod) {
+  // Ten moves in a minute; each side has played nine, so the last move of the period may take
+  // the 3 s left: no new iteration begins before half of them is used. A clock planned for a
+  // whole period again would end the search by 0.9 s (three times a tenth of the time left).
+  TWinBoardSession session;
+  for (const char* line : {"option Own Book=0", "option Maximal Move Overhead=60", "new", "level 10 1 0", "force"})
+    session.Send(line);
+  for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "d2d3", "f8c5", "c2c3", "d7d6", "b1d2",
+                           "a7a6", "a2a4", "c8e6", "e1g1", "e8g8", "h2h3", "h7h6"})
+    session.Send(std::string("usermove ") + move);
+  session.Send("time 300");
+  session.Send("otim 300");
+  const auto start = std::chrono::steady_clock::now();
+  const std::string move = session.MoveAfter("go", 10s);
+  const auto used = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(StartsOnRank(move, "12345678")) << move;
+  EXPECT_GT(used, 1200ms);
+  EXPECT_LT(used, 3s);
+}
+
 TEST(WinBoardE2E, QuestionMarkMovesAtOnce) {
   TWinBoardSession session;
   for (const char* line : {"new", "post", "level 0 10 0", "time 60000", "otim 60000", "go"}) session.Send(line);
