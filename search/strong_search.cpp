@@ -451,7 +451,9 @@ int TSilnyMyslitel::RootSearch(int alpha, int beta, int depth) {
     }
     VratTah(FPozice, tah2);
     if (FStopped) break;
-    const int biased = IsMateScore(v) ? v : v + bonus;
+    // A bonus never lifts an evaluation past the evaluation's own limit, where it would read as a
+    // mate or leave the widest window.
+    const int biased = IsMateScore(v) ? v : std::clamp(v + bonus, -MezOhodnoceni, MezOhodnoceni);
     best = std::max(best, biased);
     if (biased <= alpha) continue;
     // Step 3. A new best move goes to the front and is reported: exact inside the window, a
@@ -497,6 +499,11 @@ void TSilnyMyslitel::IterativeDeepening() {
                                     std::to_string(beta));
       const int v = RootSearch(alpha, beta, depth);
       if (FStopped) break;
+      // The widest window always gives the score: nothing lies outside it to widen towards.
+      if (alpha <= -Infinite && beta >= Infinite) {
+        score = v;
+        break;
+      }
       if (v <= alpha) {
         // Fail low: the best move is in doubt, which gives the clock levels more time.
         FAnalysisInfo->SetBadMove(true);

@@ -90,6 +90,20 @@ TEST_P(StrongSearchE2E, StalemateAndRepetitionTraps) {
   ExpectCleanEnd(session, 2);
 }
 
+// Two queens and a rook ahead, the evaluation is at its limit: with random play on, a root
+// bonus must neither read as a mate nor fall outside the widest window (the search used to
+// widen it for ever at depth 1, where no clock stops a search).
+TEST_P(StrongSearchE2E, RandomPlayAtTheEvaluationsLimitMatesAtOnce) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, GetParam());
+  session.Send("setoption name Random Play value true");
+  session.Send("position fen 6k1/5p2/2p3pp/3p3P/2pP4/5qPK/5P2/q4r2 b - - 0 49\ngo depth 4");
+  EXPECT_EQ(session.WaitFor("bestmove ", 30s), "bestmove f1h1") << session.Transcript();
+  EXPECT_NE(LastPv(session).find(" score mate 1 "), std::string::npos) << session.Transcript();
+  ExpectCleanEnd(session, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothSearches, StrongSearchE2E, ::testing::Values("Classic", "Strong"));
 
 TEST(StrongSearchOptionsE2E, LevelsStopAndTheRootFilterAreKept) {
