@@ -14,6 +14,7 @@
 #include "core/coty.h"
 #include "core/rutiny.h"
 #include "core/rychle.h"
+#include "tests/position_mirror.h"
 
 namespace {
 
@@ -56,16 +57,6 @@ Tpozice ZeZakladni(std::string_view tahy, std::uint8_t b = vsechnaPrava | bBilyT
     pozice.sch[odkud] = 0;
   }
   return pozice;
-}
-
-// The colour mirror: ranks flipped, colours swapped, castling rights and side to move swapped.
-Tpozice ZrcadloBarev(const Tpozice& pozice) {
-  Tpozice zrcadlo{};
-  for (int i = 0; i < 64; ++i) zrcadlo.sch[i ^ 7] = static_cast<std::int8_t>(-pozice.sch[i]);
-  const std::uint8_t b = pozice.stav.b;
-  zrcadlo.stav.b = static_cast<std::uint8_t>(((b & 3) << 2) | ((b >> 2) & 3) | ((b & bBilyTahne) ^ bBilyTahne));
-  zrcadlo.stav.mimoch = pozice.stav.mimoch;
-  return zrcadlo;
 }
 
 std::string Popis(const Tpozice& pozice) {
@@ -180,22 +171,7 @@ TEST(Ohodnot, PhaseOfASide) {
 TEST(Ohodnot, ColourMirrorOfRandomPositions) {
   std::mt19937 nahoda(20261215);
   for (int pokus = 0; pokus < 20000; ++pokus) {
-    Tpozice pozice{};
-    int bilyKral = static_cast<int>(nahoda() % 64), cernyKral;
-    do cernyKral = static_cast<int>(nahoda() % 64);
-    while (cernyKral == bilyKral);
-    pozice.sch[bilyKral] = kral;
-    pozice.sch[cernyKral] = -kral;
-    const int pocet = static_cast<int>(nahoda() % 25);
-    for (int k = 0; k < pocet; ++k) {
-      const int pole = static_cast<int>(nahoda() % 64);
-      if (pozice.sch[pole] != 0) continue;
-      const int druh = 1 + static_cast<int>(nahoda() % 5);
-      if (druh == pesec && ((pole & 7) == 0 || (pole & 7) == 7)) continue;
-      pozice.sch[pole] = static_cast<std::int8_t>(nahoda() % 2 ? druh : -druh);
-    }
-    pozice.stav.b = static_cast<std::uint8_t>(nahoda() % 32);
-    pozice.stav.mimoch = ZadnyMimochod;
+    const Tpozice pozice = NahodnaPozice(nahoda);
     SCOPED_TRACE(Popis(pozice));
     const int skore = Ohodnot(pozice);
     ASSERT_EQ(Ohodnot(ZrcadloBarev(pozice)), -skore);
