@@ -19,6 +19,8 @@ constexpr int UtokVaha[7] = {0, 0, 2, 2, 3, 5, 0};
 // under several attackers at once.
 constexpr int Nebezpeci[16] = {0, 0, 50, 120, 220, 350, 520, 720, 950, 1200, 1480, 1780, 2100, 2450, 2800, 3200};
 constexpr int Tempo = 120;
+// The king's pawn cover: a shield pawn one rank further than it should be, and none on the file.
+constexpr int KrytDal = 80, KrytChybi = 200;
 // A passed pawn by the ranks it has advanced (0 ... 7), on top of Ohodnot's own bonus; it grows as
 // the pieces that could stop it leave the board.
 constexpr int VolnyPesec[8] = {0, 0, 50, 100, 200, 350, 550, 0};
@@ -112,6 +114,22 @@ std::int32_t StrongExtraTerms(const Tpozice& pozice) noexcept {
     const int postup = bily ? y : 7 - y;
     const int bonus = VolnyPesec[postup] * (4 + faze) / 8;
     skore += bily ? bonus : -bonus;
+  }
+  // The pawns in front of a king on its first two ranks, on its file and the files beside it: a
+  // file without one is an open door while the enemy queen is on the board.
+  for (int strana = 0; strana < 2; ++strana) {
+    if (!strany[1 - strana].dama) continue;
+    const int smer = strana == 0 ? 1 : -1;
+    const int radaKrale = strana == 0 ? kralY[0] : 7 - kralY[1];
+    if (radaKrale > 1) continue;
+    const std::int8_t vlastni = strana == 0 ? pesec : -pesec;
+    int dira = 0;
+    for (int sx = std::max(0, kralX[strana] - 1); sx <= std::min(7, kralX[strana] + 1); ++sx) {
+      const int y1 = kralY[strana] + smer, y2 = kralY[strana] + 2 * smer;
+      if (sch[sx * 8 + y1] == vlastni) continue;
+      dira += sch[sx * 8 + y2] == vlastni ? KrytDal : KrytChybi;
+    }
+    skore += strana == 0 ? -dira : dira;
   }
   // King danger counts only with a queen among the attackers' pieces and two pieces taking part.
   for (int strana = 0; strana < 2; ++strana) {
