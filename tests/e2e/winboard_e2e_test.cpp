@@ -394,11 +394,14 @@ TEST(WinBoardE2E, TwoEnginesPlayOnTheClock) {
 }
 
 TEST(WinBoardE2E, AConventionalClockIsPlannedForTheMovesLeftInItsPeriod) {
-  // Ten moves in a minute; each side has played nine, so the last move of the period may take
-  // the 3 s left: no new iteration begins before half of them is used. A clock planned for a
-  // whole period again would end the search by 0.9 s (three times a tenth of the time left).
+  // Ten moves in a minute; each side has played nine, so with the whole clock in use the last
+  // move of the period may take the 3 s left. With half a second counted as each move's overhead
+  // no new iteration begins after 1 s and every search ends by 2.5 s; a clock planned for a whole
+  // period again would end the search by 0.4 s (three times a tenth of the time left, less the
+  // overhead).
   TWinBoardSession session;
-  for (const char* line : {"option Own Book=0", "option Maximal Move Overhead=60", "new", "level 10 1 0", "force"})
+  for (const char* line : {"option Own Book=0", "option Time Usage=100", "option Average Move Overhead=500",
+                           "option Maximal Move Overhead=60", "new", "level 10 1 0", "force"})
     session.Send(line);
   for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "d2d3", "f8c5", "c2c3", "d7d6", "b1d2",
                            "a7a6", "a2a4", "c8e6", "e1g1", "e8g8", "h2h3", "h7h6"})
@@ -409,7 +412,7 @@ TEST(WinBoardE2E, AConventionalClockIsPlannedForTheMovesLeftInItsPeriod) {
   const std::string move = session.MoveAfter("go", 10s);
   const auto used = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(StartsOnRank(move, "12345678")) << move;
-  EXPECT_GT(used, 1200ms);
+  EXPECT_GT(used, 800ms);
   EXPECT_LT(used, 3s);
 }
 
