@@ -72,9 +72,10 @@ if [ "$opponent" = quorlin ]; then
   peer=$(realpath "${peer:-$quorlin}")
   [ -x "$peer" ] || { echo "The opponent Quorlin is not found at $peer" >&2; exit 2; }
 fi
-# GNU Chess speaks the WinBoard protocol when asked to.
+# GNU Chess speaks the WinBoard protocol when asked to, and buffers its output when it writes
+# to a pipe: without line buffering XBoard hears nothing from it and flags it on time.
 peer_command=$peer
-[ "$opponent" = gnuchess ] && peer_command="$peer --xboard"
+[ "$opponent" = gnuchess ] && peer_command="stdbuf -oL $peer --xboard"
 
 # What the match needs from Debian, installed when missing.
 missing=()
