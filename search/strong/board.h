@@ -1,0 +1,150 @@
+// The strong engine's board: bitboards per colour and piece kind beside a square-by-square array,
+// with the facts of each ply (keys, castling rights, en-passant file, captured piece, checkers and
+// pinned pieces) on a stack of states, so taking a move back restores them by popping.
+//
+// Keys are the chess core's Zobrist keys: a board and the Tpozice it stands for have the same key,
+// so the search compares its positions with the game record's by key. The en-passant file is
+// therefore kept as the core keeps it: after every double step, whether or not a capture is
+// possible.
+//
+// Moves (TMove, 16 bits):
+//   bits 0-5   from-square          bits 6-11  to-square
+//   bits 12-13 promotion kind - 2 (knight 0, bishop 1, rook 2, queen 3)
+//   bits 14-15 kind: 0 normal, 1 promotion, 2 en passant, 3 castling (the king's two-file move)
+// 0 (a1a1) is no move.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/coty.h"
+#include "search/strong/bitboards.h"
+
+namespace strong {
+
+using TMove = std::uint16_t;
+constexpr TMove NoMove = 0;
+constexpr TMove NullMove = 65;  // b1b1: never a move of the game
+
+enum TMoveKind : std::uint16_t { NormalMove = 0, PromotionMove = 1 << 14, EnPassantMove = 2 << 14, CastlingMove = 3 << 14 };
+
+constexpr TMove MakeMove(int from, int to, TMoveKind kind = NormalMove, int promotion = Knight) noexcept {
+  return static_cast<TMove>(from | (to << 6) | ((promotion - Knight) << 12) | kind);
+}
+constexpr int FromSquare(TMove move) noexcept { return move & 63; }
+constexpr int ToSquare(TMove move) noexcept { return (move >> 6) & 63; }
+constexpr TMoveKind KindOf(TMove move) noexcept { return static_cast<TMoveKind>(move & (3 << 14)); }
+constexpr int PromotionType(TMove move) noexcept { return ((move >> 12) & 3) + Knight; }
+// From-square and to-square as one number (0 ... 4095), for tables indexed by both.
+constexpr int FromTo(TMove move) noexcept { return move & 4095; }
+
+// Castling rights as the chess core stores them.
+constexpr int WhiteKingSide = 1, WhiteQueenSide = 2, BlackKingSide = 4, BlackQueenSide = 8;
+
+// What one ply of the board knows beyond the pieces. Everything below Captured is computed when
+// the move is made.
+struct TBoardState {
+  std::uint64_t Key;
+  std::uint64_t PawnKey;  // pawns and kings only, for the pawn table
+  std::uint8_t Castling;
+  std::int8_t EnPassantFile;  // -1 when the last move was no double step
+  TPiece Captured;
+  Bitboard Checkers;
+  Bitboard Blockers[2];  // pieces of either colour that alone shield the colour's king from a slider
+  Bitboard Pinners[2];   // the colour's sliders that pin an enemy piece to the enemy king
+  Bitboard CheckSquares[7];  // squares from which each kind of the side to move would give check
+};
+
+class TBoard {
+ public:
+  static constexpr int MaxStates = 256;
+
+  // Whether the position is one the board can stand for: exactly one king each, no pawn on the
+  // first or last rank, the side not to move not in check.
+  static bool Representable(const Tpozice& pozice) noexcept;
+  // Sets the board from a representable position.
+  void Set(const Tpozice& pozice) noexcept;
+  Tpozice ToPozice() const noexcept;
+  // The position as FEN (placement, side, castling, en-passant; no clocks), for messages and tests.
+  std::string Fen() const;
+
+  TColor SideToMove() const noexcept { return FSide; }
+  Bitboard Pieces(TColor color) const noexcept { return FByColor[color]; }
+  Bitboard Pieces(int type) const noexcept { return FByType[type]; }
+  Bitboard Pieces(TColor color, int type) const noexcept { return FByColor[color] & FByType[type]; }
+  Bitboard Pieces(int type1, int type2) const noexcept { return FByType[type1] | FByType[type2]; }
+  Bitboard Occupied() const noexcept { return FByColor[White] | FByColor[Black]; }
+  TPiece PieceOn(int square) const noexcept { return FSquares[square]; }
+  int KingSquare(TColor color) const noexcept { return FKing[color]; }
+  int Count(TColor color, int type) const noexcept { return FCount[color][type]; }
+  // Knights, bishops, rooks and queens of the colour.
+  bool HasPieces(TColor color) const noexcept {
+    return (FByColor[color] & ~FByType[Pawn] & ~FByType[King]) != 0;
+  }
+
+  const TBoardState& State() const noexcept { return FStates[FPly]; }
+  std::uint64_t Key() const noexcept { return FStates[FPly].Key; }
+  std::uint64_t PawnKey() const noexcept { return FStates[FPly].PawnKey; }
+  Bitboard Checkers() const noexcept { return FStates[FPly].Checkers; }
+  bool InCheck() const noexcept { return FStates[FPly].Checkers != 0; }
+  int Castling() const noexcept { return FStates[FPly].Castling; }
+  int EnPassantFile() const noexcept { return FStates[FPly].EnPassantFile; }
+  // The square a pawn of the side to move may take en passant, -1 when none.
+  int EnPassantTarget() const noexcept;
+  TPiece Captured() const noexcept { return FStates[FPly].Captured; }
+
+  // The pieces of both colours that attack the square with the given occupancy.
+  Bitboard AttackersTo(int square, Bitboard occupied) const noexcept;
+  bool Attacked(int square, TColor by) const noexcept;
+
+  // Whether the move, found in a table or a killer slot, is one the generator could give here.
+  bool IsPseudoLegal(TMove move) const noexcept;
+  // Whether a pseudo-legal move leaves the own king safe.
+  bool IsLegal(TMove move) const noexcept;
+  bool GivesCheck(TMove move) const noexcept;
+  // Takes a piece (en passant included) or promotes.
+  bool IsTactical(TMove move) const noexcept {
+    return FSquares[ToSquare(move)] != 0 || KindOf(move) == PromotionMove || KindOf(move) == EnPassantMove;
+  }
+  bool IsCapture(TMove move) const noexcept {
+    return (FSquares[ToSquare(move)] != 0 && KindOf(move) != CastlingMove) || KindOf(move) == EnPassantMove;
+  }
+  // The piece a capture takes (a pawn for en passant), 0 for other moves.
+  int CapturedType(TMove move) const noexcept {
+    return KindOf(move) == EnPassantMove ? Pawn : TypeOf(FSquares[ToSquare(move)]);
+  }
+  TPiece MovedPiece(TMove move) const noexcept { return FSquares[FromSquare(move)]; }
+
+  void DoMove(TMove move) noexcept;
+  void UndoMove(TMove move) noexcept;
+  void DoNullMove() noexcept;
+  void UndoNullMove() noexcept;
+
+  // The plies made since Set.
+  int Ply() const noexcept { return FPly; }
+
+ private:
+  void PutPiece(TPiece piece, int square) noexcept;
+  void RemovePiece(int square) noexcept;
+  void MovePiece(int from, int to) noexcept;
+  // Checkers, pins and check squares of the current state.
+  void UpdateCheckInfo() noexcept;
+  Bitboard SliderBlockers(Bitboard sliders, int square, Bitboard& pinners) const noexcept;
+
+  Bitboard FByType[7]{};
+  Bitboard FByColor[2]{};
+  TPiece FSquares[64]{};
+  int FKing[2]{};
+  int FCount[2][7]{};
+  TColor FSide = White;
+  int FPly = 0;
+  std::array<TBoardState, MaxStates> FStates{};
+};
+
+// Coordinate notation of a move ("e2e4", "e7e8q"); "0000" for no move.
+std::string MoveToText(TMove move);
+// The chess core's form of a move, and back (the board gives the kind).
+TTah1 ToTah1(TMove move, TColor side) noexcept;
+TMove FromTah1(const TBoard& board, const TTah1& tah) noexcept;
+
+}  // namespace strong
