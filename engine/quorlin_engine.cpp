@@ -85,7 +85,7 @@ TQuorlinEngine::TQuorlinEngine() {
 
 bool TQuorlinEngine::ApplyHashSettings() {
   const auto wanted = static_cast<std::size_t>(FHash->GetValue());
-  TTranspositionTable& table = FSilnyMyslitel->Table();
+  strong::TTranspositionTable& table = FSilnyMyslitel->Table();
   if (table.SizeMegaBytes() != wanted) {
     if (!FSilnyMyslitel->SetHashMegaBytes(wanted)) return false;
     FClearHashPending = false;
@@ -277,7 +277,9 @@ void TQuorlinEngine::Start() {
   PrepareSearcher();
   // The option "Search" chooses the searcher for this search; the strong one first takes the
   // table's new size or a new game's clearing (a size that cannot be had keeps the old table).
-  const bool strong = FSearchKind->GetValue() == SearchStrong;
+  // A position the strong engine cannot stand for (no king, a pawn on the last rank) goes to the
+  // classic searcher, which takes any position.
+  const bool strong = FSearchKind->GetValue() == SearchStrong && TSilnyMyslitel::CanSearch(Pozice());
   if (strong) {
     // A clock's plan lets no iteration begin once half the average time is used. Each of the
     // classic search's iterations takes many times all those before it; the strong search's

@@ -70,6 +70,8 @@ class TSearchAnalysisInfo {
 
   // Counts one node; the search thread is the only writer.
   void NextNode() noexcept { FNodes.IncrementBySingleWriter(); }
+  // Adds nodes that other threads of the same search counted; by the same single writer.
+  void AddNodes(std::uint64_t count) noexcept { FNodes.Set(FNodes.Get() + count); }
   std::uint64_t Nodes() const noexcept { return FNodes.Get(); }
   int SelDepth() const noexcept { return FSelDepth.Get(); }
   void SetSelDepth(int value) noexcept { FSelDepth.Set(value); }

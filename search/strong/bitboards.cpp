@@ -1,5 +1,7 @@
 #include "search/strong/bitboards.h"
 
+#include "search/strong/magics.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
@@ -29,59 +31,31 @@ Bitboard SlidingAttacks(int square, Bitboard occupied, const int (&directions)[4
 constexpr int BishopDirections[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 constexpr int RookDirections[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-// xorshift64*: the fixed-seed generator of the magic search.
-struct TSparseRandom {
-  std::uint64_t State;
-  std::uint64_t Next() noexcept {
-    State ^= State >> 12;
-    State ^= State << 25;
-    State ^= State >> 27;
-    return State * 2685821657736338717ULL;
-  }
-  // Numbers with few bits set make good magic candidates.
-  std::uint64_t Sparse() noexcept { return Next() & Next() & Next(); }
-};
+// The squares of the slider's rays whose blockers matter: the edges only when the ray runs along them.
+Bitboard RayMask(int square, const int (&directions)[4][2]) noexcept {
+  const Bitboard edges = ((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) |
+                         ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square)));
+  return SlidingAttacks(square, 0, directions) & ~edges;
+}
 
-// Finds a multiplier for every square that maps each blocker subset of the square's rays to a
-// slot holding its attack set without a harmful collision, and fills the table.
-void InitMagics(TMagic (&magics)[64], Bitboard* table, const int (&directions)[4][2]) {
-  Bitboard occupancy[4096], reference[4096];
-  int epoch[4096] = {}, attempt = 0;
-  TSparseRandom random{0x9C3A5D17E0B24F61ULL};
+// Fills the attack table of every square for the given multipliers; the magic's index of each
+// blocker subset of the square's rays selects the slot of its attack set.
+void InitMagics(TMagic (&magics)[64], Bitboard* table, const std::uint64_t (&multipliers)[64],
+                const int (&directions)[4][2]) noexcept {
   Bitboard* next = table;
   for (int square = 0; square < 64; ++square) {
-    // The edges matter only when the ray runs along them.
-    const Bitboard edges = ((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) |
-                           ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square)));
     TMagic& magic = magics[square];
-    magic.Mask = SlidingAttacks(square, 0, directions) & ~edges;
+    magic.Mask = RayMask(square, directions);
     magic.Shift = static_cast<unsigned>(64 - PopCount(magic.Mask));
+    magic.Multiplier = multipliers[square];
     magic.Attacks = next;
-    // Every subset of the mask (carry-rippler enumeration) with its attack set.
-    int size = 0;
+    // Every subset of the mask (carry-rippler enumeration).
     Bitboard subset = 0;
     do {
-      occupancy[size] = subset;
-      reference[size] = SlidingAttacks(square, subset, directions);
-      ++size;
+      next[magic.Index(subset)] = SlidingAttacks(square, subset, directions);
       subset = (subset - magic.Mask) & magic.Mask;
     } while (subset != 0);
-    for (int k = 0; k < size;) {
-      do {
-        magic.Multiplier = random.Sparse();
-      } while (PopCount((magic.Mask * magic.Multiplier) >> 56) < 6);
-      ++attempt;
-      for (k = 0; k < size; ++k) {
-        const unsigned index = magic.Index(occupancy[k]);
-        if (epoch[index] < attempt) {
-          epoch[index] = attempt;
-          next[index] = reference[k];
-        } else if (next[index] != reference[k]) {
-          break;
-        }
-      }
-    }
-    next += size;
+    next += std::size_t{1} << PopCount(magic.Mask);
   }
 }
 
@@ -102,8 +76,8 @@ void Build(TAttackTables& t) {
     t.Knight[square] = knight;
     t.King[square] = king;
   }
-  InitMagics(t.BishopMagic, t.BishopAttackTable, BishopDirections);
-  InitMagics(t.RookMagic, t.RookAttackTable, RookDirections);
+  InitMagics(t.BishopMagic, t.BishopAttackTable, BishopMultipliers, BishopDirections);
+  InitMagics(t.RookMagic, t.RookAttackTable, RookMultipliers, RookDirections);
   for (int a = 0; a < 64; ++a)
     for (int b = 0; b < 64; ++b) {
       t.Distance[a][b] = std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
@@ -133,5 +107,10 @@ struct TBuilder {
 }  // namespace
 
 const TAttackTables& Tables = TableStorage;
+
+Bitboard SlowSliderAttacks(bool rook, int square, Bitboard occupied) noexcept {
+  return SlidingAttacks(square, occupied, rook ? RookDirections : BishopDirections);
+}
+
 
 }  // namespace strong

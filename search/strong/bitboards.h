@@ -1,8 +1,8 @@
 // Bitboards for the strong engine: one bit per square, a1 = bit 0, b1 = bit 1, ..., h8 = bit 63
 // (rank-major, unlike the chess core's file-major board index). Attack sets of the leapers come
 // from tables; those of the sliders from magic bitboards (a multiply-and-shift hash of the
-// blockers on the piece's rays into a table of attack sets), found once at start-up from a fixed
-// seed, so they are the same in every run.
+// blockers on the piece's rays into a table of attack sets) with the multipliers of magics.h.
+// The tables are filled before main, in a few milliseconds.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -145,6 +145,9 @@ inline Bitboard PieceAttacks(int type, int square, Bitboard occupied) noexcept {
     default: return 0;
   }
 }
+// The slider's attacks walked square by square, for the tests.
+Bitboard SlowSliderAttacks(bool rook, int square, Bitboard occupied) noexcept;
+
 inline Bitboard BetweenBB(int from, int to) noexcept { return Tables.Between[from][to]; }
 inline Bitboard LineBB(int a, int b) noexcept { return Tables.Line[a][b]; }
 inline bool Aligned(int a, int b, int c) noexcept { return (Tables.Line[a][b] & SquareBB(c)) != 0; }

@@ -44,6 +44,24 @@ std::uint64_t Perft(TBoard& board, int depth) {
   return leaves;
 }
 
+// Every blocker pattern of every square's rays gives the attacks a walk along the rays gives.
+TEST(StrongBitboards, MagicsAnswerEveryBlockerPattern) {
+  for (const bool rook : {false, true})
+    for (int square = 0; square < 64; ++square) {
+      const Bitboard mask = SlowSliderAttacks(rook, square, 0) &
+                            ~(((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) |
+                              ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square))));
+      Bitboard subset = 0;
+      do {
+        // The squares off the rays must not matter either.
+        const Bitboard occupied = subset | (~mask & 0x8142241818244281ULL);
+        const Bitboard attacks = rook ? RookAttacks(square, occupied) : BishopAttacks(square, occupied);
+        ASSERT_EQ(attacks, SlowSliderAttacks(rook, square, occupied)) << (rook ? "rook " : "bishop ") << square;
+        subset = (subset - mask) & mask;
+      } while (subset != 0);
+    }
+}
+
 TEST(StrongBoard, PerftMatchesThePublishedCounts) {
   // The core's perft table, beside this folder's data.
   const std::string data = QUORLIN_TEST_DATA;

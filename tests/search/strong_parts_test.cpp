@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -12,11 +13,10 @@
 #include "core/rutiny.h"
 #include "core/rychle.h"
 #include "core/zobrist.h"
-#include "search/history.h"
-#include "search/move_picker.h"
-#include "search/see.h"
+#include "search/strong/movepicker.h"
+#include "search/strong/see.h"
+#include "search/strong/transposition.h"
 #include "search/strong_eval.h"
-#include "search/transposition.h"
 #include "tests/position_mirror.h"
 
 namespace {
@@ -26,8 +26,6 @@ Tpozice Fen(const std::string& fen) {
   EXPECT_EQ(CtiFEN(fen, pozice), "") << fen;
   return pozice;
 }
-
-TTah1 Tah(const Tpozice& pozice, const std::string& text) { return TextNaTah(text, (pozice.stav.b & bBilyTahne) == 0); }
 
 // Random games from positions rich in castling, en passant and promotions: the key made move by
 // move equals the key from scratch after every move and after every take-back.
@@ -75,6 +73,8 @@ TEST(Zobrist, KeySeesSideCastlingAndEnPassantFile) {
 }
 
 TEST(TranspositionTable, MateScoresTravelRelativeToTheNode) {
+  using strong::ValueFromTt;
+  using strong::ValueToTt;
   // A mate found 3 plies below a node at ply 5 (8 plies from that root) is stored as a mate in 3
   // and read at ply 2 of another search as a mate 5 plies from its root.
   const int mateIn8FromRoot = 32765 - 8;
@@ -88,60 +88,70 @@ TEST(TranspositionTable, MateScoresTravelRelativeToTheNode) {
 }
 
 TEST(TranspositionTable, StoresFindsAndReplaces) {
-  TTranspositionTable table;
+  using strong::TBound;
+  using strong::TTtData;
+  strong::TTranspositionTable table;
   ASSERT_TRUE(table.Resize(1));
-  EXPECT_EQ(table.BucketCount(), TTranspositionTable::MegaByte / sizeof(TTtBucket));
-  const TTah1 tah{0x14, 0x34, 0};
-  bool found = true;
-  TTtEntry* entry = table.Probe(0x1234'5678'9ABC'DEF0ULL, found);
-  EXPECT_FALSE(found);
-  table.Store(entry, 0x1234'5678'9ABC'DEF0ULL, 150, TTtBound::Exact, 6, PackMove(tah), -20);
-  entry = table.Probe(0x1234'5678'9ABC'DEF0ULL, found);
-  ASSERT_TRUE(found);
-  EXPECT_EQ(entry->Value, 150);
-  EXPECT_EQ(entry->Eval, -20);
-  EXPECT_EQ(entry->Depth(), 6);
-  EXPECT_EQ(entry->Bound(), TTtBound::Exact);
-  const TTah1 zpet = UnpackMove(entry->Move, true);
-  EXPECT_TRUE(zpet.p1 == tah.p1 && zpet.p2 == tah.p2 && zpet.promena == 0);
-  // A shallow bound of the same search does not overwrite a deep entry; an exact one does.
-  table.Store(entry, 0x1234'5678'9ABC'DEF0ULL, 10, TTtBound::Upper, 1, 0, 0);
-  EXPECT_EQ(table.Probe(0x1234'5678'9ABC'DEF0ULL, found)->Depth(), 6);
-  EXPECT_EQ(entry->Move, PackMove(tah));
-  table.Store(entry, 0x1234'5678'9ABC'DEF0ULL, 10, TTtBound::Exact, 1, 0, 0);
-  EXPECT_EQ(table.Probe(0x1234'5678'9ABC'DEF0ULL, found)->Depth(), 1);
+  EXPECT_EQ(table.BucketCount(), strong::TTranspositionTable::MegaByte / 64);
+  const std::uint64_t key = 0x1234'5678'9ABC'DEF0ULL;
+  const strong::TMove move = strong::MakeMove(12, 28);
+  TTtData data;
+  EXPECT_FALSE(table.Probe(key, data));
+  table.Store(key, TTtData{move, 150, -20, 6, TBound::Exact, true});
+  ASSERT_TRUE(table.Probe(key, data));
+  EXPECT_EQ(data.Move, move);
+  EXPECT_EQ(data.Value, 150);
+  EXPECT_EQ(data.Eval, -20);
+  EXPECT_EQ(data.Depth, 6);
+  EXPECT_EQ(data.Bound, TBound::Exact);
+  EXPECT_TRUE(data.Pv);
+  // A key that differs in any bit is another position.
+  EXPECT_FALSE(table.Probe(key ^ 1, data));
+  // A shallow bound of the same search does not overwrite a deep entry, and a store without a
+  // move keeps the old one; an exact entry replaces.
+  table.Store(key, TTtData{strong::NoMove, 10, 0, 1, TBound::Upper, false});
+  ASSERT_TRUE(table.Probe(key, data));
+  EXPECT_EQ(data.Depth, 6);
+  table.Store(key, TTtData{strong::NoMove, 10, 0, 1, TBound::Exact, false});
+  ASSERT_TRUE(table.Probe(key, data));
+  EXPECT_EQ(data.Depth, 1);
+  EXPECT_EQ(data.Move, move);
+  // Negative depths (the capture search) and promotions come back as stored.
+  const strong::TMove promotion = strong::MakeMove(52, 60, strong::PromotionMove, strong::Knight);
+  table.NewSearch();
+  table.Store(key, TTtData{promotion, -32700, 31000, -3, TBound::Lower, false});
+  ASSERT_TRUE(table.Probe(key, data));
+  EXPECT_EQ(data.Move, promotion);
+  EXPECT_EQ(data.Depth, -3);
+  EXPECT_EQ(data.Value, -32700);
   // Keys of one bucket: when it is full, the shallowest entry of an old search goes first.
   table.Clear();
-  const std::uint64_t bucketKey = 0x0000'0000'0000'0001ULL;  // bucket 0 for every low key
-  for (int k = 0; k < TTtBucket::Entries; ++k) {
-    TTtEntry* slot = table.Probe(bucketKey + static_cast<std::uint64_t>(k), found);
-    ASSERT_FALSE(found);
-    table.Store(slot, bucketKey + static_cast<std::uint64_t>(k), 0, TTtBound::Lower, 10 - k, 0, 0);
-  }
+  for (std::uint64_t k = 0; k < 4; ++k) table.Store(1 + k, TTtData{strong::NoMove, 0, 0, static_cast<std::int8_t>(10 - k), TBound::Lower, false});
   table.NewSearch();
-  TTtEntry* slot = table.Probe(bucketKey + 10, found);
-  EXPECT_FALSE(found);
-  table.Store(slot, bucketKey + 10, 0, TTtBound::Lower, 1, 0, 0);
-  EXPECT_TRUE(table.Probe(bucketKey + 10, found) && found);
-  EXPECT_TRUE(table.Probe(bucketKey, found) && found);      // depth 10 kept
-  EXPECT_TRUE(table.Probe(bucketKey + 1, found) && found);  // depth 9 kept
-  table.Probe(bucketKey + 2, found);                        // depth 8, the shallowest, replaced
-  EXPECT_FALSE(found);
-  // Promotions keep their piece.
-  const TTah1 promena{0x66, 0x77, -dama};
-  const TTah1 back = UnpackMove(PackMove(promena), false);
-  EXPECT_EQ(back.promena, -dama);
-  EXPECT_EQ(back.p2, 0x77);
+  table.Store(100, TTtData{strong::NoMove, 0, 0, 1, TBound::Lower, false});
+  EXPECT_TRUE(table.Probe(100, data));
+  for (std::uint64_t k = 0; k < 3; ++k) EXPECT_TRUE(table.Probe(1 + k, data)) << k;
+  EXPECT_FALSE(table.Probe(4, data));  // depth 7, the shallowest, replaced
 }
 
 TEST(TranspositionTable, RefusedSizeKeepsTheTable) {
-  TTranspositionTable table;
+  strong::TTranspositionTable table;
   ASSERT_TRUE(table.Resize(2));
   EXPECT_FALSE(table.Resize(0));
   EXPECT_EQ(table.SizeMegaBytes(), 2u);
   // A size whose byte count does not fit in a word. (A size the system refuses is the e2e test's.)
   EXPECT_FALSE(table.Resize(std::size_t{1} << 44));
   EXPECT_EQ(table.SizeMegaBytes(), 2u);
+}
+
+strong::TBoard Board(const std::string& fen) {
+  strong::TBoard board;
+  board.Set(Fen(fen));
+  return board;
+}
+
+strong::TMove Move(const strong::TBoard& board, const std::string& text) {
+  return strong::FromTah1(board, TextNaTah(text, board.SideToMove() == strong::Black));
 }
 
 TEST(See, ExchangesOnOneSquare) {
@@ -167,18 +177,25 @@ TEST(See, ExchangesOnOneSquare) {
       // The king takes back only a piece nothing else defends.
       {"8/8/3k4/3p4/8/8/8/3RK3 w - - 0 1", "d1d5", 1000 - 5000},
       {"8/8/3k4/3p4/8/8/8/3RK2B w - - 0 1", "d1d5", 1000},
+      // A pinned defender cannot take back.
+      {"8/4k3/5n2/3p4/7B/8/8/3RK3 w - - 0 1", "d1d5", 1000},
+      // The queen behind on the diagonal takes back the rook that took back.
+      {"3rk3/8/8/3p4/8/8/8/3RK2Q w - - 0 1", "d1d5", 1000},
   };
   for (const auto& c : cases) {
-    const Tpozice pozice = Fen(c.fen);
-    EXPECT_EQ(See(pozice, Tah(pozice, c.move)), c.gain) << c.fen << " " << c.move;
+    const strong::TBoard board = Board(c.fen);
+    const strong::TMove move = Move(board, c.move);
+    EXPECT_TRUE(strong::SeeAtLeast(board, move, c.gain)) << c.fen << " " << c.move;
+    EXPECT_FALSE(strong::SeeAtLeast(board, move, c.gain + 1)) << c.fen << " " << c.move;
   }
 }
 
-// Every legal move exactly once, the table move first, captures before quiet moves unless they
-// lose material, and no move the position does not have, even with a foreign table move.
+// Every legal move exactly once (legal after the picker's pseudo-legal list is filtered), the
+// table move first, captures that keep their material before quiet moves, and no move the
+// position does not have, even with foreign table, killer and counter moves.
 TEST(MovePicker, HandsOutEveryLegalMoveOnce) {
-  THistory history;
-  history.Clear();
+  auto history = std::make_unique<strong::THistory>();
+  history->Clear();
   const char* const fens[] = {
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
       "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
@@ -186,24 +203,25 @@ TEST(MovePicker, HandsOutEveryLegalMoveOnce) {
       "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1",
   };
   for (const char* fen : fens) {
-    const Tpozice pozice = Fen(fen);
-    TTahy tahy;
-    GenerujTahy(pozice, tahy);
+    const strong::TBoard board = Board(fen);
+    strong::TMoveList legalList;
+    strong::GenerateLegal(board, legalList);
     std::multiset<std::string> legal;
-    for (int k = 1; k <= tahy.poctah; ++k) legal.insert(TahNaText(tahy.t[k]));
-    for (const TTah1 tableMove : {tahy.t[tahy.poctah], TTah1{0x00, 0x77, 0}}) {
-      TTah1 killers[2] = {tahy.t[1], TTah1{0x33, 0x44, 0}};
-      TMovePicker picker(pozice, tahy, &tableMove, killers, history);
+    for (int k = 0; k < legalList.Count; ++k) legal.insert(strong::MoveToText(legalList.Moves[k]));
+    const strong::TMove foreign = strong::MakeMove(0, 63);
+    for (const strong::TMove tableMove : {legalList.Moves[legalList.Count - 1], foreign}) {
+      const strong::TMove killers[2] = {legalList.Moves[0], strong::MakeMove(27, 36)};
+      const strong::TMove counter = legalList.Moves[legalList.Count / 2];
+      strong::TMovePicker picker(board, *history, tableMove, killers, counter, nullptr);
       std::multiset<std::string> handed;
-      TTah1 tah{};
       bool first = true, quietSeen = false;
-      while (picker.Next(tah)) {
-        const std::string text = TahNaText(tah);
-        const bool tactical = JeTaktickyTah(pozice, tah);
-        EXPECT_TRUE(!first || legal.count(TahNaText(tableMove)) == 0 || text == TahNaText(tableMove)) << fen;
-        // No capture that keeps its material comes after an ordinary quiet move.
-        EXPECT_TRUE(!quietSeen || !tactical || See(pozice, tah) < 0) << fen << " " << text;
-        const bool special = first || THistory::SameMove(tah, killers[0]) || THistory::SameMove(tah, killers[1]);
+      while (const strong::TMove move = picker.Next()) {
+        if (!board.IsLegal(move)) continue;
+        const std::string text = strong::MoveToText(move);
+        const bool tactical = board.IsTactical(move);
+        EXPECT_TRUE(!first || tableMove == foreign || move == tableMove) << fen;
+        EXPECT_TRUE(!quietSeen || !tactical || !strong::SeeAtLeast(board, move, 0)) << fen << " " << text;
+        const bool special = first || move == killers[0] || move == killers[1] || move == counter;
         if (!tactical && !special) quietSeen = true;
         first = false;
         handed.insert(text);

@@ -12,7 +12,7 @@
 #include "engine/root_moves.h"
 #include "engine/stop_manager.h"
 #include "search/myslitel.h"
-#include "search/strong_search.h"
+#include "search/strong/search.h"
 
 namespace {
 

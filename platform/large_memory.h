@@ -1,0 +1,13 @@
+// Large zeroed blocks for tables that are probed at random (the strong search's transposition
+// table): aligned to the huge-page size and, where the system grants it, backed by transparent
+// huge pages, so that a probe seldom misses the address-translation cache.
+#pragma once
+#include <cstddef>
+
+namespace platform {
+
+// A zeroed block of the size, aligned to 2 MiB; nullptr when the memory cannot be had.
+void* AllocateLarge(std::size_t bytes) noexcept;
+void FreeLarge(void* block, std::size_t bytes) noexcept;
+
+}  // namespace platform

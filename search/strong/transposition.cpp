@@ -1,0 +1,136 @@
+#include "search/strong/transposition.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/large_memory.h"
+#include "search/strong/score.h"
+
+namespace strong {
+
+namespace {
+
+// The data word: move (16 bits), value (16), evaluation (16), depth (8), then the bound (2 bits),
+// the principal-variation flag (1) and the generation (5 bits) in the last byte. An empty
+// entry is all zero; a stored entry never is, as its depth byte carries an offset.
+constexpr int DepthOffset = 32;
+
+std::uint64_t Pack(const TTtData& data, std::uint8_t generation) noexcept {
+  return static_cast<std::uint64_t>(data.Move) | static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Value)) << 16 |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Eval)) << 32 |
+         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Depth + DepthOffset)) << 48 |
+         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Bound)) << 56 | static_cast<std::uint64_t>(data.Pv) << 58 |
+         static_cast<std::uint64_t>(generation) << 59;
+}
+
+TTtData Unpack(std::uint64_t word) noexcept {
+  TTtData data;
+  data.Move = static_cast<TMove>(word);
+  data.Value = static_cast<std::int16_t>(word >> 16);
+  data.Eval = static_cast<std::int16_t>(word >> 32);
+  data.Depth = static_cast<std::int8_t>(static_cast<int>((word >> 48) & 255) - DepthOffset);
+  data.Bound = static_cast<TBound>((word >> 56) & 3);
+  data.Pv = ((word >> 58) & 1) != 0;
+  return data;
+}
+
+int DepthByte(std::uint64_t word) noexcept { return static_cast<int>((word >> 48) & 255); }
+int GenerationOf(std::uint64_t word) noexcept { return static_cast<int>(word >> 59); }
+
+}  // namespace
+
+std::int16_t ValueToTt(int value, int ply) noexcept {
+  if (value > MateBand) return static_cast<std::int16_t>(value + ply);
+  if (value < -MateBand) return static_cast<std::int16_t>(value - ply);
+  return static_cast<std::int16_t>(value);
+}
+
+int ValueFromTt(int value, int ply) noexcept {
+  if (value > MateBand) return value - ply;
+  if (value < -MateBand) return value + ply;
+  return value;
+}
+
+TTranspositionTable::~TTranspositionTable() { platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket)); }
+
+bool TTranspositionTable::Resize(std::size_t megaBytes) noexcept {
+  if (megaBytes == 0 || megaBytes > SIZE_MAX / MegaByte) return false;
+  const std::size_t count = megaBytes * MegaByte / sizeof(TBucket);
+  void* block = platform::AllocateLarge(count * sizeof(TBucket));
+  if (block == nullptr) return false;
+  platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket));
+  // The mapping is zeroed, which is every entry empty; the atomics begin their life here.
+  FBuckets = new (block) TBucket[count];
+  FBucketCount = count;
+  FMegaBytes = megaBytes;
+  FGeneration = 0;
+  Clear();
+  return true;
+}
+
+void TTranspositionTable::Clear() noexcept {
+  for (std::size_t k = 0; k < FBucketCount; ++k)
+    for (TEntry& entry : FBuckets[k].Entry) {
+      entry.KeyXorData.store(0, std::memory_order_relaxed);
+      entry.Data.store(0, std::memory_order_relaxed);
+    }
+  FGeneration = 0;
+}
+
+bool TTranspositionTable::Probe(std::uint64_t key, TTtData& data) const noexcept {
+  if (FBuckets == nullptr) return false;
+  for (const TEntry& entry : Bucket(key)->Entry) {
+    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
+    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+      data = Unpack(word);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept {
+  if (FBuckets == nullptr) return;
+  TEntry* replace = nullptr;
+  int leastWorth = 1 << 30;
+  for (TEntry& entry : Bucket(key)->Entry) {
+    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
+    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+      // The same position keeps its move when the new data has none, and keeps deeper
+      // information of this search unless the new one is exact.
+      const TTtData old = Unpack(word);
+      TTtData stored = data;
+      if (stored.Move == NoMove) stored.Move = old.Move;
+      if (stored.Bound != TBound::Exact && stored.Depth + 3 < old.Depth && GenerationOf(word) == FGeneration) return;
+      const std::uint64_t packed = Pack(stored, FGeneration);
+      entry.Data.store(packed, std::memory_order_relaxed);
+      entry.KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+      return;
+    }
+    // Empty entries first, then the shallowest, an older search's counting two plies less per
+    // search of age.
+    const int age = (FGeneration - GenerationOf(word)) & 31;
+    const int worth = word == 0 ? -1000 : DepthByte(word) - 2 * age;
+    if (worth < leastWorth) {
+      leastWorth = worth;
+      replace = &entry;
+    }
+  }
+  const std::uint64_t packed = Pack(data, FGeneration);
+  replace->Data.store(packed, std::memory_order_relaxed);
+  replace->KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+}
+
+int TTranspositionTable::HashFull() const noexcept {
+  if (FBuckets == nullptr) return 0;
+  const std::size_t buckets = FBucketCount < 250 ? FBucketCount : 250;
+  int used = 0;
+  for (std::size_t k = 0; k < buckets; ++k)
+    for (const TEntry& entry : FBuckets[k].Entry) {
+      const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
+      if (word != 0 && GenerationOf(word) == FGeneration) ++used;
+    }
+  return buckets == 0 ? 0 : static_cast<int>(used * 1000 / (buckets * 4));
+}
+
+}  // namespace strong

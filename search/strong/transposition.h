@@ -1,0 +1,89 @@
+// The transposition table of the strong search: what earlier visits learned about a position,
+// found by its Zobrist key, shared by every search thread without a lock.
+//
+// A bucket is one 64-byte cache line of four entries. An entry is two 64-bit words read and
+// written with relaxed atomics: the data (move, value, static evaluation, depth, bound and the
+// search generation) and the key XORed with the data. A probe accepts an entry only when the two
+// words XOR back to its key, so an entry torn by two threads writing at once reads as a miss, never
+// as a wrong position.
+//
+// Mate values are stored relative to the node (as a distance from it) and turned back into a
+// distance from the root on the way out, so an entry stays true wherever the position turns up.
+// A new entry replaces the same position unless that holds deeper information of this search;
+// otherwise the entry worth least in the bucket, an older generation counting as less depth.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "search/strong/board.h"
+
+namespace strong {
+
+enum class TBound : std::uint8_t { None = 0, Upper = 1, Lower = 2, Exact = 3 };
+
+// One entry's data, unpacked.
+struct TTtData {
+  TMove Move = NoMove;
+  std::int16_t Value = 0;
+  std::int16_t Eval = 0;
+  std::int8_t Depth = 0;
+  TBound Bound = TBound::None;
+  bool Pv = false;  // the position was once on a principal variation
+};
+
+// A value on its way into the table (distance from the node) and out of it (distance from the
+// root), for the score scale whose mates lie beyond MateBand.
+std::int16_t ValueToTt(int value, int ply) noexcept;
+int ValueFromTt(int value, int ply) noexcept;
+
+class TTranspositionTable {
+ public:
+  static constexpr std::size_t MegaByte = std::size_t{1} << 20;
+
+  TTranspositionTable() = default;
+  ~TTranspositionTable();
+  TTranspositionTable(const TTranspositionTable&) = delete;
+  TTranspositionTable& operator=(const TTranspositionTable&) = delete;
+
+  // A table of the given megabytes, empty. False (and the old table kept) when the memory cannot
+  // be had. Only while no search runs.
+  bool Resize(std::size_t megaBytes) noexcept;
+  std::size_t SizeMegaBytes() const noexcept { return FMegaBytes; }
+  std::size_t BucketCount() const noexcept { return FBucketCount; }
+  // Empties every entry (and so brings every page of the table into memory). Only while no
+  // search runs.
+  void Clear() noexcept;
+  // A new search: entries of earlier searches become the first to be replaced.
+  void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & 31); }
+
+  // Looks the position up; true with its data when the table holds it.
+  bool Probe(std::uint64_t key, TTtData& data) const noexcept;
+  // Stores what a node learned. The value must already be ValueToTt's.
+  void Store(std::uint64_t key, const TTtData& data) noexcept;
+  // Asks the processor to fetch the key's bucket while the caller does other work.
+  void Prefetch(std::uint64_t key) const noexcept { __builtin_prefetch(Bucket(key)); }
+  // Entries of the current search per thousand, from a sample at the start of the table.
+  int HashFull() const noexcept;
+
+ private:
+  struct TEntry {
+    std::atomic<std::uint64_t> KeyXorData;
+    std::atomic<std::uint64_t> Data;
+  };
+  struct alignas(64) TBucket {
+    TEntry Entry[4];
+  };
+  static_assert(sizeof(TBucket) == 64);
+
+  TBucket* Bucket(std::uint64_t key) const noexcept {
+    return FBuckets + static_cast<std::size_t>((static_cast<unsigned __int128>(key) * FBucketCount) >> 64);
+  }
+
+  TBucket* FBuckets = nullptr;
+  std::size_t FBucketCount = 0;
+  std::size_t FMegaBytes = 0;
+  std::uint8_t FGeneration = 0;
+};
+
+}  // namespace strong

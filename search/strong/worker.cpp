@@ -1,0 +1,599 @@
+#include "search/strong/worker.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/partie.h"
+#include "search/strong/movepicker.h"
+#include "search/strong/search.h"
+#include "search/strong/see.h"
+
+namespace strong {
+
+namespace {
+
+// Helpers skip some iterations, each its own pattern, so that the threads spread over depths.
+constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+int HistoryBonus(int depth) noexcept { return std::min(16 * depth * depth + 32 * depth, 1600); }
+
+}  // namespace
+
+TWorker::TWorker(int index, TSharedSearch& shared) : FIndex(index), FShared(shared) {
+  // Late-move reductions grow with the logarithms of the depth and of the move's number.
+  for (int depth = 1; depth < 64; ++depth)
+    for (int number = 1; number < 64; ++number)
+      FLmr[depth][number] = static_cast<int>(0.75 + std::log(depth) * std::log(number) / 2.25);
+  FHistory.Clear();
+}
+
+void TWorker::Clear() noexcept {
+  FHistory.Clear();
+  FEvaluator.Clear();
+}
+
+void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootMoves) {
+  FBoard.Set(pozice);
+  FRootMoves = rootMoves;
+  FHistoryCount = static_cast<int>(FShared.GameKeys.size());
+  FKeys.assign(static_cast<std::size_t>(FHistoryCount + MaxPly + 4), 0);
+  std::copy(FShared.GameKeys.begin(), FShared.GameKeys.end(), FKeys.begin());
+  FKeys[static_cast<std::size_t>(FHistoryCount)] = FBoard.Key();
+  for (TStack& s : FStack) s = TStack{};
+  TStack& root = FStack[StackOffset];
+  root.Repeatable = FHistoryCount;
+  root.Walk = FHistoryCount;
+  FNodes.store(0, std::memory_order_relaxed);
+  FSelDepth = 0;
+  FRootDepth = 0;
+  FCompletedDepth = 0;
+  FStopped = false;
+  FHistory.NewSearch();
+}
+
+bool TWorker::EnterNode(int ply) noexcept {
+  FNodes.store(FNodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  if (ply + 1 > FSelDepth) FSelDepth = ply + 1;
+  if (FStopped) return true;
+  if (FReporter != nullptr)
+    FStopped = FReporter->MainNode(ply);
+  else
+    FStopped = FShared.Stop.load(std::memory_order_relaxed);
+  return FStopped;
+}
+
+bool TWorker::IsDraw(int ply) const noexcept {
+  const TStack& s = FStack[ply + StackOffset];
+  if (s.Walk >= FShared.MovesToDraw) return true;
+  const int index = FHistoryCount + ply;
+  const std::uint64_t key = FBoard.Key();
+  for (int back = 4; back <= s.Repeatable; back += 2)
+    if (FKeys[static_cast<std::size_t>(index - back)] == key) return true;
+  return false;
+}
+
+void TWorker::DoMove(TMove move, int ply) noexcept {
+  TStack& s = FStack[ply + StackOffset];
+  TStack& next = FStack[ply + 1 + StackOffset];
+  const TPiece piece = FBoard.MovedPiece(move);
+  const bool irreversible = TypeOf(piece) == Pawn || FBoard.IsCapture(move);
+  s.Move = move;
+  s.MovedPiece = piece;
+  s.Continuation = &FHistory.Continuation(piece, ToSquare(move));
+  FBoard.DoMove(move);
+  FShared.Table->Prefetch(FBoard.Key());
+  next.Repeatable = irreversible ? 0 : s.Repeatable + 1;
+  next.Walk = irreversible ? 1 : s.Walk + 1;
+  next.DoubleExtensions = s.DoubleExtensions;
+  FKeys[static_cast<std::size_t>(FHistoryCount + ply + 1)] = FBoard.Key();
+}
+
+void TWorker::DoNullMove(int ply) noexcept {
+  TStack& s = FStack[ply + StackOffset];
+  TStack& next = FStack[ply + 1 + StackOffset];
+  s.Move = NullMove;
+  s.MovedPiece = 0;
+  s.Continuation = &FHistory.Continuation(0, 0);
+  FBoard.DoNullMove();
+  FShared.Table->Prefetch(FBoard.Key());
+  // Nothing before a null move can be repeated: it is no move of the game.
+  next.Repeatable = 0;
+  next.Walk = s.Walk + 1;
+  next.DoubleExtensions = s.DoubleExtensions;
+  FKeys[static_cast<std::size_t>(FHistoryCount + ply + 1)] = FBoard.Key();
+}
+
+void TWorker::UpdatePv(int ply, TMove move) noexcept {
+  FPv[ply][ply] = move;
+  const int end = std::max(FPvLength[ply + 1], ply + 1);
+  for (int k = ply + 1; k < end; ++k) FPv[ply][k] = FPv[ply + 1][k];
+  FPvLength[ply] = end;
+}
+
+int TWorker::QuietScore(int ply, TMove move) const noexcept {
+  const TPiece piece = FBoard.MovedPiece(move);
+  const int to = ToSquare(move);
+  int score = FHistory.Main(FBoard.SideToMove(), move);
+  for (int back = 1; back <= 2; ++back)
+    if (const TContinuation* table = FStack[ply - back + StackOffset].Continuation) score += (*table)[piece][to];
+  return score;
+}
+
+void TWorker::UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept {
+  for (int back = 1; back <= 2; ++back)
+    if (TContinuation* table = FStack[ply - back + StackOffset].Continuation)
+      THistory::Update((*table)[piece][to], bonus);
+}
+
+void TWorker::UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quiets, int quietCount) noexcept {
+  const TColor side = FBoard.SideToMove();
+  FHistory.AddKiller(ply, best);
+  THistory::Update(FHistory.Main(side, best), bonus);
+  UpdateContinuations(ply, FBoard.MovedPiece(best), ToSquare(best), bonus);
+  if (const TStack& previous = FStack[ply - 1 + StackOffset]; ply > 0 && previous.Move != NullMove)
+    FHistory.SetCounterMove(previous.MovedPiece, ToSquare(previous.Move), best);
+  for (int k = 0; k < quietCount; ++k) {
+    THistory::Update(FHistory.Main(side, quiets[k]), -bonus);
+    UpdateContinuations(ply, FBoard.MovedPiece(quiets[k]), ToSquare(quiets[k]), -bonus);
+  }
+}
+
+int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
+  // Step 1. Count the node; a stop unwinds.
+  FPvLength[ply] = ply;
+  if (EnterNode(ply)) return 0;
+  TStack& s = FStack[ply + StackOffset];
+  // Step 2. Draws and the ply limit.
+  if (IsDraw(ply)) return DrawScore(ply);
+  const bool inCheck = FBoard.InCheck();
+  s.InCheck = inCheck;
+  if (ply >= MaxPly) return inCheck ? 0 : FEvaluator.Evaluate(FBoard);
+  // Step 3. The table: an entry whose bound settles the window ends the node.
+  const bool pvNode = beta - alpha > 1;
+  TTtData tt;
+  const bool found = FShared.Table->Probe(FBoard.Key(), tt);
+  const int ttValue = found ? ValueFromTt(tt.Value, ply) : 0;
+  if (found && !pvNode &&
+      (ttValue >= beta ? (static_cast<int>(tt.Bound) & 2) != 0 : (static_cast<int>(tt.Bound) & 1) != 0))
+    return ttValue;
+  // Step 4. Standing pat out of check.
+  int best = -Infinite, eval = -Infinite, futilityBase = -Infinite;
+  if (!inCheck) {
+    eval = found ? tt.Eval : FEvaluator.Evaluate(FBoard);
+    s.StaticEval = eval;
+    best = eval;
+    // The table's bound may say more than the evaluation.
+    if (found && !IsMateScore(ttValue) && (static_cast<int>(tt.Bound) & (ttValue > eval ? 2 : 1)) != 0) best = ttValue;
+    if (best >= beta) {
+      if (!found) FShared.Table->Store(FBoard.Key(), TTtData{NoMove, ValueToTt(best, ply), static_cast<std::int16_t>(eval), 0, TBound::Lower, false});
+      return best;
+    }
+    alpha = std::max(alpha, best);
+    futilityBase = eval + 1500;
+  }
+  // Step 5. Noisy moves, or every evasion in check.
+  TMovePicker picker(FBoard, FHistory, found ? tt.Move : NoMove);
+  TMove bestMove = NoMove;
+  int legalCount = 0;
+  const TMove previous = FStack[ply - 1 + StackOffset].Move;
+  const int recaptureSquare = previous != NoMove && previous != NullMove ? ToSquare(previous) : -1;
+  while (const TMove move = picker.Next()) {
+    if (!FBoard.IsLegal(move)) continue;
+    ++legalCount;
+    // Step 6. Out of check: captures that cannot lift the score near alpha, and captures that
+    // lose material by exchange, are left out; deeper than four plies of captures only recaptures
+    // go on, as a board full of exchanges would otherwise grow without bound. In check, once one
+    // evasion has saved the king, quiet evasions that do not check are left out.
+    if (!inCheck) {
+      if (qdepth < -4 && ToSquare(move) != recaptureSquare) continue;
+      if (!FBoard.GivesCheck(move) && KindOf(move) != PromotionMove &&
+          futilityBase + SeeValue[FBoard.CapturedType(move)] <= alpha) {
+        best = std::max(best, futilityBase + SeeValue[FBoard.CapturedType(move)]);
+        continue;
+      }
+      if (!SeeAtLeast(FBoard, move, 0)) continue;
+    } else if (best > -MateBand && !FBoard.IsTactical(move) && !FBoard.GivesCheck(move) && legalCount > 2) {
+      continue;
+    }
+    DoMove(move, ply);
+    const int value = -QSearch(-beta, -alpha, ply + 1, qdepth - 1);
+    UndoMove(move);
+    if (FStopped) return 0;
+    if (value > best) {
+      best = value;
+      if (value > alpha) {
+        bestMove = move;
+        if (pvNode) UpdatePv(ply, move);
+        if (value >= beta) break;
+        alpha = value;
+      }
+    }
+  }
+  // Step 7. Mated, and the store.
+  if (inCheck && legalCount == 0) return -(Mate - ply);
+  FShared.Table->Store(FBoard.Key(), TTtData{bestMove, ValueToTt(best, ply), static_cast<std::int16_t>(inCheck ? 0 : eval), 0,
+                                             best >= beta ? TBound::Lower : TBound::Upper, false});
+  return best;
+}
+
+int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
+  // Step 1. The horizon hands over to the capture search.
+  if (depth <= 0) return QSearch(alpha, beta, ply, 0);
+  // Step 2. Count the node; a stop unwinds.
+  FPvLength[ply] = ply;
+  if (EnterNode(ply)) return 0;
+  TStack& s = FStack[ply + StackOffset];
+  const TColor us = FBoard.SideToMove();
+  const bool pvNode = beta - alpha > 1;
+  const TMove excluded = s.Excluded;
+  // Step 3. Draws, the ply limit, and mate distance pruning: no line from here can end sooner
+  // than a mate at the next ply or later than being mated here.
+  if (IsDraw(ply)) return DrawScore(ply);
+  const bool inCheck = FBoard.InCheck();
+  s.InCheck = inCheck;
+  if (ply >= MaxPly) return inCheck ? 0 : FEvaluator.Evaluate(FBoard);
+  alpha = std::max(alpha, -(Mate - ply));
+  beta = std::min(beta, Mate - ply - 1);
+  if (alpha >= beta) return alpha;
+  FStack[ply + 1 + StackOffset].Excluded = NoMove;
+  FHistory.ClearKillers(ply + 1);
+  // Step 4. The table: outside the principal variation an entry deep enough whose bound settles
+  // the window ends the node. A singular test (a move excluded) neither reads nor writes it.
+  TTtData tt;
+  const bool found = excluded == NoMove && FShared.Table->Probe(FBoard.Key(), tt);
+  const int ttValue = found ? ValueFromTt(tt.Value, ply) : 0;
+  const TMove ttMove = found ? tt.Move : NoMove;
+  s.TtPv = excluded != NoMove ? s.TtPv : (pvNode || (found && tt.Pv));
+  if (found && !pvNode && tt.Depth >= depth &&
+      (ttValue >= beta ? (static_cast<int>(tt.Bound) & 2) != 0 : (static_cast<int>(tt.Bound) & 1) != 0)) {
+    // A quiet move that cuts again earns its history.
+    if (ttMove != NoMove && ttValue >= beta && FBoard.IsPseudoLegal(ttMove) && !FBoard.IsTactical(ttMove))
+      THistory::Update(FHistory.Main(us, ttMove), HistoryBonus(depth));
+    return ttValue;
+  }
+  // Step 5. The static evaluation, improved by the table's bound when it says more. "Improving":
+  // better than two plies ago (four when that ply was in check).
+  int eval = -Infinite;
+  if (inCheck) {
+    s.StaticEval = -Infinite;
+  } else if (excluded != NoMove) {
+    eval = s.StaticEval;
+  } else {
+    s.StaticEval = found ? tt.Eval : FEvaluator.Evaluate(FBoard);
+    eval = s.StaticEval;
+    if (found && !IsMateScore(ttValue) && (static_cast<int>(tt.Bound) & (ttValue > eval ? 2 : 1)) != 0) eval = ttValue;
+  }
+  bool improving = false;
+  if (!inCheck) {
+    const TStack& twoBack = FStack[ply - 2 + StackOffset];
+    const TStack& fourBack = FStack[ply - 4 + StackOffset];
+    if (ply >= 2 && !twoBack.InCheck)
+      improving = s.StaticEval > twoBack.StaticEval;
+    else if (ply >= 4 && !fourBack.InCheck)
+      improving = s.StaticEval > fourBack.StaticEval;
+    else
+      improving = true;
+  }
+  const bool hasPieces = FBoard.HasPieces(us);
+  if (!pvNode && !inCheck && excluded == NoMove && !IsMateScore(beta)) {
+    // Step 6. Reverse futility pruning: far above beta near the horizon, a quiet position holds.
+    // Not with king and pawns alone, where a tempo can decide.
+    if (hasPieces && depth <= 8 && eval - 800 * (depth - (improving ? 1 : 0)) >= beta) return eval;
+    // Step 7. Razoring: far below alpha near the horizon, only captures can help.
+    if (depth <= 3 && eval + 2000 * depth <= alpha) {
+      const int value = QSearch(alpha, alpha + 1, ply, 0);
+      if (FStopped) return 0;
+      if (value <= alpha) return value;
+    }
+    // Step 8. Null-move pruning: when passing still leaves the opponent below beta, a real move
+    // will too. Not after another null move, and not with only king and pawns (zugzwang).
+    if (depth >= 2 && eval >= beta && s.StaticEval >= beta - 200 * depth && FStack[ply - 1 + StackOffset].Move != NullMove &&
+        hasPieces) {
+      const int reduction = 4 + depth / 4 + std::min(3, (eval - beta) / 2000);
+      DoNullMove(ply);
+      const int value = -Search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
+      FBoard.UndoNullMove();
+      if (FStopped) return 0;
+      if (value >= beta) return IsMateScore(value) ? beta : value;
+    }
+    // Step 9. ProbCut: a capture that beats beta by a margin in a shallow search will most
+    // likely beat beta in the full one.
+    const int probCutBeta = beta + 2000;
+    if (depth >= 5 && !(found && tt.Depth >= depth - 3 && ttValue < probCutBeta)) {
+      TMovePicker picker(FBoard, FHistory, ttMove);
+      while (const TMove move = picker.Next()) {
+        if (!FBoard.IsLegal(move) || !SeeAtLeast(FBoard, move, probCutBeta - s.StaticEval)) continue;
+        DoMove(move, ply);
+        int value = -QSearch(-probCutBeta, -probCutBeta + 1, ply + 1, 0);
+        if (!FStopped && value >= probCutBeta)
+          value = -Search(-probCutBeta, -probCutBeta + 1, depth - 4, ply + 1, !cutNode);
+        UndoMove(move);
+        if (FStopped) return 0;
+        if (value >= probCutBeta) {
+          FShared.Table->Store(FBoard.Key(), TTtData{move, ValueToTt(value, ply), static_cast<std::int16_t>(s.StaticEval),
+                                                     static_cast<std::int8_t>(depth - 3), TBound::Lower, s.TtPv});
+          return value;
+        }
+      }
+    }
+  }
+  // Step 10. Internal iterative reduction: a node the table knows nothing about is searched a
+  // ply shallower; the next visit finds its move.
+  if (depth >= 4 && ttMove == NoMove && (pvNode || cutNode)) --depth;
+  // Step 11. The moves.
+  const TContinuation* continuations[2] = {FStack[ply - 1 + StackOffset].Continuation,
+                                           FStack[ply - 2 + StackOffset].Continuation};
+  const TStack& previous = FStack[ply - 1 + StackOffset];
+  const TMove counter = ply > 0 && previous.Move != NullMove && previous.Move != NoMove
+                            ? FHistory.CounterMove(previous.MovedPiece, ToSquare(previous.Move))
+                            : NoMove;
+  TMovePicker picker(FBoard, FHistory, ttMove, FHistory.Killers(ply), counter, continuations);
+  const TMove* killers = FHistory.Killers(ply);
+  const int lineLength = FReporter != nullptr ? FReporter->CurrentLineLength() : 0;
+  int best = -Infinite, moveCount = 0, quietCount = 0, captureCount = 0;
+  TMove bestMove = NoMove;
+  TMove quiets[64], captures[32];
+  const bool ttCapture = ttMove != NoMove && FBoard.IsPseudoLegal(ttMove) && FBoard.IsTactical(ttMove);
+  while (const TMove move = picker.Next()) {
+    if (move == excluded || !FBoard.IsLegal(move)) continue;
+    ++moveCount;
+    const bool tactical = FBoard.IsTactical(move);
+    const bool givesCheck = FBoard.GivesCheck(move);
+    const int quietScore = tactical ? 0 : QuietScore(ply, move);
+    const int lmrDepth = std::max(0, depth - 1 - FLmr[std::min(depth, 63)][std::min(moveCount, 63)]);
+    // Step 12. Pruning near the horizon once a move has saved the node from a mate, with pieces
+    // on the board. Quiet checks are never pruned here.
+    if (best > -MateBand && hasPieces && ply > 0) {
+      if (!tactical && !givesCheck) {
+        // Late-move pruning: enough quiet moves were tried.
+        if (depth <= 8 && moveCount >= (3 + depth * depth) / (improving ? 1 : 2)) {
+          picker.SkipQuiets();
+          continue;
+        }
+        // History pruning: a quiet move that has always failed.
+        if (lmrDepth <= 3 && quietScore < -4000 * depth) continue;
+        // Futility pruning: far below alpha, a quiet move will not lift the score.
+        if (!inCheck && lmrDepth <= 8 && s.StaticEval + 1500 + 1200 * lmrDepth <= alpha) {
+          picker.SkipQuiets();
+          continue;
+        }
+        if (!SeeAtLeast(FBoard, move, -200 * lmrDepth * lmrDepth)) continue;
+      } else if (tactical && depth <= 6 && !SeeAtLeast(FBoard, move, -1000 * depth)) {
+        continue;
+      }
+    }
+    // Step 13. Extensions: a table move much better than every other (singular) gets a ply, or
+    // two when far better; when even the others beat beta, the node is cut at once (multi-cut).
+    // Checks that keep their material get a ply too.
+    int extension = 0;
+    if (ply > 0 && ply < 2 * FRootDepth) {
+      if (depth >= 8 && move == ttMove && excluded == NoMove && tt.Depth >= depth - 3 &&
+          (static_cast<int>(tt.Bound) & 2) != 0 && !IsMateScore(ttValue)) {
+        const int singularBeta = ttValue - 20 * depth;
+        s.Excluded = move;
+        const int value = Search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+        s.Excluded = NoMove;
+        if (FStopped) return 0;
+        if (value < singularBeta) {
+          extension = 1;
+          if (!pvNode && value < singularBeta - 250 && s.DoubleExtensions < 6) {
+            extension = 2;
+            ++FStack[ply + 1 + StackOffset].DoubleExtensions;
+          }
+        } else if (singularBeta >= beta) {
+          return singularBeta;
+        } else if (ttValue >= beta) {
+          extension = -1;
+        }
+      } else if (givesCheck && SeeAtLeast(FBoard, move, 0)) {
+        extension = 1;
+      }
+    }
+    DoMove(move, ply);
+    if (extension == 2) FStack[ply + 1 + StackOffset].DoubleExtensions = s.DoubleExtensions + 1;
+    if (FReporter != nullptr) FReporter->AppendToCurrentLine(lineLength, ToTah1(move, us));
+    const int newDepth = depth - 1 + extension;
+    int value;
+    if (moveCount == 1) {
+      value = -Search(-beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode);
+    } else {
+      // Step 14. Late-move reductions, then the zero window, widened only when the move beats
+      // alpha.
+      int reduction = 0;
+      if (depth >= 3 && moveCount > 1 + (pvNode ? 1 : 0) && (!tactical || picker.Stage() == TMovePicker::BadNoisy)) {
+        reduction = FLmr[std::min(depth, 63)][std::min(moveCount, 63)];
+        if (pvNode) --reduction;
+        if (s.TtPv) --reduction;
+        if (!improving) ++reduction;
+        if (cutNode) reduction += 2;
+        if (ttCapture && !tactical) ++reduction;
+        if (givesCheck) --reduction;
+        if (!tactical) {
+          if (move == killers[0] || move == killers[1] || move == counter) --reduction;
+          reduction -= quietScore / 8000;
+        }
+        reduction = std::clamp(reduction, 0, newDepth - 1);
+      }
+      // A stopped search enters no node more: the node count stays where the stop came.
+      value = -Search(-alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
+      if (!FStopped && value > alpha && reduction > 0) value = -Search(-alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+      if (!FStopped && value > alpha && value < beta && pvNode) value = -Search(-beta, -alpha, newDepth, ply + 1, false);
+    }
+    UndoMove(move);
+    if (FStopped) {
+      if (FReporter != nullptr) FReporter->TruncateCurrentLine(lineLength);
+      return 0;
+    }
+    if (value > best) {
+      best = value;
+      if (value > alpha) {
+        bestMove = move;
+        if (pvNode) UpdatePv(ply, move);
+        if (value >= beta) break;
+        alpha = value;
+      }
+    }
+    if (move != bestMove) {
+      if (!tactical && quietCount < 64) quiets[quietCount++] = move;
+      if (tactical && captureCount < 32) captures[captureCount++] = move;
+    }
+  }
+  if (FReporter != nullptr) FReporter->TruncateCurrentLine(lineLength);
+  // Step 15. No legal move: mated, or stalemate, which is a draw like any other.
+  if (moveCount == 0) return excluded != NoMove ? alpha : (inCheck ? -(Mate - ply) : DrawScore(ply));
+  // Step 16. A cut-off teaches the histories: the move gains, the moves tried before it lose.
+  if (best >= beta) {
+    const int bonus = HistoryBonus(depth);
+    if (!FBoard.IsTactical(bestMove)) {
+      UpdateQuietStats(ply, bestMove, bonus, quiets, quietCount);
+    } else {
+      THistory::Update(FHistory.Capture(FBoard.MovedPiece(bestMove), ToSquare(bestMove), FBoard.CapturedType(bestMove)), bonus);
+    }
+    for (int k = 0; k < captureCount; ++k)
+      THistory::Update(FHistory.Capture(FBoard.MovedPiece(captures[k]), ToSquare(captures[k]), FBoard.CapturedType(captures[k])),
+                       -bonus);
+  }
+  // Step 17. Store.
+  if (excluded == NoMove) {
+    const TBound bound = best >= beta ? TBound::Lower : (pvNode && bestMove != NoMove ? TBound::Exact : TBound::Upper);
+    FShared.Table->Store(FBoard.Key(), TTtData{bestMove, ValueToTt(best, ply),
+                                               static_cast<std::int16_t>(inCheck ? 0 : s.StaticEval),
+                                               static_cast<std::int8_t>(depth), bound, s.TtPv});
+  }
+  return best;
+}
+
+int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMyslitel* reporter) {
+  FPvLength[0] = 0;
+  int best = -Infinite;
+  const int count = static_cast<int>(FRootMoves.size());
+  TStack& root = FStack[StackOffset];
+  root.Excluded = NoMove;
+  FHistory.ClearKillers(1);
+  (void)root;
+  for (int i = pvIndex; i < count; ++i) {
+    TRootMove& rootMove = FRootMoves[static_cast<std::size_t>(i)];
+    // Step 1. The framework learns the move.
+    if (reporter != nullptr && reporter->RootMoveStarted(i, rootMove)) {
+      FStopped = true;
+      break;
+    }
+    // Step 2. Search it: the first move with the whole window, the others with a zero window
+    // first. The random bonus shifts the window so that the child sees the unbiased value.
+    const int bonus = rootMove.Bonus;
+    const TMove move = rootMove.Move;
+    const bool givesCheck = FBoard.GivesCheck(move);
+    DoMove(move, 0);
+    FPvLength[1] = 1;
+    int value;
+    if (IsDraw(1)) {
+      value = FShared.DrawScore;
+    } else {
+      const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
+      if (i == pvIndex) {
+        value = -Search(-(beta - bonus), -(alpha - bonus), newDepth, 1, false);
+      } else {
+        value = -Search(-(alpha - bonus) - 1, -(alpha - bonus), newDepth, 1, true);
+        if (!FStopped && value + bonus > alpha && value + bonus < beta)
+          value = -Search(-(beta - bonus), -(alpha - bonus), newDepth, 1, false);
+      }
+    }
+    UndoMove(move);
+    if (FStopped) break;
+    // A bonus never lifts an evaluation past the evaluation's own limit, where it would read as a
+    // mate or leave the widest window.
+    const int biased = IsMateScore(value) ? value : std::clamp(value + bonus, -EvalLimit, EvalLimit);
+    best = std::max(best, biased);
+    if (biased <= alpha) {
+      // Only the line's first move keeps its bound; the others sort after the lines found.
+      rootMove.Score = i == pvIndex ? value : -Infinite;
+      continue;
+    }
+    // Step 3. A new best move goes to the front of the lines still open and is reported: exact
+    // inside the window, a lower bound above it (the window is then widened by the caller).
+    rootMove.Score = value;
+    UpdatePv(0, move);
+    rootMove.Pv.assign(FPv[0], FPv[0] + FPvLength[0]);
+    std::rotate(FRootMoves.begin() + pvIndex, FRootMoves.begin() + i, FRootMoves.begin() + i + 1);
+    if (reporter != nullptr) {
+      if (i != pvIndex) reporter->BestMoveChanged();
+      reporter->Report(*this, value, biased >= beta ? TScoreBound::sbLower : TScoreBound::sbExact, false);
+    }
+    if (biased >= beta) return biased;
+    alpha = biased;
+  }
+  return best;
+}
+
+int TWorker::SearchRoot(int depth) {
+  FRootDepth = depth;
+  return Search(-Infinite, Infinite, depth, 0, false);
+}
+
+void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
+  FReporter = reporter;
+  int score = 0;
+  TStack& root = FStack[StackOffset];
+  // The root's static evaluation, which "improving" two plies on compares with.
+  root.InCheck = FBoard.InCheck();
+  root.StaticEval = root.InCheck ? -Infinite : FEvaluator.Evaluate(FBoard);
+  const int lines = std::min<int>(FShared.MultiPv, static_cast<int>(FRootMoves.size()));
+  for (int depth = 1; depth <= FShared.MaxDepth && depth < MaxPly - 10; ++depth) {
+    // Step 1. The main worker asks the stop manager before each iteration; helpers skip some.
+    if (reporter != nullptr) {
+      if (reporter->BeforeIteration(depth)) break;
+    } else {
+      if (FShared.Stop.load(std::memory_order_relaxed)) break;
+      const int pattern = (FIndex - 1) % 20;
+      if (((depth + SkipPhase[pattern]) / SkipSize[pattern]) % 2 != 0) continue;
+    }
+    FRootDepth = depth;
+    for (TRootMove& rootMove : FRootMoves) rootMove.PreviousScore = rootMove.Score;
+    for (FPvIndex = 0; FPvIndex < lines && !FStopped; ++FPvIndex) {
+      // Step 2. Aspiration: from the fourth iteration on, a window around the line's last score,
+      // widened on the side where the score fell out.
+      const int previous = FRootMoves[static_cast<std::size_t>(FPvIndex)].Score;
+      int delta = 150;
+      int alpha = -Infinite, beta = Infinite;
+      if (depth >= 4 && !IsMateScore(previous) && previous > -Infinite) {
+        alpha = std::max(previous - delta, -Infinite);
+        beta = std::min(previous + delta, Infinite);
+      }
+      for (;;) {
+        if (reporter != nullptr) reporter->AspirationWindow(depth, alpha, beta);
+        const int value = RootSearch(alpha, beta, depth, FPvIndex, reporter);
+        if (FStopped) break;
+        // The widest window always gives the score: nothing lies outside it to widen towards.
+        if (alpha <= -Infinite && beta >= Infinite) {
+          score = value;
+          break;
+        }
+        if (value <= alpha) {
+          // Fail low: the best move is in doubt, which gives the clock levels more time.
+          if (reporter != nullptr) reporter->FailedLow();
+          beta = (alpha + beta) / 2;
+          alpha = std::max(value - delta, -Infinite);
+        } else if (value >= beta) {
+          beta = std::min(value + delta, Infinite);
+        } else {
+          score = value;
+          break;
+        }
+        delta += delta / 2;
+      }
+      // The lines found so far stay in order of score.
+      std::stable_sort(FRootMoves.begin() + FPvIndex, FRootMoves.end(),
+                       [](const TRootMove& a, const TRootMove& b) { return a.Score > b.Score; });
+    }
+    if (FStopped) break;
+    FCompletedDepth = depth;
+    // Step 3. The iteration is done.
+    if (reporter != nullptr) reporter->IterationDone(*this, depth, score);
+    // Step 4. A mate proven well within the depth: deeper iterations cannot change it.
+    if (IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
+  }
+  FReporter = nullptr;
+}
+
+}  // namespace strong

@@ -1,0 +1,126 @@
+// One thread of the strong search: its own board, histories, stack and root moves, searching by
+// iterative deepening into the table that all threads share. The main worker (index 0) runs on
+// the engine's search thread, talks to the framework (stop manager, analysis records, output) and
+// chooses the move; helper workers search the same root without reporting, starting at other
+// depths so that they fill the table with what the main worker will want next, and stop when the
+// main worker raises the shared stop flag.
+//
+// The search is negamax principal-variation search on scores from the side to move's point of
+// view (see score.h), its steps numbered as they run in Search.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/coty.h"
+#include "search/strong/board.h"
+#include "search/strong/evaluate.h"
+#include "search/strong/history.h"
+#include "search/strong/score.h"
+#include "search/strong/transposition.h"
+
+class TSilnyMyslitel;
+
+namespace strong {
+
+// A root move with what the iterations learned of it.
+struct TRootMove {
+  TMove Move = NoMove;
+  std::string Text;
+  int Score = -Infinite;          // the last finished value, without the random bonus
+  int PreviousScore = -Infinite;  // the value of the iteration before
+  int Bonus = 0;                  // random play: fixed for the search
+  std::vector<TMove> Pv;          // its principal variation, the move first
+};
+
+// What every worker of one search shares: set by the searcher before the workers start.
+struct TSharedSearch {
+  TTranspositionTable* Table = nullptr;
+  // Raised by the main worker when the search ends, read by the helpers at every node.
+  std::atomic<bool> Stop{false};
+  // The keys of the game's reversible tail (oldest first) and the fifty-move allowance.
+  std::vector<std::uint64_t> GameKeys;
+  std::int64_t MovesToDraw = 100;
+  int DrawScore = 0;  // thousandths, the root side's view
+  int MultiPv = 1;
+  int MaxDepth = 100;
+};
+
+class TWorker {
+ public:
+  TWorker(int index, TSharedSearch& shared);
+  TWorker(const TWorker&) = delete;
+  TWorker& operator=(const TWorker&) = delete;
+
+  // Forgets everything learned (a new game).
+  void Clear() noexcept;
+  // Prepares a search of the position with these root moves.
+  void Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootMoves);
+  // The iterative deepening loop. The main worker reports through the searcher.
+  void IterativeDeepening(TSilnyMyslitel* reporter);
+
+  int Index() const noexcept { return FIndex; }
+  std::uint64_t Nodes() const noexcept { return FNodes.load(std::memory_order_relaxed); }
+  int CompletedDepth() const noexcept { return FCompletedDepth; }
+  const std::vector<TRootMove>& RootMoves() const noexcept { return FRootMoves; }
+  int SelDepth() const noexcept { return FSelDepth; }
+  const TBoard& Board() const noexcept { return FBoard; }
+
+  // Searches to the depth with a full window and returns the score (tools and tests).
+  int SearchRoot(int depth);
+
+ private:
+  struct TStack {
+    TMove Move;  // the move made from this ply
+    TPiece MovedPiece;
+    TMove Excluded;  // the move a singular test leaves out
+    int StaticEval;
+    bool InCheck;
+    bool TtPv;
+    int Repeatable;  // plies back over which the position may repeat
+    int Walk;        // plies the game record's draw test would walk for the fifty-move counter
+    TContinuation* Continuation;  // the table of the moves that follow this ply's move
+    int DoubleExtensions;
+  };
+  // The stack holds a few plies before the root, so that ply - 2 is always there.
+  static constexpr int StackOffset = 4;
+
+  int Search(int alpha, int beta, int depth, int ply, bool cutNode);
+  // The capture search; qdepth counts its plies (0, -1, ...).
+  int QSearch(int alpha, int beta, int ply, int qdepth);
+  int RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMyslitel* reporter);
+  bool IsDraw(int ply) const noexcept;
+  int DrawScore(int ply) const noexcept { return (ply & 1) ? -FShared.DrawScore : FShared.DrawScore; }
+  void DoMove(TMove move, int ply) noexcept;
+  void UndoMove(TMove move) noexcept { FBoard.UndoMove(move); }
+  void DoNullMove(int ply) noexcept;
+  // Counts the node; true when the search must unwind.
+  bool EnterNode(int ply) noexcept;
+  void UpdatePv(int ply, TMove move) noexcept;
+  void UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quiets, int quietCount) noexcept;
+  void UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept;
+  int QuietScore(int ply, TMove move) const noexcept;
+
+  int FIndex;
+  TSharedSearch& FShared;
+  TSilnyMyslitel* FReporter = nullptr;
+  TBoard FBoard;
+  THistory FHistory;
+  TEvaluator FEvaluator;
+  std::vector<TRootMove> FRootMoves;
+  std::vector<std::uint64_t> FKeys;  // the game's keys, then one per ply of the search
+  int FHistoryCount = 0;
+  TStack FStack[MaxPly + StackOffset + 4]{};
+  TMove FPv[MaxPly + 2][MaxPly + 2]{};
+  int FPvLength[MaxPly + 2]{};
+  std::atomic<std::uint64_t> FNodes{0};
+  int FSelDepth = 0;
+  int FRootDepth = 0;
+  int FCompletedDepth = 0;
+  int FPvIndex = 0;  // the MultiPV line being searched
+  bool FStopped = false;
+  int FLmr[64][64]{};
+};
+
+}  // namespace strong
