@@ -59,13 +59,16 @@ bool TWorker::EnterNode(int ply) noexcept {
   if (FReporter != nullptr)
     FStopped = FReporter->MainNode(ply);
   else
-    FStopped = FShared.Stop.load(std::memory_order_relaxed);
+    FStopped = FShared.Stop.load(std::memory_order_relaxed) ||
+               (FShared.NodeLimit != 0 && FNodes.load(std::memory_order_relaxed) >= FShared.NodeLimit);
   return FStopped;
 }
 
 bool TWorker::IsDraw(int ply) const noexcept {
   const TStack& s = FStack[ply + StackOffset];
   if (s.Walk >= FShared.MovesToDraw) return true;
+  // No mate is possible any more.
+  if (PopCount(FBoard.Occupied()) <= 4 && DeadDraw(FBoard)) return true;
   const int index = FHistoryCount + ply;
   const std::uint64_t key = FBoard.Key();
   for (int back = 4; back <= s.Repeatable; back += 2)
@@ -526,9 +529,11 @@ int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMysli
   return best;
 }
 
-int TWorker::SearchRoot(int depth) {
-  FRootDepth = depth;
-  return Search(-Infinite, Infinite, depth, 0, false);
+int TWorker::QuietLine(std::vector<TMove>& pv) {
+  FStopped = false;
+  const int score = QSearch(-Infinite, Infinite, 0, 0);
+  pv.assign(FPv[0], FPv[0] + FPvLength[0]);
+  return score;
 }
 
 void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
@@ -544,9 +549,9 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
     if (reporter != nullptr) {
       if (reporter->BeforeIteration(depth)) break;
     } else {
-      if (FShared.Stop.load(std::memory_order_relaxed)) break;
+      if (FShared.Stop.load(std::memory_order_relaxed) || FStopped) break;
       const int pattern = (FIndex - 1) % 20;
-      if (((depth + SkipPhase[pattern]) / SkipSize[pattern]) % 2 != 0) continue;
+      if (FIndex > 0 && ((depth + SkipPhase[pattern]) / SkipSize[pattern]) % 2 != 0) continue;
     }
     FRootDepth = depth;
     for (TRootMove& rootMove : FRootMoves) rootMove.PreviousScore = rootMove.Score;

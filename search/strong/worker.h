@@ -45,6 +45,8 @@ struct TSharedSearch {
   int DrawScore = 0;  // thousandths, the root side's view
   int MultiPv = 1;
   int MaxDepth = 100;
+  // A worker without a reporter stops by itself after this many nodes (0: no limit).
+  std::uint64_t NodeLimit = 0;
 };
 
 class TWorker {
@@ -67,8 +69,9 @@ class TWorker {
   int SelDepth() const noexcept { return FSelDepth; }
   const TBoard& Board() const noexcept { return FBoard; }
 
-  // Searches to the depth with a full window and returns the score (tools and tests).
-  int SearchRoot(int depth);
+  // The capture search from the root with the widest window: its score, and its principal
+  // variation into pv (tools: the quiet position at its end).
+  int QuietLine(std::vector<TMove>& pv);
 
  private:
   struct TStack {

@@ -16,8 +16,6 @@
 #include "search/strong/movepicker.h"
 #include "search/strong/see.h"
 #include "search/strong/transposition.h"
-#include "search/strong_eval.h"
-#include "tests/position_mirror.h"
 
 namespace {
 
@@ -228,24 +226,6 @@ TEST(MovePicker, HandsOutEveryLegalMoveOnce) {
       }
       EXPECT_EQ(handed, legal) << fen;
     }
-  }
-}
-
-// The strong evaluation scores from the side to move's view, so a position and its colour mirror
-// score the same: every term must look at both colours alike (pawn directions, king cover).
-TEST(StrongEvaluate, ColourMirrorScoresTheSame) {
-  std::mt19937 nahoda(20261216);
-  for (int pokus = 0; pokus < 20000; ++pokus) {
-    const Tpozice pozice = NahodnaPozice(nahoda);
-    const int skore = StrongEvaluate(pozice);
-    ASSERT_EQ(StrongEvaluate(ZrcadloBarev(pozice)), skore) << pokus;
-    ASSERT_LE(std::abs(skore), MezOhodnoceni) << pokus;
-  }
-  // From the start position and a castled one, for either side.
-  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                          "r1bq1rk1/pp3ppp/2n2n2/3p4/3P4/2N2N2/PP3PPP/R1BQ1RK1 b - - 0 9"}) {
-    const Tpozice pozice = Fen(fen);
-    EXPECT_EQ(StrongEvaluate(ZrcadloBarev(pozice)), StrongEvaluate(pozice)) << fen;
   }
 }
 

@@ -1,0 +1,130 @@
+// The strong evaluation: colour symmetry, the trace that the tuner fits (its coefficients times
+// the weights give the evaluation back), the weights' text form, and judgement of positions whose
+// outcome is known.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/rutiny.h"
+#include "search/strong/endgame.h"
+#include "search/strong/evaluate.h"
+#include "tests/position_mirror.h"
+
+namespace {
+
+using namespace strong;
+
+Tpozice Fen(const std::string& fen) {
+  Tpozice pozice{};
+  EXPECT_EQ(CtiFEN(fen, pozice), "") << fen;
+  return pozice;
+}
+
+TBoard Board(const Tpozice& pozice) {
+  TBoard board;
+  board.Set(pozice);
+  return board;
+}
+
+// Random positions the board can stand for, with a few real ones.
+std::vector<Tpozice> Positions(int count) {
+  std::vector<Tpozice> positions;
+  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "r1bq1rk1/pp3ppp/2n2n2/3p4/3P4/2N2N2/PP3PPP/R1BQ1RK1 b - - 0 9",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                          "8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1"})
+    positions.push_back(Fen(fen));
+  std::mt19937 random(20261216);
+  while (static_cast<int>(positions.size()) < count) {
+    const Tpozice pozice = NahodnaPozice(random);
+    if (TBoard::Representable(pozice)) positions.push_back(pozice);
+  }
+  return positions;
+}
+
+// Every term must look at both colours alike (pawn directions, the king's cover, outposts).
+TEST(StrongEvaluation, ColourMirrorScoresTheSame) {
+  TEvaluator evaluator;
+  for (const Tpozice& pozice : Positions(20000)) {
+    const TBoard board = Board(pozice), mirror = Board(ZrcadloBarev(pozice));
+    const int score = evaluator.Evaluate(board);
+    ASSERT_EQ(evaluator.Evaluate(mirror), score) << board.Fen();
+    ASSERT_LE(std::abs(score), 32000) << board.Fen();
+  }
+}
+
+// The tuner's premise: the evaluation is the trace's coefficients times the weights, blended by
+// the phase and the endgame scale the trace records (up to the rounding of the king's scaled
+// terms). The cached evaluation agrees with the traced one.
+TEST(StrongEvaluation, TraceTimesWeightsIsTheEvaluation) {
+  TEvaluator evaluator;
+  int traced = 0;
+  for (const Tpozice& pozice : Positions(5000)) {
+    const TBoard board = Board(pozice);
+    TTrace trace;
+    const int white = evaluator.Trace(board, trace);
+    const int plain = evaluator.Evaluate(board);
+    ASSERT_EQ(board.SideToMove() == White ? white : -white, plain) << board.Fen();
+    if (trace.Fixed) {
+      EXPECT_EQ(trace.FixedScore, white);
+      continue;
+    }
+    double mg = 0, eg = 0;
+    for (int k = 0; k < ParameterCount; ++k) {
+      mg += trace.Coefficient[k] * Weights[k].Mg;
+      eg += trace.Coefficient[k] * Weights[k].Eg;
+    }
+    const double blended = (mg * trace.Phase + eg * (MaxPhase - trace.Phase) * trace.Scale / NormalScale) / MaxPhase;
+    if (std::abs(white) < 32000) {
+      ASSERT_NEAR(blended, white, 3.0) << board.Fen();
+    }
+    ++traced;
+  }
+  EXPECT_GT(traced, 4000);
+}
+
+TEST(StrongEvaluation, WeightsTravelAsTextAndRefuseMismatches) {
+  const std::string text = WeightsToText(DefaultWeights);
+  std::vector<TScore> loaded(ParameterCount);
+  std::string error;
+  ASSERT_TRUE(LoadWeights(text, loaded.data(), error)) << error;
+  for (int k = 0; k < ParameterCount; ++k) ASSERT_EQ(loaded[static_cast<std::size_t>(k)], DefaultWeights[k]) << k;
+  const std::string firstLine = text.substr(0, text.find('\n') + 1);
+  const struct {
+    std::string text;
+    const char* complaint;
+  } refused[] = {
+      {text.substr(firstLine.size()), "PieceValue[0] is missing"},
+      {text + firstLine, "is given twice"},
+      {text + "Nonsense 0 1 2\n", "unknown parameter Nonsense"},
+      {"PieceValue 7 1 2\n" + text, "PieceValue has no index 7"},
+      {"PieceValue 0 1\n" + text, "expected"},
+      {"PieceValue 0 x 2\n" + text, "expected"},
+      {"PieceValue 0 1 999999999\n" + text, "within"},
+  };
+  for (const auto& [bad, complaint] : refused) {
+    std::vector<TScore> untouched(ParameterCount, TScore(7, 7));
+    EXPECT_FALSE(LoadWeights(bad, untouched.data(), error));
+    EXPECT_NE(error.find(complaint), std::string::npos) << error;
+    EXPECT_EQ(untouched[0], TScore(7, 7));
+  }
+  // Comments, blank lines and Windows line ends are fine.
+  std::string commented = "# weights\r\n\r\n" + text;
+  EXPECT_TRUE(LoadWeights(commented, loaded.data(), error)) << error;
+}
+
+// Won endings without pawns are driven home: the lone king is worse off at the edge, and against
+// bishop and knight in a corner of the bishop's colour.
+TEST(StrongEvaluation, DrivesTheLoneKing) {
+  TEvaluator evaluator;
+  auto score = [&](const char* fen) { return evaluator.Evaluate(Board(Fen(fen))); };
+  EXPECT_GT(score("8/8/8/8/8/8/1K6/R6k w - - 0 1"), score("8/8/8/3k4/8/8/1K6/R7 w - - 0 1"));
+  // Light-squared bishop (f1... here e2): h1 and a8 are the corners to mate in.
+  EXPECT_GT(score("8/8/8/8/8/4KN2/4B3/7k w - - 0 1"), score("7k/8/8/8/8/4KN2/4B3/8 w - - 0 1"));
+  EXPECT_GT(score("8/8/8/8/8/4KN2/4B3/7k w - - 0 1"), 3000);
+}
+
+}  // namespace
