@@ -41,7 +41,18 @@ constexpr std::uint8_t ToCoreSquare(int square) noexcept {
 constexpr int FromCoreSquare(std::uint8_t pole) noexcept { return MakeSquare(pole & 15, pole >> 4); }
 
 constexpr Bitboard SquareBB(int square) noexcept { return Bitboard{1} << square; }
-constexpr int PopCount(Bitboard b) noexcept { return std::popcount(b); }
+// The processor's population count where the build may use it; otherwise the same count by
+// bit arithmetic inline (the library's fallback would be a call).
+constexpr int PopCount(Bitboard b) noexcept {
+#if defined(__POPCNT__)
+  return std::popcount(b);
+#else
+  b = b - ((b >> 1) & 0x5555555555555555ULL);
+  b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+  b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  return static_cast<int>((b * 0x0101010101010101ULL) >> 56);
+#endif
+}
 constexpr int Lsb(Bitboard b) noexcept { return std::countr_zero(b); }
 constexpr int Msb(Bitboard b) noexcept { return 63 - std::countl_zero(b); }
 // Takes the lowest square out of the set and returns it.

@@ -290,6 +290,30 @@ bool TBoard::GivesCheck(TMove move) const noexcept {
   return false;
 }
 
+std::uint64_t TBoard::KeyAfter(TMove move) const noexcept {
+  const TBoardState& st = State();
+  const TColor us = FSide;
+  const int from = FromSquare(move), to = ToSquare(move);
+  const TPiece piece = FSquares[from];
+  const TMoveKind kind = KindOf(move);
+  std::uint64_t key = st.Key ^ Keys.WhiteToMove ^ Keys.Piece[piece][from] ^ EnPassantKey(st.EnPassantFile);
+  int enPassant = -1;
+  if (kind == CastlingMove) {
+    const bool kingSide = to > from;
+    const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
+    const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
+    const TPiece rook = FSquares[rookFrom];
+    key ^= Keys.Piece[piece][to] ^ Keys.Piece[rook][rookFrom] ^ Keys.Piece[rook][rookTo];
+  } else {
+    const int capturedSquare = kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to;
+    key ^= Keys.Piece[FSquares[capturedSquare]][capturedSquare];
+    key ^= Keys.Piece[kind == PromotionMove ? MakePiece(us, PromotionType(move)) : piece][to];
+    if (TypeOf(piece) == Pawn && (to - from == 16 || from - to == 16)) enPassant = FileOf(from);
+  }
+  const int castling = st.Castling & CastlingMask[from] & CastlingMask[to];
+  return key ^ Keys.Castling[st.Castling] ^ Keys.Castling[castling] ^ EnPassantKey(enPassant);
+}
+
 void TBoard::DoMove(TMove move) noexcept {
   const TBoardState& prev = FStates[FPly];
   TBoardState& st = FStates[FPly + 1];

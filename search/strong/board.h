@@ -115,6 +115,8 @@ class TBoard {
   }
   TPiece MovedPiece(TMove move) const noexcept { return FSquares[FromSquare(move)]; }
 
+  // The key the position will have after the move, without making it (to prefetch its entry).
+  std::uint64_t KeyAfter(TMove move) const noexcept;
   void DoMove(TMove move) noexcept;
   void UndoMove(TMove move) noexcept;
   void DoNullMove() noexcept;

@@ -85,7 +85,6 @@ void TWorker::DoMove(TMove move, int ply) noexcept {
   s.MovedPiece = piece;
   s.Continuation = &FHistory.Continuation(piece, ToSquare(move));
   FBoard.DoMove(move);
-  FShared.Table->Prefetch(FBoard.Key());
   next.Repeatable = irreversible ? 0 : s.Repeatable + 1;
   next.Walk = irreversible ? 1 : s.Walk + 1;
   next.DoubleExtensions = s.DoubleExtensions;
@@ -199,6 +198,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     } else if (best > -MateBand && !FBoard.IsTactical(move) && !FBoard.GivesCheck(move) && legalCount > 2) {
       continue;
     }
+    FShared.Table->Prefetch(FBoard.KeyAfter(move));
     DoMove(move, ply);
     const int value = -QSearch(-beta, -alpha, ply + 1, qdepth - 1);
     UndoMove(move);
@@ -340,6 +340,8 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const bool ttCapture = ttMove != NoMove && FBoard.IsPseudoLegal(ttMove) && FBoard.IsTactical(ttMove);
   while (const TMove move = picker.Next()) {
     if (move == excluded || !FBoard.IsLegal(move)) continue;
+    // The child's entry is fetched while the move is judged.
+    FShared.Table->Prefetch(FBoard.KeyAfter(move));
     ++moveCount;
     const bool tactical = FBoard.IsTactical(move);
     const bool givesCheck = FBoard.GivesCheck(move);

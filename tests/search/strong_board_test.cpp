@@ -131,7 +131,9 @@ TEST(StrongBoard, AgreesWithTheCoreAlongRandomGames) {
         for (int k = 0; k < legal.Count; ++k) {
           const TMove move = legal.Moves[k];
           const bool givesCheck = board.GivesCheck(move);
+          const std::uint64_t keyAfter = board.KeyAfter(move);
           board.DoMove(move);
+          ASSERT_EQ(keyAfter, board.Key()) << fen << " " << MoveToText(move);
           ASSERT_EQ(givesCheck, board.InCheck()) << fen << " " << MoveToText(move);
           board.UndoMove(move);
           ASSERT_EQ(board.Fen(), fen);
