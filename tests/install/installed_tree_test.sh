@@ -36,6 +36,12 @@ fail() {
 DESTDIR=$root/dest "$cmake" --install "$build" --prefix /usr >"$transcript" || fail "cmake --install failed"
 : >"$transcript"
 prefix=$root/dest/usr
+# The installed programs run in a clean environment, but a sanitizer build keeps its settings.
+environment=(HOME="$root/home" XDG_CONFIG_HOME="$root/home/config" XDG_STATE_HOME="$root/home/state" LANG=C
+  PATH=/usr/bin:/bin)
+for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
+done
 
 case $mode in
 files)
@@ -63,8 +69,7 @@ $(diff <(echo "$expected") <(echo "$installed") || true)"
   xboard_plugin_header="plugin spec 0.0"
   # The installed engine, spoken to as XBoard does: its answer to "protover 2" and to the options.
   ask_engine() {
-    env -i HOME="$root/home" XDG_CONFIG_HOME="$root/home/config" XDG_STATE_HOME="$root/home/state" \
-      "$prefix/games/quorlin" 2>&1 <<<"$(printf 'xboard\nprotover 2\n'; printf '%s\n' "$@"; echo quit)"
+    env -i "${environment[@]}" "$prefix/games/quorlin" 2>&1 <<<"$(printf 'xboard\nprotover 2\n'; printf '%s\n' "$@"; echo quit)"
   }
   announced=$(ask_engine | sed -nE 's/^feature option="(.*) -(check|spin|combo|button|save|reset|file|path|string|slider)( .*)?"$/\1/p')
   [ -n "$announced" ] || fail "the installed quorlin announced no option to XBoard"
@@ -100,12 +105,6 @@ book)
   elsewhere=$root/elsewhere
   mkdir -p "$elsewhere"
   cd "$elsewhere"
-  # A clean environment, but a sanitizer build keeps its settings.
-  environment=(HOME="$root/home" XDG_CONFIG_HOME="$root/home/config" XDG_STATE_HOME="$root/home/state" LANG=C
-    PATH=/usr/bin:/bin)
-  for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
-    if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
-  done
   coproc ENGINE { exec env -i "${environment[@]}" "$prefix/games/quorlin" 2>"$root/errors"; }
   # shellcheck disable=SC2153  # ENGINE_PID is set by coproc
   engine_pid=$ENGINE_PID
