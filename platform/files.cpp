@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -124,16 +126,27 @@ std::string NormalizePath(const std::string& path) {
   return result;
 }
 
-FileLock::FileLock(const std::string& lockFileName) {
+FileLock::FileLock(const std::string& lockFileName, std::chrono::milliseconds wait) {
   const auto separator = lockFileName.rfind(PathSeparator);
   if (separator != std::string::npos && separator > 0) ForceDirectories(lockFileName.substr(0, separator));
   FFd = ::open(lockFileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (FFd < 0) return;
-  while (::flock(FFd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    ::close(FFd);
-    FFd = -1;
-    return;
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  std::chrono::milliseconds pause{1};
+  for (;;) {
+    if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) return;
+    const int error = errno;
+    if (error == EINTR) continue;
+    const auto now = std::chrono::steady_clock::now();
+    if (error != EWOULDBLOCK || now >= deadline) {
+      FBusy = error == EWOULDBLOCK;
+      ::close(FFd);
+      FFd = -1;
+      return;
+    }
+    // Another holder: ask again after a pause, the last one cut to the deadline.
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds{50});
   }
 }
 

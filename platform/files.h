@@ -1,5 +1,6 @@
 // Folders, paths and file facts.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,20 +37,26 @@ bool RenameFile(const std::string& from, const std::string& to);
 std::string NormalizePath(const std::string& path);
 
 // An exclusive lock between processes on a lock file of its own (created, with its folders, when
-// missing, and left in place): the constructor blocks until no other holder is left, the
-// destructor releases it. It is a file apart from the data it guards, because data files are
-// replaced by renaming and a lock on the old file would guard nothing. When the lock file cannot
-// be opened, Locked() is false and nothing is excluded.
+// missing, and left in place), released by the destructor. It is a file apart from the data it
+// guards, because data files are replaced by renaming and a lock on the old file would guard
+// nothing. The constructor waits at most `wait` for other holders: a holder that hangs or was
+// stopped keeps the lock for ever, and whoever waits for it must still be able to end. The lock
+// is asked for again at growing intervals (1 ms, doubling up to 50 ms), since the system offers
+// no waiting lock with a time limit. Afterwards Locked() tells that the lock is held; Busy(), that
+// another holder kept it for the whole wait; when the lock file cannot be opened, both are false
+// and nothing is excluded.
 class FileLock {
  public:
-  explicit FileLock(const std::string& lockFileName);
+  FileLock(const std::string& lockFileName, std::chrono::milliseconds wait);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
   bool Locked() const noexcept { return FFd >= 0; }
+  bool Busy() const noexcept { return FBusy; }
 
  private:
   int FFd = -1;
+  bool FBusy = false;
 };
 
 }  // namespace platform

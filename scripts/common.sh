@@ -1,9 +1,10 @@
-# Shared by the set-up scripts: installs what the build needs when it is missing.
+# Shared by the set-up scripts: installs what the build needs when it is missing (dpkg-dev, file
+# and lintian make and judge the Debian package).
 set -euo pipefail
 
 quorlin_install_packages() {
   local missing=()
-  for package in g++ cmake make libgtest-dev libbenchmark-dev groff-base; do
+  for package in g++ cmake make libgtest-dev libbenchmark-dev groff-base dpkg-dev file lintian; do
     dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
   done
   if [ ${#missing[@]} -eq 0 ]; then return 0; fi

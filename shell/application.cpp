@@ -399,7 +399,11 @@ void TConsoleReader::InputError(const std::string& message) {
 void TConsoleReader::Execute() {
   // Ended before it began (a console event during start-up): nothing runs.
   if (Terminated()) return;
-  if (!FStartupText.empty()) Handle(FStartupText);
+  if (!FStartupText.empty()) {
+    FRunningStartupText = true;
+    Handle(FStartupText);
+    FRunningStartupText = false;
+  }
   std::string line;
   while (!Terminated()) {
     bool truncated = false;
@@ -480,6 +484,11 @@ void TCommandConsoleApplication::Finalize() {
 }
 
 void TCommandConsoleApplication::Run() { TConsoleApplication::Run(); }
+
+// Asked by a command, so on the reader thread, while the reader exists.
+bool TCommandConsoleApplication::RunningStartupCommands() const noexcept {
+  return FConsoleReader != nullptr && FConsoleReader->RunningStartupText();
+}
 
 // The reader starts only after the initialisation message, so that nothing the commands write
 // can come before it.

@@ -63,6 +63,8 @@ class TCommonApplication {
   bool Initialized() const noexcept { return FInitialized; }
   bool Terminated() const noexcept { return FTerminated.load(std::memory_order_relaxed); }
   bool RestartAfterClose() const noexcept { return FRestartAfterClose.load(std::memory_order_relaxed); }
+  // True while the commands of the startup file run (on the reader thread, which asks).
+  virtual bool RunningStartupCommands() const noexcept { return false; }
   void SetRestartAfterClose(bool value) noexcept { FRestartAfterClose.store(value, std::memory_order_relaxed); }
   void SetSplashScreen(TCustomSplashScreen* splashScreen) noexcept { FSplashScreen = splashScreen; }
   TApplicationStatistics* Statistics() const noexcept { return FStatistics.get(); }
@@ -157,6 +159,8 @@ class TConsoleReader : public TKwThread {
   void SetStartupText(std::string text) { FStartupText = std::move(text); }
   // Input read from standard input but not yet handled; ask once the thread has ended.
   std::string UnreadInput() const;
+  // True while the startup text is being handled; only the reader thread (a command) asks.
+  bool RunningStartupText() const noexcept { return FRunningStartupText; }
 
  protected:
   void Execute() override;
@@ -169,6 +173,7 @@ class TConsoleReader : public TKwThread {
   TReadInputText FOnReadInputText;
   TReadInputText FOnInputError;
   std::string FStartupText;
+  bool FRunningStartupText = false;
   std::unique_ptr<platform::StdinLineReader> FInput;
 };
 
@@ -182,6 +187,7 @@ class TCommandConsoleApplication : public TConsoleApplication {
   void ProcessLine(const std::string& line);
   void ExecuteCommand(const std::string& shortcut, const std::string& parameters);
   TCommands* Commands() const noexcept { return FCommands.get(); }
+  bool RunningStartupCommands() const noexcept override;
 
   // Splits text into lines at CR, LF or CR LF and processes each.
   virtual void HandleInputText(const std::string& text);

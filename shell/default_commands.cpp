@@ -45,7 +45,12 @@ void TExitCommand::ExecuteNoParam() {
 
 TRestartCommand::TRestartCommand() : TExitCommand("TRestartCommand") { SetDescription("Restart application."); }
 
+// The new run executes the startup file again, so a restart from there would never end: it is
+// refused, and the rest of the file and standard input run as usual.
 void TRestartCommand::ExecuteNoParam() {
+  if (ApplicationInstance != nullptr && ApplicationInstance->RunningStartupCommands())
+    throw EInvalidOperation(
+        "Refused in the startup file: every start runs that file again, so the program would restart for ever.");
   if (ApplicationInstance != nullptr) ApplicationInstance->SetRestartAfterClose(true);
   TExitCommand::ExecuteNoParam();
 }

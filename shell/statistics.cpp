@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "shell/ini_file.h"
+#include "shell/log.h"
 #include "support/main_timer.h"
 
 namespace {
@@ -26,8 +27,9 @@ TFileStatistics Sum(const TFileStatistics& left, const TFileStatistics& right) {
 
 }  // namespace
 
-TApplicationStatistics::TApplicationStatistics(TDIniFile* mainFile, TDIniFile* localFile, std::string productVersion)
-    : FMainFile(mainFile), FLocalFile(localFile), FProductVersion(std::move(productVersion)) {
+TApplicationStatistics::TApplicationStatistics(TDIniFile* mainFile, TDIniFile* localFile, std::string productVersion,
+                                               std::chrono::milliseconds lockWait)
+    : FMainFile(mainFile), FLocalFile(localFile), FProductVersion(std::move(productVersion)), FLockWait(lockWait) {
   FStartTime = MainTimer().GetValue();
   const TFileStatistics ownFiles = GlobalFileStatistics.Get();
   FStoredAtLoad = Stored();
@@ -65,7 +67,14 @@ TSection TApplicationStatistics::Stored() const {
 void TApplicationStatistics::Save() {
   TDIniFile* const lockedFile = FLocalFile != nullptr ? FLocalFile : FMainFile;
   if (lockedFile == nullptr) return;
-  const platform::FileLock lock(lockedFile->FileName() + ".lock");
+  const std::string lockName = lockedFile->FileName() + ".lock";
+  const platform::FileLock lock(lockName, FLockWait);
+  if (lock.Busy()) {
+    GlobalLog("Run statistics not saved: another instance of the program held \"" + lockName + "\" for " +
+                  std::to_string(FLockWait.count()) + " ms (a stopped or hung process?); this run is not counted.",
+              TMessageLevel::mlWarning);
+    return;
+  }
   for (TDIniFile* file : {FMainFile, FLocalFile})
     if (file != nullptr) file->Reload();
   const TFileStatistics files = GlobalFileStatistics.Get();

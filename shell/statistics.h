@@ -1,6 +1,7 @@
 // Run statistics kept across runs in the configuration files.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -30,13 +31,21 @@ struct TSection {
 // section is erased from the main file, and both files are written at once. Several instances
 // of the program saving at the same time therefore each add their run. Statistics written by
 // older runs into the main file move to the local file on the first run that has both.
+// The lock is waited for at most a given time (DefaultLockWait): an instance that hangs or was
+// stopped while it held the lock must not hang every later program's end. When another holder
+// keeps it that long, this run's share is not added, the files are left as they are, and the log
+// says so with a warning. A file is written whole through a temporary file renamed over it
+// (TDIniFile::Save), so it is never lost or cut short.
 //
 // The configuration files must outlive this object; they are written when they are released.
 class TApplicationStatistics {
  public:
   static constexpr const char* SectionName = "Statistics";
 
-  TApplicationStatistics(TDIniFile* mainFile, TDIniFile* localFile, std::string productVersion);
+  static constexpr std::chrono::milliseconds DefaultLockWait{2000};
+
+  TApplicationStatistics(TDIniFile* mainFile, TDIniFile* localFile, std::string productVersion,
+                         std::chrono::milliseconds lockWait = DefaultLockWait);
   ~TApplicationStatistics();
   TApplicationStatistics(const TApplicationStatistics&) = delete;
   TApplicationStatistics& operator=(const TApplicationStatistics&) = delete;
@@ -58,6 +67,7 @@ class TApplicationStatistics {
   TDIniFile* const FMainFile;
   TDIniFile* const FLocalFile;
   const std::string FProductVersion;
+  const std::chrono::milliseconds FLockWait;
   TSection FSection;
   bool FRunFirstTime = true;
   std::uint64_t FStartTime = 0;

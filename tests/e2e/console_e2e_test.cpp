@@ -135,14 +135,18 @@ TEST(ConsoleE2E, MissingStartupFileIsFatal) {
   EXPECT_EQ(run.Errors, "Fatal Error: File \"missing.txt\" not found.\n");
 }
 
+// Every start runs the startup file again, so a restart in it is refused (it would start the
+// program for ever) and the rest of the file runs; a restart typed on standard input works.
 TEST(ConsoleE2E, RestartStartsTheProgramAgainWithTheSameArguments) {
   TempHome home;
-  std::string startup = home.WriteFile("startup.txt", "about\n");
+  std::string startup = home.WriteFile("startup.txt", "restart\nabout\n");
   // The new start replaces the process: the output ends when it has ended too.
   RunResult run = RunProgram(home, {"-startup", startup}, "restart\n", 20s);
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(Count(run.Output, "Starting initialization sequence"), 2) << run.Output;
   EXPECT_EQ(Count(run.Output, "Product Name=Quorlin"), 2) << run.Output;
+  EXPECT_EQ(Count(run.Errors, "Command Restart: Refused in the startup file: every start runs that file again"), 2)
+      << run.Errors;
 }
 
 TEST(ConsoleE2E, EndOfInputEndsTheProgramPromptly) {

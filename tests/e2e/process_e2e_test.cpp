@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -165,6 +166,23 @@ TEST(ProcessE2E, InstancesRunningAtOnceEachCountTheirRun) {
   // A later run builds on the sum.
   EXPECT_EQ(RunProgram(home, {}, "quit\n").ExitCode, 0);
   EXPECT_NE(LocalIniText(home).find("RunCount=" + std::to_string(Instances + 1) + "\n"), std::string::npos);
+}
+
+// Another instance was stopped while it held the statistics lock: this one still ends (after a
+// bounded wait) with exit code 0, leaves the file as it was and says why in its log.
+TEST(ProcessE2E, AStatisticsLockHeldForEverDoesNotHangTheEnd) {
+  TempHome home;
+  const std::string ini = home.Path() + "/state/Quorlin/Quorlin/Quorlin.ini";
+  std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+  std::ofstream(ini, std::ios::binary) << "[Statistics]\nRunCount=7\n";
+  const platform::FileLock holder(ini + ".lock", 0ms);
+  ASSERT_TRUE(holder.Locked());
+  RunResult run = RunProgram(home, {}, "quit\n", 20s);
+  EXPECT_EQ(run.ExitCode, 0) << run.Errors;
+  EXPECT_EQ(LocalIniText(home), "[Statistics]\nRunCount=7\n");
+  const std::string log = LogText(home);
+  EXPECT_NE(log.find("Run statistics not saved: another instance of the program held"), std::string::npos) << log;
+  EXPECT_NE(log.find("\tFinished"), std::string::npos) << log;
 }
 
 TEST(ProcessE2E, CommandLineItemsAreTakenAsTheyAre) {

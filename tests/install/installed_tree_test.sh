@@ -3,10 +3,14 @@
 # checks the installed tree the way a user meets it.
 #
 #   installed_tree_test.sh CMAKE BUILD_FOLDER MODE
-#     files   exactly the files of the install layout, and an XBoard entry naming an installed program
+#     files   exactly the files of the install layout, and XBoard entries that start an installed
+#             program under their names, with options the program has
 #     book    the installed quorlin, started from an unrelated folder, answers UCI with a move from
 #             the installed book
 #     manual  the installed manual page renders without a warning (skipped, exit 77, without groff)
+#     package the Debian package made from the build holds the same files, its programs hardened and
+#             stripped, and lintian has nothing to say of it (skipped, exit 77, without lintian or
+#             dpkg-dev)
 set -euo pipefail
 cmake=$1 build=$2 mode=$3
 
@@ -32,35 +36,68 @@ fail() {
 DESTDIR=$root/dest "$cmake" --install "$build" --prefix /usr >"$transcript" || fail "cmake --install failed"
 : >"$transcript"
 prefix=$root/dest/usr
+# The installed programs run in a clean environment, but a sanitizer build keeps its settings.
+environment=(HOME="$root/home" XDG_CONFIG_HOME="$root/home/config" XDG_STATE_HOME="$root/home/state" LANG=C
+  PATH=/usr/bin:/bin)
+for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+  if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
+done
 
 case $mode in
 files)
-  expected="usr/bin/quorlin
-usr/bin/quorlin-bench
-usr/bin/quorlin-book
-usr/bin/quorlin-perft
-usr/games/quorlin
+  expected="usr/games/quorlin
+usr/games/quorlin-bench
+usr/games/quorlin-book
+usr/games/quorlin-perft
 usr/share/doc/quorlin/README
 usr/share/doc/quorlin/changelog.gz
 usr/share/doc/quorlin/copyright
+usr/share/games/plugins/xboard/quorlin-strong.eng
 usr/share/games/plugins/xboard/quorlin.eng
+usr/share/games/quorlin/Book.dat
 usr/share/man/man6/quorlin-bench.6.gz
 usr/share/man/man6/quorlin-book.6.gz
 usr/share/man/man6/quorlin-perft.6.gz
-usr/share/man/man6/quorlin.6.gz
-usr/share/quorlin/Book.dat"
+usr/share/man/man6/quorlin.6.gz"
   installed=$(cd "$root/dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
   [ "$installed" = "$expected" ] || fail "installed files differ from the layout:
 $(diff <(echo "$expected") <(echo "$installed") || true)"
-  [ "$(readlink -f "$prefix/games/quorlin")" = "$(readlink -f "$prefix/bin/quorlin")" ] ||
-    fail "games/quorlin does not lead to bin/quorlin"
   # XBoard reads three lines: its plugin header (the literal text its engine-installation
-  # feature checks), the command that starts the engine, the variants it plays.
+  # feature checks), "cd FOLDER;COMMAND", the variants. It lists the engine as
+  # COMMAND (quoted) -fd FOLDER, so COMMAND is the name shown and FOLDER carries the real
+  # command after -fcp and its options after -firstOptions.
   xboard_plugin_header="plugin spec 0.0"
-  mapfile -t entry <"$prefix/share/games/plugins/xboard/quorlin.eng"
-  [ "${entry[0]}" = "$xboard_plugin_header" ] || fail "quorlin.eng starts with '${entry[0]}'"
-  [ -x "$prefix/bin/${entry[1]}" ] || fail "quorlin.eng names '${entry[1]}', which is not an installed program"
-  [[ ,${entry[2]}, == *,chess,* ]] || fail "quorlin.eng does not offer chess: '${entry[2]}'"
+  # The installed engine, spoken to as XBoard does: its answer to "protover 2" and to the options.
+  ask_engine() {
+    env -i "${environment[@]}" "$prefix/games/quorlin" 2>&1 <<<"$(printf 'xboard\nprotover 2\n'; printf '%s\n' "$@"; echo quit)"
+  }
+  announced=$(ask_engine | sed -nE 's/^feature option="(.*) -(check|spin|combo|button|save|reset|file|path|string|slider)( .*)?"$/\1/p')
+  [ -n "$announced" ] || fail "the installed quorlin announced no option to XBoard"
+  check_entry() {
+    local file=$1 name=$2 command options option answer
+    local -a settings=()
+    mapfile -t entry <"$prefix/share/games/plugins/xboard/$file"
+    [ "${entry[0]}" = "$xboard_plugin_header" ] || fail "$file starts with '${entry[0]}'"
+    [[ ${entry[1]} =~ ^cd\ \.\ -fcp\ ([^ ]+)(\ -firstOptions\ \"([^\"]*)\")?\;(.*)$ ]] ||
+      fail "$file: '${entry[1]}' is not 'cd . -fcp PROGRAM [-firstOptions \"...\"];NAME'"
+    command=${BASH_REMATCH[1]} options=${BASH_REMATCH[3]}
+    [ "${BASH_REMATCH[4]}" = "$name" ] || fail "$file names the engine '${BASH_REMATCH[4]}', not '$name'"
+    [ -x "$prefix/games/$command" ] || fail "$file starts '$command', which is not an installed program"
+    [[ ,${entry[2]}, == *,chess,* ]] || fail "$file does not offer chess: '${entry[2]}'"
+    [ -n "$options" ] && IFS=, read -ra settings <<<"$options"
+    for option in "${settings[@]}"; do
+      grep -qxF "${option%%=*}" <<<"$announced" || fail "$file sets '${option%%=*}', which quorlin does not have"
+    done
+    if [ ${#settings[@]} -gt 0 ]; then
+      answer=$(ask_engine "${settings[@]/#/option }")
+      ! grep -q "Error" <<<"$answer" || fail "$file: quorlin refuses its options: $(grep Error <<<"$answer")"
+    fi
+    ENTRY_OPTIONS=$options
+  }
+  check_entry quorlin.eng Quorlin
+  [ -z "$ENTRY_OPTIONS" ] || fail "quorlin.eng sets options: $ENTRY_OPTIONS"
+  check_entry quorlin-strong.eng "Quorlin Strong"
+  [[ ,$ENTRY_OPTIONS, == *,Search=Strong,* ]] || fail "quorlin-strong.eng does not choose the strong search"
   ;;
 
 book)
@@ -68,13 +105,7 @@ book)
   elsewhere=$root/elsewhere
   mkdir -p "$elsewhere"
   cd "$elsewhere"
-  # A clean environment, but a sanitizer build keeps its settings.
-  environment=(HOME="$root/home" XDG_CONFIG_HOME="$root/home/config" XDG_STATE_HOME="$root/home/state" LANG=C
-    PATH=/usr/bin:/bin)
-  for name in ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
-    if [ -n "${!name:-}" ]; then environment+=("$name=${!name}"); fi
-  done
-  coproc ENGINE { exec env -i "${environment[@]}" "$prefix/bin/quorlin" 2>"$root/errors"; }
+  coproc ENGINE { exec env -i "${environment[@]}" "$prefix/games/quorlin" 2>"$root/errors"; }
   # shellcheck disable=SC2153  # ENGINE_PID is set by coproc
   engine_pid=$ENGINE_PID
   exec {from_engine}<&"${ENGINE[0]}" {to_engine}>&"${ENGINE[1]}"
@@ -102,7 +133,7 @@ book)
   [ "${BASH_REMATCH[1]}" -gt 0 ] || fail "the installed quorlin found no book"
   expect '^bestmove ([a-h][1-8][a-h][1-8][qrbn]?)'
   move=${BASH_REMATCH[1]}
-  book_moves=$("$prefix/bin/quorlin-book" probe "$prefix/share/quorlin/Book.dat" | sed -n 's/^Moves: //p')
+  book_moves=$("$prefix/games/quorlin-book" probe "$prefix/share/games/quorlin/Book.dat" | sed -n 's/^Moves: //p')
   [[ " $book_moves " == *" $move "* ]] || fail "bestmove $move is not a book move ($book_moves)"
   send quit
   exec {to_engine}>&-
@@ -132,6 +163,49 @@ $warnings"
       fail "man -l does not show the page's NAME section"
     fi
   fi
+  ;;
+
+package)
+  for tool in dpkg-deb dpkg-shlibdeps lintian readelf; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed (Debian packages dpkg-dev, lintian, binutils)"
+      exit 77
+    fi
+  done
+  # As the README makes it (cpack -G DEB in the build folder), into a folder of the test's own.
+  "$(dirname "$cmake")/cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$root/package" >"$transcript" 2>&1 ||
+    fail "cpack failed"
+  debs=("$root"/package/quorlin_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single quorlin_*.deb"
+  deb=${debs[0]}
+  # The package holds what the installation holds, and lintian's overrides.
+  packaged=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | LC_ALL=C sort)
+  installed=$( (cd "$root/dest" && find . ! -type d | sed 's|^\./||'; echo usr/share/lintian/overrides/quorlin) |
+    LC_ALL=C sort)
+  [ "$packaged" = "$installed" ] || fail "the package's files differ from the installation's:
+$(diff <(echo "$installed") <(echo "$packaged") || true)"
+  # Its programs: position-independent, full RELRO with immediate binding, the stack protector
+  # and fortified calls, no symbols and no .comment or .note section.
+  mkdir -p "$root/unpacked"
+  dpkg-deb -x "$deb" "$root/unpacked"
+  for program in "$root"/unpacked/usr/games/*; do
+    name=${program##*/}
+    # Whole outputs first: grep -q may stop reading early, and pipefail would take that for a failure.
+    header=$(readelf -W -h -l -d "$program") symbols=$(readelf -W --dyn-syms "$program")
+    grep -Eq 'Type:[[:space:]]*DYN' <<<"$header" || fail "$name is not position-independent"
+    grep -q GNU_RELRO <<<"$header" || fail "$name has no RELRO segment"
+    grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$header" || fail "$name binds lazily"
+    grep -q __stack_chk_fail <<<"$symbols" || fail "$name has no stack protector"
+    grep -q '__[a-z_]*_chk@' <<<"$symbols" || fail "$name calls no fortified function"
+    sections=$(readelf -S -W "$program")
+    for section in .symtab .comment .note; do
+      ! grep -q " ${section//./\.} " <<<"$sections" || fail "$name keeps its $section section"
+    done
+  done
+  # lintian, root or not, with its notes ("info" tags, the hardening ones among them) too.
+  lintian --allow-root --display-info "$deb" >"$root/lintian" 2>&1 || true
+  [ ! -s "$root/lintian" ] || fail "lintian has something to say of the package:
+$(cat "$root/lintian")"
   ;;
 
 *)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 // GCC 12 reports a false -Wmaybe-uninitialized inside <regex> when built with sanitizers.
 #pragma GCC diagnostic push
@@ -9,7 +10,9 @@
 #include <regex>
 #pragma GCC diagnostic pop
 
+#include "platform/files.h"
 #include "shell/ini_file.h"
+#include "shell/log.h"
 #include "shell/system_info.h"
 #include "support/file_statistics.h"
 #include "support/main_timer.h"
@@ -21,10 +24,11 @@ namespace {
 // statistics created; ending the run destroys them in the application's order.
 class TSimulatedRun {
  public:
-  TSimulatedRun(const TTestFolder& folder, const char* version = "1.0 test")
+  TSimulatedRun(const TTestFolder& folder, const char* version = "1.0 test",
+                std::chrono::milliseconds lockWait = TApplicationStatistics::DefaultLockWait)
       : MainFile(std::make_unique<TDIniFile>(folder.File("config/Quorlin/Quorlin/Quorlin.ini"))),
         LocalFile(std::make_unique<TDIniFile>(folder.File("state/Quorlin/Quorlin/Quorlin.ini"))),
-        Statistics(std::make_unique<TApplicationStatistics>(MainFile.get(), LocalFile.get(), version)) {}
+        Statistics(std::make_unique<TApplicationStatistics>(MainFile.get(), LocalFile.get(), version, lockWait)) {}
   ~TSimulatedRun() {
     Statistics.reset();
     LocalFile.reset();
@@ -134,6 +138,42 @@ TEST(ApplicationStatistics, OverlappingRunsEachAddTheirRun) {
   EXPECT_GE(local.ReadInteger("Statistics", "RunTime", 0), 60000);
   EXPECT_LT(local.ReadInteger("Statistics", "RunTime", 0), 120000) << "the main file's time counted once";
   EXPECT_FALSE(TDIniFile(MainName(folder)).SectionExists("Statistics"));
+}
+
+// An instance stopped or hung while it saved holds the lock for ever (here the test holds it, on
+// a descriptor of its own, as another process would). The run still ends after the wait, leaves
+// the files as they were and says so in the log; once the lock is free the next run counts again.
+TEST(ApplicationStatistics, ALockHeldForEverSkipsThisRunsShare) {
+  using namespace std::chrono_literals;
+  TTestFolder folder;
+  GlobalFileStatistics.Set({});
+  const std::string stored = "[Statistics]\nRunCount=4\nRunTime=60000\n";
+  WriteWholeFile(LocalName(folder), stored);
+  TFileLogger logger(folder.File("Quorlin.log"));
+  logger.SetLoggingLevel(TMessageLevel::mlWarning);
+  GlobalLogger = &logger;
+  {
+    auto holder = std::make_unique<platform::FileLock>(LocalName(folder) + ".lock", 0ms);
+    ASSERT_TRUE(holder->Locked());
+    auto run = std::make_unique<TSimulatedRun>(folder, "1.0 test", 50ms);
+    EXPECT_EQ(run->Statistics->Section().RunStatistics.Count, 5u);
+    // The run ends on a thread of its own, so that one that waits for ever cannot hang the test.
+    std::future<void> ending = std::async(std::launch::async, [&run] { run.reset(); });
+    const bool ended = ending.wait_for(10s) == std::future_status::ready;
+    holder.reset();  // a run still waiting gets the lock now and ends
+    ending.wait();
+    EXPECT_TRUE(ended) << "the run waited for the lock without a bound";
+  }
+  GlobalLogger = nullptr;
+  EXPECT_EQ(ReadWholeFile(LocalName(folder)), stored);
+  EXPECT_FALSE(std::filesystem::exists(MainName(folder)));
+  const std::string log = ReadWholeFile(folder.File("Quorlin.log"));
+  EXPECT_NE(log.find("\tW\tRun statistics not saved: another instance of the program held \"" + LocalName(folder) +
+                     ".lock\" for 50 ms"),
+            std::string::npos)
+      << log;
+  { TSimulatedRun run(folder); }
+  EXPECT_EQ(TDIniFile(LocalName(folder)).ReadInteger("Statistics", "RunCount", 0), 5);
 }
 
 TEST(ApplicationStatistics, WithoutLocalFileNothingIsStored) {

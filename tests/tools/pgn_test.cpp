@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -91,4 +93,35 @@ TEST(Pgn, StrayMarksArePassedOver) {
   EXPECT_EQ(Partie("}}}\n)(\n"), "");
   // A bracketed line amid the moves that is no tag pair does not start a game.
   EXPECT_EQ(Partie("1. e4\n[%clk 0:05:00]\ne5 *\n"), "1 |  |  |  |  | * | e4 e5 | 0\n");
+}
+
+// Games without tags and without results: White's move number 1 after moves of a game begins the
+// next one, in the main line only.
+TEST(Pgn, MoveNumberOneBeginsTheNextGameWithoutResult) {
+  std::ifstream soubor(std::string(QUORLIN_TEST_DATA) + "/untagged_without_results.pgn", std::ios::binary);
+  ASSERT_TRUE(soubor) << "missing test file";
+  const std::string text((std::istreambuf_iterator<char>(soubor)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(Partie(text),
+            "1 |  |  |  |  |  | e4 e5 Nf3 Nc6 Bb5 | 0\n"
+            "2 |  |  |  |  |  | d4 d5 c4 | 0\n"
+            "3 |  |  |  |  | 1-0 | c4 e5 Nc3 Nf6 | 0\n"
+            "4 |  |  |  |  |  | Nf3 d5 g3 | 0\n");
+  const struct {
+    const char* text;
+    const char* games;
+    std::size_t maxTahu = 100;
+  } cases[] = {
+      // A game set up from a position, without result, then one without tags.
+      {"[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 40\"]\n40. e4 Kd7\n1. d4 *\n",
+       "1 |  |  |  | 4k3/8/8/8/8/8/4P3/4K3 w - - 0 40 |  | e4 Kd7 | 0\n2 |  |  |  |  | * | d4 | 0\n"},
+      // The first game's moves beyond the kept ones count as moves of that game too.
+      {"1. e4 e5 2. Nf3\n1. d4 *\n", "1 |  |  |  |  |  | e4 | 2\n2 |  |  |  |  | * | d4 | 0\n", 1},
+      // Move number 1 inside a variation or a comment, or before Black's first move, stays.
+      {"1. e4 (1. d4 d5) {1. c4} 1... e5 *\n", "1 |  |  |  |  | * | e4 e5 | 0\n"},
+      {"1. e4 1. ... e5 *\n", "1 |  |  |  |  | * | e4 e5 | 0\n"},
+      // Without move numbers nothing tells where a game without result ends.
+      {"e4 e5\nd4 d5 *\n", "1 |  |  |  |  | * | e4 e5 d4 d5 | 0\n"},
+  };
+  for (const auto& pripad : cases)
+    EXPECT_EQ(Partie(pripad.text, pripad.maxTahu), pripad.games) << pripad.text;
 }

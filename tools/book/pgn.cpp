@@ -28,6 +28,16 @@ std::string_view BezCisla(std::string_view token) {
   return token;
 }
 
+// Whether the token at `od` of the line is the number of White's first move ("1." alone or glued
+// to the move, "1.e4"), and not "1." before Black's first move after a comment ("1. ... e5").
+bool JePrvniTahBileho(std::string_view radek, std::size_t od, std::size_t konec) {
+  const std::string_view token = radek.substr(od, konec - od);
+  if (token.size() < 2 || token[0] != '1' || token[1] != '.') return false;
+  if (token.size() > 2) return token[2] != '.';
+  const std::size_t dalsi = radek.find_first_not_of(" \t\v\f", konec);
+  return dalsi == std::string_view::npos || radek.substr(dalsi, 2) != "..";
+}
+
 // Whether the text starts with a tag pair's name and the quote of its value: '[Name "'.
 bool JeTagPar(std::string_view text) {
   std::size_t poz = 1;
@@ -145,6 +155,8 @@ bool TCtecPGN::Dalsi(TPartiePGN& partie) {
     }
     const std::size_t konec = std::min(FRadek.find_first_of(" \t\v\f{};()", FPoz + 1), FRadek.size());
     const std::string_view token = std::string_view(FRadek).substr(FPoz, konec - FPoz);
+    if (hloubka == 0 && !(partie.tahy.empty() && partie.dalsichTahu == 0) && JePrvniTahBileho(FRadek, FPoz, konec))
+      break;  // a game without a result ended before it: the token stays for the next game
     FPoz = konec;
     if (hloubka > 0) continue;
     obsah = tahovyText = true;

@@ -5,8 +5,11 @@
 // comments in braces (over several lines) and from ";" to the end of the line, lines that start
 // with "%", nested variations in parentheses (passed over, never followed), and the results
 // "1-0", "0-1", "1/2-1/2" and "*". A game ends at its result, or where a line that starts with a
-// tag pair begins the next game (a brace or parenthesis left open ends there too), or at the end
-// of the file; so games without tags follow one another when each has its result. Any other
+// tag pair begins the next game (a brace or parenthesis left open ends there too), or where the
+// number of White's first move ("1.", "1.e4") comes after moves of the game's main line, or at
+// the end of the file. So games without tags follow one another also without results, as long as
+// each game's movetext begins with its move number 1 ("1. ... e5", Black's first move after a
+// comment, stays in its game); one without move numbers runs on into the next. Any other
 // bracketed line amid the moves is passed over.
 // Windows line ends and a byte-order mark are taken in. Tag values keep their bytes as written
 // (UTF-8 or Latin-1); moves are not checked here.
