@@ -382,10 +382,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
         if (FStopped) return 0;
         if (value < singularBeta) {
           extension = 1;
-          if (!pvNode && value < singularBeta - 250 && s.DoubleExtensions < 6) {
-            extension = 2;
-            ++FStack[ply + 1 + StackOffset].DoubleExtensions;
-          }
+          if (!pvNode && value < singularBeta - 250 && s.DoubleExtensions < 6) extension = 2;
         } else if (singularBeta >= beta) {
           return singularBeta;
         } else if (ttValue >= beta) {
