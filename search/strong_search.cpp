@@ -400,21 +400,35 @@ void TSilnyMyslitel::Report(int score, TScoreBound bound, bool force) {
   moves.reserve(static_cast<std::size_t>(std::max(FPvLength[0], 1)));
   moves.push_back(FRootMoveList[0].Text);
   for (int k = 1; k < FPvLength[0]; ++k) moves.push_back(TahNaText(FPv[0][k]));
+  AddRecord(moves, score, bound, 0);
+}
+
+void TSilnyMyslitel::ReportLine(int line) {
+  const TRootMove& rootMove = FRootMoveList[static_cast<std::size_t>(line)];
+  std::vector<std::string> moves;
+  moves.reserve(std::max<std::size_t>(rootMove.Pv.size(), 1));
+  moves.push_back(rootMove.Text);
+  for (std::size_t k = 1; k < rootMove.Pv.size(); ++k) moves.push_back(TahNaText(rootMove.Pv[k]));
+  AddRecord(moves, rootMove.Score, TScoreBound::sbExact, line);
+}
+
+void TSilnyMyslitel::AddRecord(std::vector<std::string>& moves, int score, TScoreBound bound, int line) {
   TSubtreeStatus status;
   status.Score = ToReportedScore(static_cast<std::int16_t>(score));
   status.ScoreBound = bound;
   status.MoveCount = static_cast<std::uint8_t>(std::min<std::size_t>(moves.size(), 255));
+  status.MultiPv = static_cast<std::uint16_t>(line + 1);
   FAnalysisInfo->AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
   FEngineOutput->DrawAMoves();
   FStopManager->UpdateStopAnalysis();
 }
 
-int TSilnyMyslitel::RootSearch(int alpha, int beta, int depth) {
+int TSilnyMyslitel::RootSearch(int alpha, int beta, int depth, int line) {
   const bool bily = (FPozice.stav.b & bBilyTahne) != 0;
   FPvLength[0] = 0;
   int best = -Infinite;
   const int n = static_cast<int>(FRootMoveList.size());
-  for (int i = 0; i < n; ++i) {
+  for (int i = line; i < n; ++i) {
     // Step 1. The framework learns the move; the option of the current line is followed live.
     FShowCurrLine = FOptions->SearchShowCurrLine();
     FCurrentLine.Clear();
@@ -428,8 +442,8 @@ int TSilnyMyslitel::RootSearch(int alpha, int beta, int depth) {
     }
     if (FEngineOutput->DebugMode())
       FEngineOutput->TellGUIDebug("    Počítám tah " + FRootMoveList[static_cast<std::size_t>(i)].Text);
-    // Step 2. Search it: the first move with the whole window, the others with a zero window
-    // first. The random bonus shifts the window so that the child sees the unbiased value.
+    // Step 2. Search it: the line's first move with the whole window, the others with a zero
+    // window first. The random bonus shifts the window so that the child sees the unbiased value.
     TRootMove& rootMove = FRootMoveList[static_cast<std::size_t>(i)];
     const int bonus = rootMove.Bonus;
     const TTah2 tah2 = DoplnTah(rootMove.Tah, FPozice);
@@ -441,7 +455,7 @@ int TSilnyMyslitel::RootSearch(int alpha, int beta, int depth) {
     } else {
       const bool givesCheck = KingAttacked(1, !bily);
       const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
-      if (i == 0) {
+      if (i == line) {
         v = -Search(-(beta - bonus), -(alpha - bonus), newDepth, 1, false);
       } else {
         v = -Search(-(alpha - bonus) - 1, -(alpha - bonus), newDepth, 1, true);
@@ -456,24 +470,57 @@ int TSilnyMyslitel::RootSearch(int alpha, int beta, int depth) {
     const int biased = IsMateScore(v) ? v : std::clamp(v + bonus, -MezOhodnoceni, MezOhodnoceni);
     best = std::max(best, biased);
     if (biased <= alpha) continue;
-    // Step 3. A new best move goes to the front and is reported: exact inside the window, a
-    // lower bound above it (the window is then widened by the caller).
+    // Step 3. A new best move goes to the line's place. With one line it is reported: exact inside
+    // the window, a lower bound above it (the window is then widened by the caller); with several
+    // the line is kept with the move and reported when the iteration has all lines.
     rootMove.Score = v;
     UpdatePv(0, rootMove.Tah);
-    std::rotate(FRootMoveList.begin(), FRootMoveList.begin() + i, FRootMoveList.begin() + i + 1);
-    if (i != 0) {
+    if (FLines > 1) rootMove.Pv.assign(FPv[0], FPv[0] + FPvLength[0]);
+    std::rotate(FRootMoveList.begin() + line, FRootMoveList.begin() + i, FRootMoveList.begin() + i + 1);
+    if (i != line && line == 0) {
       FAnalysisInfo->SetChangedMove(true);
       if (FEngineOutput->DebugMode()) FEngineOutput->TellGUIDebug("Best move is changed.");
     }
     if (biased >= beta) {
-      Report(v, TScoreBound::sbLower, false);
+      if (FLines == 1) Report(v, TScoreBound::sbLower, false);
       return biased;
     }
-    Report(v, TScoreBound::sbExact, false);
+    if (FLines == 1) Report(v, TScoreBound::sbExact, false);
     alpha = biased;
   }
   FCurrentLine.Clear();
   return best;
+}
+
+int TSilnyMyslitel::SearchLine(int depth, int line, int guess) {
+  // Aspiration: from the fourth iteration on, a window around the guess, widened on the side
+  // where the value fell out.
+  int delta = 200;
+  int alpha = -Infinite, beta = Infinite;
+  if (depth >= 4 && !IsMateScore(guess)) {
+    alpha = std::max(guess - delta, -Infinite);
+    beta = std::min(guess + delta, Infinite);
+  }
+  for (;;) {
+    if (FEngineOutput->DebugMode())
+      FEngineOutput->TellGUIDebug("  Iteration " + std::to_string(depth) + ", window " + std::to_string(alpha) + " " +
+                                  std::to_string(beta));
+    const int v = RootSearch(alpha, beta, depth, line);
+    if (FStopped) return v;
+    // The widest window always gives the value: nothing lies outside it to widen towards.
+    if (alpha <= -Infinite && beta >= Infinite) return v;
+    if (v <= alpha) {
+      // Fail low: the best move is in doubt, which gives the clock levels more time.
+      if (line == 0) FAnalysisInfo->SetBadMove(true);
+      beta = (alpha + beta) / 2;
+      alpha = std::max(v - delta, -Infinite);
+    } else if (v >= beta) {
+      beta = std::min(v + delta, Infinite);
+    } else {
+      return v;
+    }
+    delta += delta / 2;
+  }
 }
 
 void TSilnyMyslitel::IterativeDeepening() {
@@ -485,38 +532,24 @@ void TSilnyMyslitel::IterativeDeepening() {
     FAnalysisInfo->SetDepth(depth);
     FEngineOutput->DrawDepth();
     FRootDepth = depth;
-    // Step 2. Aspiration: from the fourth iteration on, a window around the last score, widened
-    // on the side where the score fell out.
-    int delta = 200;
-    int alpha = -Infinite, beta = Infinite;
-    if (depth >= 4 && !IsMateScore(score)) {
-      alpha = std::max(score - delta, -Infinite);
-      beta = std::min(score + delta, Infinite);
-    }
-    for (;;) {
-      if (FEngineOutput->DebugMode())
-        FEngineOutput->TellGUIDebug("  Iteration " + std::to_string(depth) + ", window " + std::to_string(alpha) + " " +
-                                    std::to_string(beta));
-      const int v = RootSearch(alpha, beta, depth);
+    // Step 2. The lines in turn, each the best of the root moves the better lines left, with an
+    // aspiration window around its last value. With several lines they are kept in order of value
+    // and reported together once the iteration has them (also the finished ones of an iteration
+    // that a stop cut short).
+    int finished = 0;
+    for (int line = 0; line < FLines; ++line) {
+      const int v = SearchLine(depth, line, line == 0 ? score : FRootMoveList[static_cast<std::size_t>(line)].Score);
       if (FStopped) break;
-      // The widest window always gives the score: nothing lies outside it to widen towards.
-      if (alpha <= -Infinite && beta >= Infinite) {
-        score = v;
-        break;
+      score = v;
+      if (FLines > 1) {
+        std::stable_sort(FRootMoveList.begin(), FRootMoveList.begin() + line + 1,
+                         [](const TRootMove& a, const TRootMove& b) { return a.Score > b.Score; });
+        score = FRootMoveList[0].Score;
       }
-      if (v <= alpha) {
-        // Fail low: the best move is in doubt, which gives the clock levels more time.
-        FAnalysisInfo->SetBadMove(true);
-        beta = (alpha + beta) / 2;
-        alpha = std::max(v - delta, -Infinite);
-      } else if (v >= beta) {
-        beta = std::min(v + delta, Infinite);
-      } else {
-        score = v;
-        break;
-      }
-      delta += delta / 2;
+      finished = line + 1;
     }
+    if (FLines > 1)
+      for (int line = 0; line < finished; ++line) ReportLine(line);
     if (FStopped) break;
     // Step 3. The iteration is done. Below the table's hits the search went as deep as the
     // entries say, so the iteration counts as having reached its depth.
@@ -549,10 +582,11 @@ void TSilnyMyslitel::DejTah() {
     for (int k = 1; k <= tahy.poctah; ++k) {
       std::string text = TahNaText(tahy.t[k]);
       if (FRootMoves != nullptr && !FRootMoves->AcceptMove(text)) continue;
-      FRootMoveList.push_back(TRootMove{tahy.t[k], std::move(text), -Infinite, -Infinite, 0});
+      FRootMoveList.push_back(TRootMove{tahy.t[k], std::move(text), -Infinite, -Infinite, 0, {}});
     }
     const int n = static_cast<int>(FRootMoveList.size());
     FAnalysisInfo->SetMoveCount(n);
+    FLines = std::min(FMultiPv, std::max(n, 1));
     // Step 4.
     if (n == 0) {
       FEngineOutput->TellGUIInfo("No move available.");
@@ -567,7 +601,8 @@ void TSilnyMyslitel::DejTah() {
           static_cast<int>(std::clamp<std::int64_t>(10 * FOptions->SearchContempt(), -MezOhodnoceni, MezOhodnoceni));
       // Random play: every root move gets a bonus drawn once for the search from 0 up to "Random
       // Value" (at most a pawn), so only moves within that margin of the best can be chosen.
-      const bool nahodne = FOptions->SearchRandomPlay();
+      // Several lines are an analysis, each with its true value: no bonus then.
+      const bool nahodne = FOptions->SearchRandomPlay() && FLines == 1;
       const int nejvic =
           nahodne ? static_cast<int>(std::min<std::int64_t>(10 * FOptions->SearchRandomValue(), MaxRandomBonus)) : 0;
       for (TRootMove& rootMove : FRootMoveList)

@@ -13,6 +13,7 @@
 // +-32765 mate at the node, one point nearer zero per ply (32765 - n: the side to move mates in n
 // plies), so ToReportedScore turns root scores into reported ones.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ class TSilnyMyslitel {
   static constexpr int MaxPly = 120;
   static constexpr int MaxIteration = 100;
   static constexpr std::size_t DefaultHashMegaBytes = 16;
+  // The most threads and best lines a search takes.
+  static constexpr int MaxThreads = 256;
+  static constexpr int MaxLines = 256;
 
   TSilnyMyslitel();
   ~TSilnyMyslitel();
@@ -54,6 +58,16 @@ class TSilnyMyslitel {
   void ClearHash() noexcept;
   TTranspositionTable& Table() noexcept { return FTable; }
 
+  // The threads of the next search (1 ... MaxThreads; other values are brought into the range).
+  // Set between searches only. This searcher searches with one thread whatever the count.
+  void SetThreadCount(int count) noexcept { FThreadCount = std::clamp(count, 1, MaxThreads); }
+  int ThreadCount() const noexcept { return FThreadCount; }
+  // The best lines the next search reports (1 ... MaxLines, brought into the range; never more
+  // than the root moves). Each line gets a full window; every iteration reports them in order of
+  // score, as records of lines 1 ... N; the move played is line 1's. Set between searches only.
+  void SetMultiPv(int lines) noexcept { FMultiPv = std::clamp(lines, 1, MaxLines); }
+  int MultiPv() const noexcept { return FMultiPv; }
+
   // Searches the position and reports the move to play.
   void DejTah();
 
@@ -67,6 +81,8 @@ class TSilnyMyslitel {
     int Score;  // the last finished value, without the random bonus
     int PreviousScore;
     int Bonus;  // random play: fixed for the search
+    // With several lines: the move's line when it was last one of them (the move itself first).
+    std::vector<TTah1> Pv;
   };
   struct TPly {
     std::uint64_t Key;
@@ -82,8 +98,13 @@ class TSilnyMyslitel {
   int Search(int alpha, int beta, int depth, int ply, bool cutNode);
   // The capture search; qdepth counts its plies (0, -1, ...).
   int QSearch(int alpha, int beta, int ply, int qdepth);
-  // One pass over the root moves with the window; the best score found (without bonus).
-  int RootSearch(int alpha, int beta, int depth);
+  // One pass over the root moves from the line's index on (the moves before it are the better
+  // lines) with the window; the best score found (without bonus). The best move goes to the
+  // line's index. With one line it reports every new best move at once.
+  int RootSearch(int alpha, int beta, int depth, int line);
+  // The aspiration loop of one line: the window around the guess widens until the line's value
+  // falls inside; the value.
+  int SearchLine(int depth, int line, int guess);
   void IterativeDeepening();
 
   // Makes the move on the position and fills the next ply's key and counters; VratTah takes it
@@ -104,6 +125,9 @@ class TSilnyMyslitel {
   // side to move waits for an iteration as deep as the mate unless forced, so that a longer mate
   // seen early through an extension is not announced before the shorter one is looked for.
   void Report(int score, TScoreBound bound, bool force);
+  // Adds the analysis record of line (from 0) of several, from the root move's stored line.
+  void ReportLine(int line);
+  void AddRecord(std::vector<std::string>& moves, int score, TScoreBound bound, int line);
   void ReportHashUsage();
 
   TSearchOutput* FEngineOutput = nullptr;
@@ -130,6 +154,10 @@ class TSilnyMyslitel {
   int FRootDepth = 0;
   int FLmr[64][64]{};
 
+  int FThreadCount = 1;
+  int FMultiPv = 1;
+  // The lines of the running search: FMultiPv, at most the root moves.
+  int FLines = 1;
   std::vector<TRootMove> FRootMoveList;
   TTah1 FPv[MaxPly + 2][MaxPly + 2]{};
   int FPvLength[MaxPly + 2]{};

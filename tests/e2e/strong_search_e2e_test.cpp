@@ -43,6 +43,22 @@ std::string LastPv(const TUciSession& session) {
   return {};
 }
 
+// The moves after " pv " of an info line.
+std::vector<std::string> PvMoves(const std::string& line) {
+  const std::size_t at = line.find(" pv ");
+  if (at == std::string::npos) return {};
+  std::istringstream words(line.substr(at + 4));
+  std::vector<std::string> moves;
+  for (std::string move; words >> move;) moves.push_back(move);
+  return moves;
+}
+
+// The move of the next "bestmove" line; empty when none came in time.
+std::string PlayedMove(TUciSession& session, std::chrono::milliseconds timeout) {
+  const std::optional<std::string> best = session.WaitFor("bestmove ", timeout);
+  return best ? BestMoveOf(*best) : std::string();
+}
+
 class StrongSearchE2E : public ::testing::TestWithParam<std::string> {};
 
 // Mates in one, two and three moves for either side: found, played and announced with their
@@ -63,10 +79,16 @@ TEST_P(StrongSearchE2E, MatesAreFoundWithTheirDistance) {
   StartSession(session, GetParam());
   for (const auto& mate : mates) {
     session.Send(std::string("position fen ") + mate.fen + "\ngo depth 7");
-    EXPECT_EQ(session.WaitFor("bestmove ", 60s), std::string("bestmove ") + mate.move) << mate.fen;
-    EXPECT_NE(LastPv(session).find(" score mate " + std::to_string(mate.moves) + " "), std::string::npos)
-        << mate.fen << "\n"
-        << session.Transcript();
+    const std::optional<std::string> best = session.WaitFor("bestmove ", 60s);
+    ASSERT_TRUE(best) << mate.fen << "\n" << session.Transcript();
+    const std::string pv = LastPv(session);
+    EXPECT_NE(pv.find(" score mate " + std::to_string(mate.moves) + " "), std::string::npos) << mate.fen << "\n"
+                                                                                             << session.Transcript();
+    // The strong search names the reply it expects, line 1's second move, whenever there is one;
+    // the classic search never does.
+    const std::vector<std::string> line = PvMoves(pv);
+    const std::string ponder = GetParam() == "Strong" && line.size() >= 2 ? " ponder " + line[1] : "";
+    EXPECT_EQ(*best, std::string("bestmove ") + mate.move + ponder) << mate.fen << "\n" << pv;
   }
   ExpectCleanEnd(session, 4);
 }
@@ -85,7 +107,7 @@ TEST_P(StrongSearchE2E, StalemateAndRepetitionTraps) {
   EXPECT_NE(referee.Result(), "1/2-1/2") << *best;
   EXPECT_FALSE(referee.LegalMoves().empty()) << *best;
   session.Send("position fen 6k1/8/8/8/8/8/8/KQ6 b - - 0 1 moves g8f8 a1a2 f8g8 a2a1\ngo depth 5");
-  EXPECT_EQ(session.WaitFor("bestmove ", 60s), "bestmove g8f8") << session.Transcript();
+  EXPECT_EQ(PlayedMove(session, 60s), "g8f8") << session.Transcript();
   EXPECT_NE(LastPv(session).find(" score cp 0 "), std::string::npos) << session.Transcript();
   ExpectCleanEnd(session, 2);
 }
@@ -99,7 +121,7 @@ TEST_P(StrongSearchE2E, RandomPlayAtTheEvaluationsLimitMatesAtOnce) {
   StartSession(session, GetParam());
   session.Send("setoption name Random Play value true");
   session.Send("position fen 6k1/5p2/2p3pp/3p3P/2pP4/5qPK/5P2/q4r2 b - - 0 49\ngo depth 4");
-  EXPECT_EQ(session.WaitFor("bestmove ", 30s), "bestmove f1h1") << session.Transcript();
+  EXPECT_EQ(PlayedMove(session, 30s), "f1h1") << session.Transcript();
   EXPECT_NE(LastPv(session).find(" score mate 1 "), std::string::npos) << session.Transcript();
   ExpectCleanEnd(session, 1);
 }
@@ -146,9 +168,8 @@ TEST(StrongSearchOptionsE2E, LevelsStopAndTheRootFilterAreKept) {
   }
   // The root filter: only the given moves are searched and played.
   session.Send("go depth 8 searchmoves a2a3 h2h3");
-  const std::optional<std::string> filtered = session.WaitFor("bestmove ", 30s);
-  ASSERT_TRUE(filtered) << session.Transcript();
-  EXPECT_TRUE(*filtered == "bestmove a2a3" || *filtered == "bestmove h2h3") << *filtered;
+  const std::string filtered = PlayedMove(session, 30s);
+  EXPECT_TRUE(filtered == "a2a3" || filtered == "h2h3") << session.Transcript();
   for (const std::string& line : session.Skipped()) {
     if (line.find(" pv ") == std::string::npos) continue;
     EXPECT_TRUE(line.find(" pv a2a3") != std::string::npos || line.find(" pv h2h3") != std::string::npos) << line;
@@ -161,7 +182,7 @@ TEST(StrongSearchOptionsE2E, LevelsStopAndTheRootFilterAreKept) {
   EXPECT_TRUE(took) << session.Transcript();
   // A mate limit: the search ends once the mate is found.
   session.Send("position fen 5rk1/1p1q2bp/p2pN1p1/2pP2Bn/2P3P1/1P6/P4QKP/5R2 w - - 0 1\ngo mate 2");
-  EXPECT_EQ(session.WaitFor("bestmove ", 30s), "bestmove f2f8") << session.Transcript();
+  EXPECT_EQ(PlayedMove(session, 30s), "f2f8") << session.Transcript();
   ExpectCleanEnd(session, 9);
 }
 

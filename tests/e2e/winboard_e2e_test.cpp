@@ -123,8 +123,8 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature highlight=0",
       "feature setboard=1",
       "feature ping=1",
-      "feature memory=0",
-      "feature smp=0",
+      "feature memory=1",
+      "feature smp=1",
       "feature usermove=1",
       "feature draw=1",
       "feature pause=1",
@@ -150,6 +150,10 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Aspiration Window Size -spin 250 0 10000\"",
       "feature option=\"Search -combo Classic ///Strong \"",
       "feature option=\"Hash -spin 16 1 4096\"",
+      "feature option=\"Threads -spin 1 1 256\"",
+      "feature option=\"MultiPV -spin 1 1 256\"",
+      "feature option=\"Ponder -check 0\"",
+      "feature option=\"Clear Hash -button\"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);
@@ -166,9 +170,14 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
 // Commands whose answer does not depend on the play state, each with its whole reply. None of them
 // changes the board, the play state or the clock.
 const std::pair<std::string, TLines> StatelessCommands[] = {
-    {"hard", {"Error (Command Hard: Hard command is not supported.)"}},
-    {"memory 64", {"Error (Command Memory: Memory command is not supported.)"}},
-    {"cores 2", {"Error (Command Cores: Cores command is not supported.)"}},
+    {"hard", {}},
+    {"hard now", {"Error (Command Hard: No parameters required.)"}},
+    {"memory 64", {}},
+    {"memory 0", {}},
+    {"memory lots", {"Error (Command Memory: Parse: 'MegaBytes' expected but token 'lots' found.)"}},
+    {"cores 2", {}},
+    {"cores 0", {}},
+    {"cores", {"Error (Command Cores: Parse: 'Cores' expected but token '' found.)"}},
     {"egtpath nalimov /tb", {"Error (Command EGTPath: EGTPath command is not supported.)"}},
     {"setscore 100 5", {"Error (Command SetScore: SetScore command is not supported.)"}},
     {"edit", {"Error (Command Edit: Edit command is not supported.)"}},
@@ -507,8 +516,7 @@ TEST(WinBoardE2E, AnalysisFollowsTheBoard) {
   session.Send("post");
   TLines exit = session.Reply("exit");
   EXPECT_TRUE(std::none_of(exit.begin(), exit.end(), IsMoveLine)) << TWinBoardSession::Joined(exit);
-  EXPECT_EQ(session.Reply("hard"), TLines{"Error (Command Hard: Hard command is not supported.)"})
-      << "nothing left running";
+  EXPECT_EQ(session.Reply("easy"), TLines{}) << "nothing left running";
 }
 
 }  // namespace
