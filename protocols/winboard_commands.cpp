@@ -407,32 +407,37 @@ void TOptionCommand::Execute(const std::string& parameters) {
 }
 
 TExcludeCommand::TExcludeCommand()
-    : TWinBoardEngineCommand("TExcludeCommand", "[Move]", "Exclude \"Move\" for search.") {}
+    : TWinBoardProtocolCommand("TExcludeCommand", "[Move]", "Exclude \"Move\" for search.") {}
 
 void TExcludeCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
-  FInternalEngine->RootMoves().Exclude(parameters);
+  FWinBoardProtocol->ChangeRootMoves([&] { FInternalEngine->RootMoves().Exclude(parameters); });
 }
 
 TIncludeCommand::TIncludeCommand()
-    : TWinBoardEngineCommand("TIncludeCommand", "[Move]", "Include \"Move\" for search.") {}
+    : TWinBoardProtocolCommand("TIncludeCommand", "[Move]", "Include \"Move\" for search.") {}
 
 void TIncludeCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
-  FInternalEngine->RootMoves().Include(parameters);
+  FWinBoardProtocol->ChangeRootMoves([&] { FInternalEngine->RootMoves().Include(parameters); });
 }
 
 TExcludeAllCommand::TExcludeAllCommand()
-    : TWinBoardSimpleCommand("TExcludeAllCommand",
-                             "No moves are possible. After this command call \"Include\" commands.") {}
+    : TWinBoardSimpleProtocolCommand("TExcludeAllCommand",
+                                     "No moves are possible. After this command call \"Include\" commands.") {}
 
-void TExcludeAllCommand::ExecuteNoParam() { FInternalEngine->RootMoves().ExcludeAll(); }
+void TExcludeAllCommand::ExecuteNoParam() {
+  FWinBoardProtocol->ChangeRootMoves([this] { FInternalEngine->RootMoves().ExcludeAll(); });
+}
 
 TIncludeAllCommand::TIncludeAllCommand()
-    : TWinBoardSimpleCommand("TIncludeAllCommand",
-                             "All moves are possible, default state. After this command call \"Exclude\" commands.") {}
+    : TWinBoardSimpleProtocolCommand(
+          "TIncludeAllCommand",
+          "All moves are possible, default state. After this command call \"Exclude\" commands.") {}
 
-void TIncludeAllCommand::ExecuteNoParam() { FInternalEngine->RootMoves().IncludeAll(); }
+void TIncludeAllCommand::ExecuteNoParam() {
+  FWinBoardProtocol->ChangeRootMoves([this] { FInternalEngine->RootMoves().IncludeAll(); });
+}
 
 TDotCommand::TDotCommand() : TWinBoardSimpleCommand("TDotCommand", "Get a search status update.") { SetShortcut("."); }
 

@@ -326,25 +326,27 @@ class TOptionCommand : public TCommonSetOptionCommand {
   void Execute(const std::string& parameters) override;
 };
 
-class TExcludeCommand : public TWinBoardEngineCommand {
+// The root-move filter: "exclude", "include", "excludeall", "includeall". In analyze mode the
+// analysis starts again with the new set of moves; otherwise the set applies from the next search.
+class TExcludeCommand : public TWinBoardProtocolCommand {
  public:
   TExcludeCommand();
   void Execute(const std::string& parameters) override;
 };
 
-class TIncludeCommand : public TWinBoardEngineCommand {
+class TIncludeCommand : public TWinBoardProtocolCommand {
  public:
   TIncludeCommand();
   void Execute(const std::string& parameters) override;
 };
 
-class TExcludeAllCommand : public TWinBoardSimpleCommand {
+class TExcludeAllCommand : public TWinBoardSimpleProtocolCommand {
  public:
   TExcludeAllCommand();
   void ExecuteNoParam() override;
 };
 
-class TIncludeAllCommand : public TWinBoardSimpleCommand {
+class TIncludeAllCommand : public TWinBoardSimpleProtocolCommand {
  public:
   TIncludeAllCommand();
   void ExecuteNoParam() override;

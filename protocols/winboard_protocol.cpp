@@ -108,6 +108,14 @@ void TWinBoardProtocol::ChangeBoard(const std::function<void()>& change) {
   if (FAnalyzeMode) StartAnalysis();
 }
 
+void TWinBoardProtocol::ChangeRootMoves(const std::function<void()>& change) {
+  if (FAnalyzeMode) {
+    ChangeBoard(change);
+  } else {
+    change();
+  }
+}
+
 bool TWinBoardProtocol::PonderHit(const std::string& move) {
   if (FAnalyzeMode || !FAutoPlay || !FInternalEngine->Pondering()) return false;
   if (!SameTextAscii(move, FInternalEngine->AnalysisInfo().PonderedMove())) return false;

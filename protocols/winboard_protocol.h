@@ -51,6 +51,9 @@ class TWinBoardProtocol : public TCommonProtocol {
   // analyze mode, the analysis starts again afterwards on the board as it then is, also when the
   // change failed.
   void ChangeBoard(const std::function<void()>& change);
+  // Runs a change of the root-move filter: in analyze mode like a change of the board (the
+  // analysis starts again with the new set of moves), otherwise at once for the next search.
+  void ChangeRootMoves(const std::function<void()>& change);
   // The opponent's move when the engine plays and ponders: the move it ponders on is played on
   // the board and the ponder search goes on as the search of the engine's reply (or, when it had
   // ended already, a new search starts). False for any other move, which the caller plays.

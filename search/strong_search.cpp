@@ -585,7 +585,9 @@ void TSilnyMyslitel::DejTah() {
       FRootMoveList.push_back(TRootMove{tahy.t[k], std::move(text), -Infinite, -Infinite, 0, {}});
     }
     const int n = static_cast<int>(FRootMoveList.size());
-    FAnalysisInfo->SetMoveCount(n);
+    // The stop manager's rule for a single legal move must not see the filter's choice: a search
+    // of one chosen move still goes as deep as its level says.
+    FAnalysisInfo->SetMoveCount(tahy.poctah);
     FLines = std::min(FMultiPv, std::max(n, 1));
     // Step 4.
     if (n == 0) {
