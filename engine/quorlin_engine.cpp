@@ -348,6 +348,10 @@ void TQuorlinEngine::Start() {
   // gets the new search, not a refusal.
   WaitForStoppingSearch();
   FinishEndedSearch();
+  // A thread left now was thinking when asked (a search, or a ponder search after the engine's own
+  // move): refused as the framework refuses it, decided here once, so that no second search can
+  // begin beside one that ends in the meantime.
+  if (FEngineThread) throw EInvalidOperation("Engine is running.");
   TInternalEngine::Start();
   // Step 2. The searcher's settings and its own copies of the position and the record.
   FMyslitel->SetAspirationWindowSize(static_cast<std::int16_t>(FAspirationWindowSize->GetValue()));
