@@ -73,6 +73,8 @@ TTimeSpan TAnalysisInfo::ElapsedTime() {
 }
 
 void TAnalysisInfo::RestartClock() {
+  // Under the lock that guards the best move, so that a change of it meanwhile is not lost.
+  std::lock_guard lock(FLock);
   const TTimeSpan origin = static_cast<TTimeSpan>(FElapsedTime.GetElapsed());
   const TTimeSpan shift = origin - FClockOrigin.Get();
   FClockOrigin.Set(origin);

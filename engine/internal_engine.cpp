@@ -146,11 +146,18 @@ TInternalEngine::TPonderHit TInternalEngine::PonderHit() {
   // told the time left meanwhile): the level is planned again and counts from this moment, so the
   // time spent pondering is the opponent's, and what the search learned meanwhile is a gift.
   FPonderPhase = TPonderPhase::ppNone;
-  if (!FLevelManager->InfiniteAnalysis()) {
-    if (std::shared_ptr<TCustomLevel> level = FStopManager->Level()) PrepareLevels(level.get());
+  FAnalysisInfo->SetPonderedMove({});
+  try {
+    if (!FLevelManager->InfiniteAnalysis()) {
+      if (std::shared_ptr<TCustomLevel> level = FStopManager->Level()) PrepareLevels(level.get());
+    }
+  } catch (...) {
+    // The search is no ponder search any more in any case: its levels apply as they stand.
+    FAnalysisInfo->RestartClock();
+    FStopManager->PonderHit();
+    throw;
   }
   FAnalysisInfo->RestartClock();
-  FAnalysisInfo->SetPonderedMove({});
   FStopManager->PonderHit();
   return TPonderHit::phContinued;
 }

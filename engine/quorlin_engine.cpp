@@ -491,7 +491,8 @@ bool TQuorlinEngine::StartPonderSearch() {
   std::lock_guard lock(FPonderLock);
   // Step 2. A command that waits for this thread or cancels its search wants no new search.
   if (FPonderForbidden || FDiscardBestMove.load()) return false;
-  // Step 3. The searcher's own copy: the board after the reply, which must be legal there.
+  // Step 3. The searcher's own copy: the board after the reply, which must be legal there (a
+  // line's moves always are; a reply that is not is not pondered on).
   try {
     std::lock_guard boardLock(FBoardLock);
     const TTah1 tah = TextNaTah(reply, (FPozice.stav.b & bBilyTahne) == 0);
@@ -507,13 +508,12 @@ bool TQuorlinEngine::StartPonderSearch() {
       throw;
     }
     OdeberZPartie(FPartie);
-    // Step 4. A search starts as Start starts one, without the book and without planning the
-    // levels, which count only from the opponent's move.
-    TCommonEngine::Start();
-  } catch (const std::exception& error) {
-    FOutput->TellGUIError(error.what());
+  } catch (const std::exception&) {
     return false;
   }
+  // Step 4. A search starts as Start starts one, without the book and without planning the levels,
+  // which count only from the opponent's move. Nothing else runs now, so the start is granted.
+  TCommonEngine::Start();
   FStopRequested.store(false);
   FMovePlayed.store(false);
   FAnalysisInfo->SetPonderedMove(reply);
