@@ -47,8 +47,12 @@ void TAnalysisInfo::Clear() {
   FHashPos.Set(0);
   FNodes.Set(0);
   FNodesPerSec.Set(0);
+  FClockOrigin.Set(0);
   std::lock_guard lock(FLock);
   FBestMove.clear();
+  FPonderMove.clear();
+  FPonderedMove.clear();
+  FMainLineIndex = -1;
   FCurrentMoveIndex.Set(-1);
   FCurrentMove.clear();
   FAnalysis.clear();
@@ -56,16 +60,32 @@ void TAnalysisInfo::Clear() {
   FAnalysisCount.Set(0);
 }
 
-TTimeSpan TAnalysisInfo::ElapsedTime() {
+TTimeSpan TAnalysisInfo::SearchTime() {
   TTimeSpan fixed = FFixedElapsedTime.Get();
   if (fixed >= 0) return fixed;
   return static_cast<TTimeSpan>(FElapsedTime.GetElapsed());
 }
 
+TTimeSpan TAnalysisInfo::ElapsedTime() {
+  TTimeSpan fixed = FFixedElapsedTime.Get();
+  if (fixed >= 0) return fixed;
+  return static_cast<TTimeSpan>(FElapsedTime.GetElapsed()) - FClockOrigin.Get();
+}
+
+void TAnalysisInfo::RestartClock() {
+  // Under the lock that guards the best move, so that a change of it meanwhile is not lost.
+  std::lock_guard lock(FLock);
+  const TTimeSpan origin = static_cast<TTimeSpan>(FElapsedTime.GetElapsed());
+  const TTimeSpan shift = origin - FClockOrigin.Get();
+  FClockOrigin.Set(origin);
+  FBestMoveSince.Set(FBestMoveSince.Get() - shift);
+}
+
 void TAnalysisInfo::SetDepth(int depth) {
   if (depth == FDepth.Get()) return;
-  // Close the iteration that ends: its duration and node count, measured from the last change.
-  TTimeSpan now = ElapsedTime();
+  // Close the iteration that ends: its duration and node count, measured from the last change in
+  // search time, which a restarted clock leaves alone.
+  TTimeSpan now = SearchTime();
   FLastDepthElapsedTime.Set(FDepthElapsedTime.Get());
   FDepthElapsedTime.Set(now - FLastCallTime.Get());
   FLastCallTime.Set(now);
@@ -130,7 +150,7 @@ void TAnalysisInfo::AddAnalysis(const TSubtreeStatus& status, std::span<const st
   TTimeSpan now = ElapsedTime();
   auto record = std::make_shared<TAnalysis>();
   record->Status = status;
-  record->ElapsedTime = now;
+  record->ElapsedTime = SearchTime();
   record->Nodes = static_cast<std::uint32_t>(FNodes.Get());
   record->Depth = static_cast<std::uint8_t>(FDepth.Get());
   record->SelDepth = static_cast<std::uint8_t>(FSelDepth.Get());
@@ -139,6 +159,7 @@ void TAnalysisInfo::AddAnalysis(const TSubtreeStatus& status, std::span<const st
   auto copied = moves.first(std::min(wanted, moves.size()));
   record->Moves.assign(copied.begin(), copied.end());
 
+  const bool mainLine = status.MultiPv <= 1;
   TNotifyEvent handler;
   {
     std::lock_guard lock(FLock);
@@ -147,11 +168,15 @@ void TAnalysisInfo::AddAnalysis(const TSubtreeStatus& status, std::span<const st
     // An index that follows the newest record keeps following it.
     if (FActualAnalysisIndex.Get() == count - 1) FActualAnalysisIndex.Set(count);
     FAnalysisCount.Set(count + 1);
-    std::string first;
-    auto actual = static_cast<std::size_t>(FActualAnalysisIndex.Get());
-    if (actual < FAnalysis.size() && !FAnalysis[actual]->Moves.empty()) first = FAnalysis[actual]->Moves.front();
-    bool changed;
-    ChangeBestMoveLocked(first, now, changed);
+    // The other lines are shown, but the move to play is line 1's.
+    if (mainLine) {
+      FMainLineIndex = count;
+      std::string first;
+      auto actual = static_cast<std::size_t>(FActualAnalysisIndex.Get());
+      if (actual < FAnalysis.size() && !FAnalysis[actual]->Moves.empty()) first = FAnalysis[actual]->Moves.front();
+      bool changed;
+      ChangeBestMoveLocked(first, now, changed);
+    }
     handler = FOnAddAnalysis;
   }
   if (handler) handler(*this);
@@ -165,7 +190,27 @@ std::shared_ptr<const TAnalysis> TAnalysisInfo::GetAnalysis(int index) const {
 
 std::shared_ptr<const TAnalysis> TAnalysisInfo::LastAnalysis() const {
   std::lock_guard lock(FLock);
-  return FAnalysis.empty() ? nullptr : FAnalysis.back();
+  return FMainLineIndex >= 0 ? FAnalysis[static_cast<std::size_t>(FMainLineIndex)] : nullptr;
+}
+
+void TAnalysisInfo::SetPonderMove(const std::string& move) {
+  std::lock_guard lock(FLock);
+  FPonderMove = move;
+}
+
+std::string TAnalysisInfo::PonderMove() const {
+  std::lock_guard lock(FLock);
+  return FPonderMove;
+}
+
+void TAnalysisInfo::SetPonderedMove(const std::string& move) {
+  std::lock_guard lock(FLock);
+  FPonderedMove = move;
+}
+
+std::string TAnalysisInfo::PonderedMove() const {
+  std::lock_guard lock(FLock);
+  return FPonderedMove;
 }
 
 std::string TAnalysisInfo::ActualAnalysisToString(const std::string& nullMoveStr) const {

@@ -2,6 +2,15 @@
 // root move being searched, the analysis records (principal variations with scores) and the best
 // move derived from them, the stop cause and the move-overhead allowances of the time control.
 //
+// A searcher that reports several best lines (MultiPV) marks each record with its line; the best
+// move, the move offered for pondering and LastAnalysis follow line 1 only, while the outputs show
+// every record as it comes.
+//
+// Two times: the search time runs from the start of the search and is what the interface is shown;
+// the elapsed time that the levels read runs from the clock's origin, which is the start too,
+// except that a ponder search moves it to the moment the opponent played the expected move
+// (RestartClock): from then on every level plans as if the search had just begun.
+//
 // Threads: the search thread writes, the command and timer threads read at any time. Counters are
 // relaxed atomics (NextNode takes no lock and allocates nothing). The texts and the record list
 // are guarded by a small lock: a reader gets a copy of a whole old or new text, and records are
@@ -104,14 +113,15 @@ class TAnalysisInfo : public TSearchAnalysisInfo {
   void SetStartPosition(const std::string& value);
   std::string StartPosition() const;
 
-  // Appends a record of the first highIndex + 1 moves; the first move of the actual record becomes
-  // the best move; then OnAddAnalysis runs.
+  // Appends a record of the first highIndex + 1 moves; for a record of line 1 the first move of
+  // the actual record becomes the best move; then OnAddAnalysis runs.
   void AddAnalysis(const TSubtreeStatus& status, std::span<const std::string> moves, int highIndex) override;
   int AnalysisCount() const noexcept override { return FAnalysisCount.Get(); }
   int ActualAnalysisIndex() const noexcept { return FActualAnalysisIndex.Get(); }
   // Null outside 0 ... AnalysisCount() - 1.
   std::shared_ptr<const TAnalysis> GetAnalysis(int index) const;
   std::shared_ptr<const TAnalysis> GetActualAnalysis() const { return GetAnalysis(ActualAnalysisIndex()); }
+  // The newest record of line 1 (with one line: the newest record), or null.
   std::shared_ptr<const TAnalysis> LastAnalysis() const;
   // The moves of the actual record joined by blanks; the null-move text does not change it.
   std::string ActualAnalysisToString(const std::string& nullMoveStr) const;
@@ -119,11 +129,27 @@ class TAnalysisInfo : public TSearchAnalysisInfo {
   void SetOnAddAnalysis(TNotifyEvent handler);
   void SetOnBestMove(TNotifyEvent handler);
 
-  // The search time: the stopwatch that runs exactly while a search is in progress. Reading it
-  // takes no lock, as some levels read it at every node.
+  // The reply the engine expects to its best move, offered to the interface with it ("bestmove
+  // e2e4 ponder e7e5"); empty when there is none or the engine offers none.
+  void SetPonderMove(const std::string& move);
+  std::string PonderMove() const;
+  // The opponent's move that a ponder search assumes (already made in the position it searches),
+  // when the engine chose it itself; empty otherwise.
+  void SetPonderedMove(const std::string& move);
+  std::string PonderedMove() const;
+
+  // The stopwatch that runs exactly while a search is in progress. Reading it takes no lock, as
+  // some levels read it at every node.
   TStopwatch& ElapsedTimeStopwatch() noexcept { return FElapsedTime; }
+  // The time the levels read: from the clock's origin (the search's start, or the last
+  // RestartClock).
   TTimeSpan ElapsedTime();
   TTimeSpan ElapsedTimeWithAverageMoveOverhead() { return ElapsedTime() + AverageMoveOverhead(); }
+  // The time since the search began, which the interface is shown.
+  TTimeSpan SearchTime();
+  // The clock's origin moves to now: the levels count from here. The per-depth durations stay
+  // true, and the time the best move last changed keeps its distance from now.
+  void RestartClock();
   // Freezes the search time at a value, for replaying a search and for tests of the time rules;
   // negative releases it to the stopwatch again.
   void FixElapsedTime(TTimeSpan value) noexcept { FFixedElapsedTime.Set(value); }
@@ -149,6 +175,7 @@ class TAnalysisInfo : public TSearchAnalysisInfo {
   TRelaxedAtomic<int> FActualAnalysisIndex{0};
   TStopwatch FElapsedTime;
   TRelaxedAtomic<TTimeSpan> FFixedElapsedTime{-1};
+  TRelaxedAtomic<TTimeSpan> FClockOrigin{0};
   TRelaxedAtomic<bool> FChangedMove{false};
   TRelaxedAtomic<bool> FBadMove{false};
   TRelaxedAtomic<int> FAnalysisCount{0};
@@ -163,6 +190,9 @@ class TAnalysisInfo : public TSearchAnalysisInfo {
   // Guards the texts, the record list and the two events.
   mutable std::mutex FLock;
   std::vector<std::shared_ptr<const TAnalysis>> FAnalysis;
+  int FMainLineIndex = -1;  // the newest record of line 1
+  std::string FPonderMove;
+  std::string FPonderedMove;
   std::string FCurrentMove;
   std::string FStartPosition;
   std::string FBestMove;

@@ -1,5 +1,7 @@
 #include "engine/internal_engine.h"
 
+#include <algorithm>
+
 #include "core/generic_position.h"
 #include "shell/log.h"
 #include "shell/project_info.h"
@@ -68,32 +70,25 @@ void TInternalEngine::ReleaseHeldBestMove() {
 }
 
 void TInternalEngine::Start() {
+  // A ponder request belongs to this start only, also when the start is refused.
+  const bool ponder = FPonderRequest.exchange(false) && CanPonder();
   // Step 1. A refusal while a search runs leaves that search alone.
   TCommonEngine::Start();
   // Every search reports its best move once: one still held goes out before the next begins.
   ReleaseHeldBestMove();
   FStopRequested.store(false);
+  FMovePlayed.store(false);
+  {
+    std::lock_guard lock(FPonderLock);
+    FPonderPhase = TPonderPhase::ppNone;
+  }
   try {
     // Step 2.
     FOutput->Start();
     FStopManager->Start();
+    if (ponder) BeginPondering();
     // Step 3. The levels.
-    if (!FLevelManager->InfiniteAnalysis()) {
-      std::shared_ptr<TCustomLevel> level = FLevelManager->MyLevel();
-      if (!level) throw EInvalidOperation("No level is set.");
-      if (auto* clock = dynamic_cast<TTimeControlLevel*>(level.get())) {
-        if (clock->MoveCount() == 0) clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
-        clock->SetIncrementTime(FLevelManager->MyRemainTime());
-        // A periodic clock's moves count from the game's start: those played in the current
-        // period are already behind, and the time left is planned for the rest of it.
-        clock->SetMoveIndex(clock->Periodic() && clock->MoveCount() > 0 ? GetOwnMovesPlayed() % clock->MoveCount() : 0);
-        if (auto* opponent = dynamic_cast<TTimeControlLevel*>(FLevelManager->OpponentLevel().get())) {
-          opponent->SetIncrementTime(FLevelManager->OpponentRemainTime());
-          opponent->SetMoveIndex(0);
-        }
-        FOutput->TellGUIInfo(level->GetAsString());
-      }
-    }
+    if (!FLevelManager->InfiniteAnalysis()) PrepareLevels(FLevelManager->MyLevel().get());
     // Step 4.
     FAnalysisInfo->ElapsedTimeStopwatch().Restart();
     FOneSecondTimer->SetEnabled(true);
@@ -109,6 +104,64 @@ void TInternalEngine::Start() {
   }
 }
 
+void TInternalEngine::PrepareLevels(TCustomLevel* level) {
+  if (level == nullptr) throw EInvalidOperation("No level is set.");
+  auto* clock = dynamic_cast<TTimeControlLevel*>(level);
+  if (clock == nullptr) return;
+  if (clock->MoveCount() == 0) clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
+  clock->SetIncrementTime(FLevelManager->MyRemainTime());
+  // A periodic clock's moves count from the game's start: those played in the current period are
+  // already behind, and the time left is planned for the rest of it.
+  clock->SetMoveIndex(clock->Periodic() && clock->MoveCount() > 0 ? GetOwnMovesPlayed() % clock->MoveCount() : 0);
+  if (auto* opponent = dynamic_cast<TTimeControlLevel*>(FLevelManager->OpponentLevel().get())) {
+    opponent->SetIncrementTime(FLevelManager->OpponentRemainTime());
+    opponent->SetMoveIndex(0);
+  }
+  FOutput->TellGUIInfo(level->GetAsString());
+}
+
+void TInternalEngine::BeginPondering() {
+  std::lock_guard lock(FPonderLock);
+  FPonderPhase = TPonderPhase::ppPondering;
+  FStopManager->SetPondering(true);
+}
+
+bool TInternalEngine::Pondering() const {
+  std::lock_guard lock(FPonderLock);
+  return FPonderPhase == TPonderPhase::ppPondering;
+}
+
+TInternalEngine::TPonderHit TInternalEngine::PonderHit() {
+  std::lock_guard lock(FPonderLock);
+  switch (FPonderPhase) {
+    case TPonderPhase::ppNone: return TPonderHit::phNone;
+    case TPonderPhase::ppEnded:
+      // The search ended by itself while pondering: the move it held may go now.
+      FPonderPhase = TPonderPhase::ppNone;
+      ReleaseHeldBestMove();
+      return TPonderHit::phEnded;
+    case TPonderPhase::ppPondering: break;
+  }
+  // The search goes on as an ordinary one, on the clock as it stands now (the interface may have
+  // told the time left meanwhile): the level is planned again and counts from this moment, so the
+  // time spent pondering is the opponent's, and what the search learned meanwhile is a gift.
+  FPonderPhase = TPonderPhase::ppNone;
+  FAnalysisInfo->SetPonderedMove({});
+  try {
+    if (!FLevelManager->InfiniteAnalysis()) {
+      if (std::shared_ptr<TCustomLevel> level = FStopManager->Level()) PrepareLevels(level.get());
+    }
+  } catch (...) {
+    // The search is no ponder search any more in any case: its levels apply as they stand.
+    FAnalysisInfo->RestartClock();
+    FStopManager->PonderHit();
+    throw;
+  }
+  FAnalysisInfo->RestartClock();
+  FStopManager->PonderHit();
+  return TPonderHit::phContinued;
+}
+
 void TInternalEngine::SetGameVariant(TGameVariant* variant) {
   if (variant == FGameVariant) return;
   FGameVariant = variant;
@@ -121,20 +174,36 @@ void TInternalEngine::DoBestMove() {
   FStopManager->Finish();
   FOneSecondTimer->SetEnabled(false);
   if (FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) FAnalysisInfo->ElapsedTimeStopwatch().Stop();
+  // The reply expected to the best move: line 1's second move, when the engine offers one.
+  std::string ponderMove;
+  if (OffersPonderMove()) {
+    const std::shared_ptr<const TAnalysis> line = FAnalysisInfo->LastAnalysis();
+    const std::string best = FAnalysisInfo->BestMove();
+    if (line && std::min<std::size_t>(line->Status.MoveCount, line->Moves.size()) >= 2 && !best.empty() &&
+        line->Moves[0] == best)
+      ponderMove = line->Moves[1];
+  }
+  FAnalysisInfo->SetPonderMove(ponderMove);
+  // A ponder search that the opponent's move has not decided ends here unanswered: it announces
+  // and plays nothing, and under UCI it holds its best move until "ponderhit" or "stop".
+  std::unique_lock ponderLock(FPonderLock);
+  const bool unanswered = FPonderPhase == TPonderPhase::ppPondering;
+  if (unanswered) FPonderPhase = TPonderPhase::ppEnded;
   // A cancelled or quiet search says nothing and plays nothing.
   if (FDiscardBestMove.load() || FQuietBestMove.load()) return;
-  // Step 2. An infinite search that ended by itself waits for "stop" when asked to.
-  // Stop sets its flag before it looks for a held move, and this side holds before it looks at the
-  // flag, so one of the two reports the move.
-  if (FHoldInfiniteBestMove.load(std::memory_order_relaxed) && FLevelManager->InfiniteAnalysis() &&
+  // Step 2. An infinite search (or a ponder search) that ended by itself waits for "stop" when
+  // asked to. Stop sets its flag before it looks for a held move, and this side holds before it
+  // looks at the flag, so one of the two reports the move; PonderHit decides under the same lock.
+  if (FHoldInfiniteBestMove.load(std::memory_order_relaxed) && (FLevelManager->InfiniteAnalysis() || unanswered) &&
       !FStopRequested.load()) {
     FBestMoveHeld.store(true);
     if (FStopRequested.load()) ReleaseHeldBestMove();
   } else {
     FOutput->ShowBestMove();
   }
+  ponderLock.unlock();
   // Step 3.
-  if (!DoMoveAfterStop()) return;
+  if (!DoMoveAfterStop() || unanswered) return;
   // Step 4. The draw decisions from the final score.
   const std::shared_ptr<const TAnalysis> last = FAnalysisInfo->LastAnalysis();
   if (last && (last->Status.ScoreBound == TScoreBound::sbExact || last->Status.ScoreBound == TScoreBound::sbLower)) {
@@ -149,7 +218,10 @@ void TInternalEngine::DoBestMove() {
   FOutput->DoImportMove();
   // Step 7. The move announced is the move played: also one reported before the first analysis
   // record (a root move the search had begun), so the interface and the engine's board agree.
-  if (const std::string best = FAnalysisInfo->BestMove(); !best.empty()) DoMove(best);
+  if (const std::string best = FAnalysisInfo->BestMove(); !best.empty()) {
+    DoMove(best);
+    FMovePlayed.store(true);
+  }
 }
 
 void TInternalEngine::Undo() { FRootMoves->Clear(); }

@@ -4,7 +4,9 @@
 // engine (quorlin_engine.h) connects the chess core.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/common_engine.h"
@@ -94,8 +96,42 @@ class TInternalEngine : public TCommonEngine {
   // While set, a search reports its progress but neither announces nor plays its best move.
   void SetQuietBestMove(bool value) noexcept { FQuietBestMove.store(value); }
 
+  // Pondering: a search that thinks on the opponent's time, in the position after the reply the
+  // engine expects. No level stops it until PonderHit; Stop ends it and reports its best move at
+  // once. An engine that cannot ponder (CanPonder) searches such a request as an ordinary search.
+  //
+  // The next Start is a ponder search (UCI's "go ponder"); Start consumes the request.
+  void SetPonderRequest(bool value) noexcept { FPonderRequest.store(value); }
+  // After announcing and playing its own move, the engine ponders by itself on the reply it
+  // expects, when its option asks for that (WinBoard's way: "hard").
+  void SetPonderAfterMove(bool value) noexcept { FPonderAfterMove.store(value); }
+  bool PonderAfterMove() const noexcept { return FPonderAfterMove.load(); }
+  // Whether a ponder search runs that the opponent's move has not yet decided.
+  bool Pondering() const;
+  enum class TPonderHit : std::uint8_t {
+    phNone,       // no ponder search: nothing changed
+    phContinued,  // the search goes on as an ordinary one; the levels count from now
+    phEnded       // the ponder search had ended by itself; a best move it held is reported now
+  };
+  // The opponent played the expected move.
+  TPonderHit PonderHit();
+
   // Calls the output's AcceptDraw when the draw manager accepts draws.
   void OpponentRequireDraw();
+
+ protected:
+  // Whether the next search may ponder.
+  virtual bool CanPonder() const { return false; }
+  // Whether the search that ends offers its expected reply with its best move.
+  virtual bool OffersPonderMove() const { return false; }
+  // Prepares the own level for a search of the time left now: a clock without moves-to-go gets the
+  // default move count, and its times are planned from the remaining time and the moves played;
+  // the opponent's clock likewise. Raises "No level is set." without a level.
+  virtual void PrepareLevels(TCustomLevel* level);
+  // Marks the search just armed as a ponder search (the stop manager ignores the levels).
+  void BeginPondering();
+
+ public:
   // Installs the output (the engine owns it) and hands it to the stop manager.
   void SetOutput(std::unique_ptr<TEngineOutput> output);
   TEngineOutput* Output() const noexcept { return FOutput.get(); }
@@ -125,4 +161,13 @@ class TInternalEngine : public TCommonEngine {
   std::atomic<bool> FHoldInfiniteBestMove{false};
   std::atomic<bool> FBestMoveHeld{false};
   std::atomic<bool> FStopRequested{false};  // Stop was called since the search began
+  std::atomic<bool> FPonderRequest{false};
+  std::atomic<bool> FPonderAfterMove{false};
+  // Set by DoBestMove when it played the engine's move on the board.
+  std::atomic<bool> FMovePlayed{false};
+  // Orders the ponder search's end (DoBestMove) against PonderHit, and in the concrete engine the
+  // start of a ponder search on the search thread against the commands that wait for that thread.
+  mutable std::mutex FPonderLock;
+  enum class TPonderPhase : std::uint8_t { ppNone, ppPondering, ppEnded };
+  TPonderPhase FPonderPhase = TPonderPhase::ppNone;  // guarded by FPonderLock
 };

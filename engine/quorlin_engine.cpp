@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "core/ohodnot.h"
@@ -25,13 +26,29 @@ void TNewThread::Execute() {
 
 namespace {
 
-// A number option of the engine's own table.
-std::unique_ptr<TNumericalIntervalArgument> SpinOption(const std::string& name, const std::string& description,
-                                                       std::int64_t minimum, std::int64_t maximum, std::int64_t value) {
-  auto option = std::make_unique<TNumericalIntervalArgument>();
+// Whether the move is one of the position's legal moves.
+bool IsLegal(const Tpozice& pozice, const TTah1& tah) {
+  TTahy legal;
+  GenerujTahy(pozice, legal);
+  for (int k = 1; k <= legal.poctah; ++k)
+    if (legal.t[k].p1 == tah.p1 && legal.t[k].p2 == tah.p2 && legal.t[k].promena == tah.promena) return true;
+  return false;
+}
+
+// An option of the engine's own table, never required.
+template <class TOption>
+std::unique_ptr<TOption> Option(const std::string& name, const std::string& description) {
+  auto option = std::make_unique<TOption>();
   option->SetShortcut(name);
   option->SetDescription(description);
   option->SetRequireCheck(rcOptional);
+  return option;
+}
+
+// A number option of the engine's own table.
+std::unique_ptr<TNumericalIntervalArgument> SpinOption(const std::string& name, const std::string& description,
+                                                       std::int64_t minimum, std::int64_t maximum, std::int64_t value) {
+  auto option = Option<TNumericalIntervalArgument>(name, description);
   option->GetNumericalInterval().SetMinimalValue(minimum);
   option->GetNumericalInterval().SetMaximalValue(maximum);
   option->SetDefaultValue(value);
@@ -55,12 +72,10 @@ TQuorlinEngine::TQuorlinEngine() {
   FSilnyMyslitel->SetOptions(FCommonOptions.get());
   FSilnyMyslitel->SetStopManager(FStopManager.get());
   FSilnyMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
-  FSearchKind = std::make_unique<TComboArgument>();
-  FSearchKind->SetShortcut("Search");
-  FSearchKind->SetDescription(
+  FSearchKind = Option<TComboArgument>(
+      "Search",
       "Classic: the engine's own search, as it has always played. Strong: a modern alpha-beta search with a "
       "transposition table (see Hash); much stronger. Takes effect from the next search.");
-  FSearchKind->SetRequireCheck(rcOptional);
   FSearchKind->SetCaptions({"Classic", "Strong"});
   FSearchKind->SetDefaultValue(SearchClassic);
   FSearchKind->SetDefault();
@@ -70,9 +85,13 @@ TQuorlinEngine::TQuorlinEngine() {
                  4096, static_cast<std::int64_t>(TSilnyMyslitel::DefaultHashMegaBytes));
   FHash->SetOnChange([this](TCustomArgument&) {
     // While a strong search runs the table is left to it; the next search takes the new size.
-    if (FStrongSearchActive.load(std::memory_order_acquire)) return;
-    const std::size_t old = FSilnyMyslitel->Table().SizeMegaBytes();
-    if (ApplyHashSettings()) return;
+    std::size_t old = 0;
+    bool refused = false;
+    WithIdleTable([&] {
+      old = FSilnyMyslitel->Table().SizeMegaBytes();
+      refused = !ApplyHashSettings();
+    });
+    if (!refused) return;
     // Refused: the option shows the size the table kept (that change finds nothing to do).
     const std::int64_t wanted = FHash->GetValue();
     FHash->SetValue(static_cast<std::int64_t>(old != 0 ? old : TSilnyMyslitel::DefaultHashMegaBytes));
@@ -80,7 +99,42 @@ TQuorlinEngine::TQuorlinEngine() {
                             std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
   });
   FOptions->Add(FHash.get());
+  FThreads = SpinOption("Threads",
+                        "Threads of the strong search: they share its transposition table; the first keeps the clock "
+                        "and chooses the move. Takes effect from the next search; the classic search ignores it.",
+                        1, TSilnyMyslitel::MaxThreads, 1);
+  FOptions->Add(FThreads.get());
+  FMultiPv = SpinOption("MultiPV",
+                        "Best lines the strong search reports, each with its score, the best first; the move played "
+                        "is that of the first line, and above one line Random Play is left aside. The classic "
+                        "search ignores it.",
+                        1, TSilnyMyslitel::MaxLines, 1);
+  FOptions->Add(FMultiPv.get());
+  FPonder = Option<TSwitchArgument>(
+      "Ponder",
+      "Thinking on the opponent's time: the strong search ponders on the reply it expects, which it names with its "
+      "move. The classic search answers a ponder request with an ordinary search.");
+  FPonder->SetDefaultValue(false);
+  FPonder->SetDefault();
+  FPonder->SetOnChange([this](TCustomArgument&) { FPonderOn.store(FPonder->GetValue()); });
+  FOptions->Add(FPonder.get());
+  FClearHash = Option<TButtonArgument>(
+      "Clear Hash",
+      "Empties the strong search's transposition table and histories; a running search keeps them, and the next "
+      "one starts empty. The classic search keeps no table.");
+  FClearHash->SetOnChange([this](TCustomArgument&) {
+    FClearHashPending = true;
+    WithIdleTable([this] { ApplyHashSettings(); });
+  });
+  FOptions->Add(FClearHash.get());
   FPozice = ZakladniPozice;
+}
+
+void TQuorlinEngine::WithIdleTable(const std::function<void()>& change) {
+  // The search thread marks the table as its own under the same lock when it starts a ponder
+  // search by itself.
+  std::lock_guard lock(FPonderLock);
+  if (!FStrongSearchActive.load(std::memory_order_acquire)) change();
 }
 
 bool TQuorlinEngine::ApplyHashSettings() {
@@ -100,7 +154,23 @@ bool TQuorlinEngine::ApplyHashSettings() {
 void TQuorlinEngine::NewGame() {
   TInternalEngine::NewGame();
   FClearHashPending = true;
-  if (!FStrongSearchActive.load(std::memory_order_acquire)) ApplyHashSettings();
+  WithIdleTable([this] { ApplyHashSettings(); });
+}
+
+bool TQuorlinEngine::CanPonder() const { return FSearchKind->GetValue() == SearchStrong; }
+
+bool TQuorlinEngine::OffersPonderMove() const { return FStrongRunning.load(std::memory_order_acquire); }
+
+void TQuorlinEngine::PrepareLevels(TCustomLevel* level) {
+  TInternalEngine::PrepareLevels(level);
+  // A clock's plan lets no iteration begin once half the average time is used. Each of the
+  // classic search's iterations takes many times all those before it; the strong search's about
+  // as long as those before it together, so it may begin one later and still end near the
+  // average: its average is half again as long, within two thirds of the maximal time. (A ponder
+  // search that the opponent's move turns into an ordinary one is the strong search's.)
+  const bool strong = FStrongSearchActive.load(std::memory_order_acquire) || FSearchKind->GetValue() == SearchStrong;
+  if (auto* clock = dynamic_cast<TTimeControlLevel*>(level); clock != nullptr && strong)
+    clock->SetAverageTime(std::min(clock->AverageTime() * 3 / 2, clock->MaximalTime() * 2 / 3));
 }
 
 std::string TQuorlinEngine::GetCurrentLine() {
@@ -137,19 +207,32 @@ bool TQuorlinEngine::Searching() const {
 
 void TQuorlinEngine::JoinSearch() {
   if (!FEngineThread) return;
-  FStopManager->Abort();
+  {
+    std::lock_guard lock(FPonderLock);
+    FPonderForbidden = true;
+    FStopManager->Abort();
+  }
+  ReleaseSearchThread();
+}
+
+void TQuorlinEngine::ReleaseSearchThread() {
   FEngineThread->WaitFor();
   FEngineThread.reset();
+  std::lock_guard lock(FPonderLock);
+  FPonderForbidden = false;
 }
 
 void TQuorlinEngine::FinishEndedSearch() {
   // The search thread's own DoBestMove plays the move: it never waits for itself.
   if (std::this_thread::get_id() == FSearchThreadId.load()) return;
   if (!FEngineThread) return;
-  // A search still thinking is left alone: it works on its own copies.
-  if (!FEngineThread->GetFinished() && FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) return;
-  FEngineThread->WaitFor();
-  FEngineThread.reset();
+  {
+    std::lock_guard lock(FPonderLock);
+    // A search still thinking is left alone: it works on its own copies.
+    if (!FEngineThread->GetFinished() && FAnalysisInfo->ElapsedTimeStopwatch().GetIsRunning()) return;
+    FPonderForbidden = true;
+  }
+  ReleaseSearchThread();
 }
 
 void TQuorlinEngine::DoMove(const std::string& move) {
@@ -157,12 +240,7 @@ void TQuorlinEngine::DoMove(const std::string& move) {
   std::lock_guard lock(FBoardLock);
   const bool black = (FPozice.stav.b & bBilyTahne) == 0;
   const TTah1 tah = TextNaTah(move, black);
-  TTahy legal;
-  GenerujTahy(FPozice, legal);
-  bool found = false;
-  for (int k = 1; k <= legal.poctah && !found; ++k)
-    found = legal.t[k].p1 == tah.p1 && legal.t[k].p2 == tah.p2 && legal.t[k].promena == tah.promena;
-  if (!found) throw EConvertError("Illegal move: " + move);
+  if (!IsLegal(FPozice, tah)) throw EConvertError("Illegal move: " + move);
   PridejDoPartie(FPartie, DoplnTah(tah, FPozice));
   ProvedTah(FPozice, tah);
   SetSideToMove(black ? 0 : 1);
@@ -270,27 +348,26 @@ void TQuorlinEngine::Start() {
   // gets the new search, not a refusal.
   WaitForStoppingSearch();
   FinishEndedSearch();
+  // A thread left now was thinking when asked (a search, or a ponder search after the engine's own
+  // move): refused as the framework refuses it, decided here once, so that no second search can
+  // begin beside one that ends in the meantime.
+  if (FEngineThread) throw EInvalidOperation("Engine is running.");
   TInternalEngine::Start();
   // Step 2. The searcher's settings and its own copies of the position and the record.
   FMyslitel->SetAspirationWindowSize(static_cast<std::int16_t>(FAspirationWindowSize->GetValue()));
   FMyslitel->SetRootMoves(FRootMoves.get());
   PrepareSearcher();
   // The option "Search" chooses the searcher for this search; the strong one first takes the
-  // table's new size or a new game's clearing (a size that cannot be had keeps the old table).
-  // A position the strong engine cannot stand for (no king, a pawn on the last rank) goes to the
-  // classic searcher, which takes any position.
+  // table's new size or a new game's clearing (a size that cannot be had keeps the old table),
+  // and the number of threads and of lines. A position the strong engine cannot stand for (no
+  // king, a pawn on the last rank) goes to the classic searcher, which takes any position.
   const bool strong = FSearchKind->GetValue() == SearchStrong && TSilnyMyslitel::CanSearch(Pozice());
   if (strong) {
-    // A clock's plan lets no iteration begin once half the average time is used. Each of the
-    // classic search's iterations takes many times all those before it; the strong search's
-    // about as long as those before it together, so it may begin one later and still end near
-    // the average: its average is half again as long, within two thirds of the maximal time.
-    if (auto* clock = dynamic_cast<TTimeControlLevel*>(FLevelManager->MyLevel().get());
-        clock != nullptr && !FLevelManager->InfiniteAnalysis())
-      clock->SetAverageTime(std::min(clock->AverageTime() * 3 / 2, clock->MaximalTime() * 2 / 3));
     if (!ApplyHashSettings() && FOutput)
       FOutput->TellGUIError("Hash: " + std::to_string(FHash->GetValue()) + " MB cannot be allocated; the table keeps " +
                             std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
+    FSilnyMyslitel->SetThreadCount(static_cast<int>(FThreads->GetValue()));
+    FSilnyMyslitel->SetMultiPv(static_cast<int>(FMultiPv->GetValue()));
     PrepareStrongSearcher();
   }
   FStrongRunning.store(strong, std::memory_order_release);
@@ -306,17 +383,24 @@ void TQuorlinEngine::Start() {
 
 void TQuorlinEngine::WaitForStoppingSearch() {
   if (std::this_thread::get_id() == FSearchThreadId.load()) return;
-  if (!FEngineThread || !FStopManager->Stopped()) return;
-  FEngineThread->WaitFor();
-  FEngineThread.reset();
+  if (!FEngineThread) return;
+  {
+    std::lock_guard lock(FPonderLock);
+    if (!FStopManager->Stopped()) return;
+    FPonderForbidden = true;
+  }
+  ReleaseSearchThread();
 }
 
 void TQuorlinEngine::CancelSearch() {
   if (!FEngineThread) return;
-  FDiscardBestMove.store(true, std::memory_order_release);
-  FStopManager->Abort();
-  FEngineThread->WaitFor();
-  FEngineThread.reset();
+  {
+    std::lock_guard lock(FPonderLock);
+    FPonderForbidden = true;
+    FDiscardBestMove.store(true, std::memory_order_release);
+    FStopManager->Abort();
+  }
+  ReleaseSearchThread();
   FDiscardBestMove.store(false, std::memory_order_release);
 }
 
@@ -332,8 +416,9 @@ struct TQuorlinGame : TGameSnapshot {
 }  // namespace
 
 void TQuorlinEngine::ProtocolOptionsAdded() {
-  FOptions->MoveToEnd(FSearchKind.get());
-  FOptions->MoveToEnd(FHash.get());
+  for (TCustomArgument* option : std::initializer_list<TCustomArgument*>{
+           FSearchKind.get(), FHash.get(), FThreads.get(), FMultiPv.get(), FPonder.get(), FClearHash.get()})
+    FOptions->MoveToEnd(option);
 }
 
 std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
@@ -360,6 +445,19 @@ void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
 
 void TQuorlinEngine::Search(bool strong) {
   FSearchThreadId = std::this_thread::get_id();
+  RunSearch(strong);
+  // The ponder searches that follow the engine's own moves, as long as the opponent's move turns
+  // each into the search of the next move.
+  while (strong && StartPonderSearch()) RunSearch(true);
+  FSearchThreadId = std::thread::id();
+  {
+    std::lock_guard lock(FDoneLock);
+    FSearchRunning = false;
+  }
+  FDone.notify_all();
+}
+
+void TQuorlinEngine::RunSearch(bool strong) {
   // Step 1.
   try {
     if (strong) {
@@ -383,12 +481,51 @@ void TQuorlinEngine::Search(bool strong) {
   } catch (const std::exception& error) {
     FOutput->TellGUIError(error.what());
   }
-  FSearchThreadId = std::thread::id();
-  {
-    std::lock_guard lock(FDoneLock);
-    FSearchRunning = false;
+}
+
+bool TQuorlinEngine::StartPonderSearch() {
+  // Step 1. Only right after the engine played its own move, with pondering asked for and a
+  // reply in line 1.
+  if (!PonderAfterMove() || !FPonderOn.load() || !FMovePlayed.load()) return false;
+  const std::string reply = FAnalysisInfo->PonderMove();
+  if (reply.empty()) return false;
+  std::lock_guard lock(FPonderLock);
+  // Step 2. A command that waits for this thread or cancels its search wants no new search.
+  if (FPonderForbidden || FDiscardBestMove.load()) return false;
+  // Step 3. The searcher's own copy: the board after the reply, which must be legal there (a
+  // line's moves always are; a reply that is not is not pondered on).
+  try {
+    std::lock_guard boardLock(FBoardLock);
+    const TTah1 tah = TextNaTah(reply, (FPozice.stav.b & bBilyTahne) == 0);
+    if (!IsLegal(FPozice, tah)) return false;
+    Tpozice after = FPozice;
+    PridejDoPartie(FPartie, DoplnTah(tah, after));
+    ProvedTah(after, tah);
+    FSilnyMyslitel->SetPozice(after);
+    try {
+      FSilnyMyslitel->SetPartie(FPartie);
+    } catch (...) {
+      OdeberZPartie(FPartie);
+      throw;
+    }
+    OdeberZPartie(FPartie);
+  } catch (const std::exception&) {
+    return false;
   }
-  FDone.notify_all();
+  // Step 4. A search starts as Start starts one, without the book and without planning the levels,
+  // which count only from the opponent's move. Nothing else runs now, so the start is granted.
+  TCommonEngine::Start();
+  FStopRequested.store(false);
+  FMovePlayed.store(false);
+  FAnalysisInfo->SetPonderedMove(reply);
+  FOutput->Start();
+  FStopManager->Start();
+  FPonderPhase = TPonderPhase::ppPondering;
+  FStopManager->SetPondering(true);
+  FAnalysisInfo->ElapsedTimeStopwatch().Restart();
+  FOneSecondTimer->SetEnabled(true);
+  FStrongSearchActive.store(true, std::memory_order_release);
+  return true;
 }
 
 void TQuorlinEngine::Undo() {

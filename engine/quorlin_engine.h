@@ -7,10 +7,17 @@
 // itself) makes the engine's move on the engine's board; every command-thread operation that
 // touches the board therefore first waits for a search that is already ending, so that the
 // interface's reply to the move never overtakes the move itself.
+//
+// Pondering on its own (WinBoard's "hard"): after playing its move, the strong search's thread
+// goes straight on to a ponder search in the position after the reply it expects, so no command
+// can slip in between the move and the pondering. The start of that search and every command
+// that waits for the search thread decide under FPonderLock: a command that waits (or cancels)
+// first forbids the new search, so it never waits for a search that no level will end.
 #pragma once
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,7 +59,8 @@ class TQuorlinEngine : public TInternalEngine {
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
-  // "Search" and "Hash" are listed after every option of the family, the protocol's included.
+  // The options of this engine ("Search", "Hash", "Threads", "MultiPV", "Ponder", "Clear Hash")
+  // are listed after every option of the family, the protocol's included.
   void ProtocolOptionsAdded() override;
   std::unique_ptr<TGameSnapshot> SaveGame() const override;
   void RestoreGame(const TGameSnapshot& snapshot) override;
@@ -65,6 +73,10 @@ class TQuorlinEngine : public TInternalEngine {
   std::string GetCurrentLine() override;
   // A new game: besides the base's work, the strong search forgets its table and history.
   void NewGame() override;
+  // Pondering, the expected reply and the strong clock's plan: the strong search only.
+  bool CanPonder() const override;
+  bool OffersPonderMove() const override;
+  void PrepareLevels(TCustomLevel* level) override;
 
   // Whether a search thread is running (it may be ending already).
   bool Searching() const;
@@ -86,11 +98,32 @@ class TQuorlinEngine : public TInternalEngine {
   TComboArgument& SearchKind() noexcept { return *FSearchKind; }
   // The option "Hash": the strong search's table in megabytes.
   TNumericalIntervalArgument& Hash() noexcept { return *FHash; }
+  // The option "Threads": the strong search's threads, from the next search on.
+  TNumericalIntervalArgument& Threads() noexcept { return *FThreads; }
+  // The option "MultiPV": how many best lines the strong search reports.
+  TNumericalIntervalArgument& MultiPv() noexcept { return *FMultiPv; }
+  // The option "Ponder": whether the interface lets the engine think on its opponent's time.
+  TSwitchArgument& Ponder() noexcept { return *FPonder; }
+  // The button "Clear Hash": empties the strong search's table and histories (a running search
+  // keeps them until it ends).
+  TButtonArgument& ClearHash() noexcept { return *FClearHash; }
   static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
 
  private:
-  // The search procedure on the search thread, with the strong searcher or the classic one.
+  // The search procedure on the search thread, with the strong searcher or the classic one: the
+  // search, then (strong only) the ponder searches that follow the engine's own moves.
   void Search(bool strong);
+  // One search to its end: the searcher, the best move, the end of the keep-awake request.
+  void RunSearch(bool strong);
+  // On the search thread, after the engine played its move: starts a ponder search in the
+  // position after the reply it expects, unless pondering is off, there is no legal reply, or a
+  // command waits for the thread. True when the search is armed.
+  bool StartPonderSearch();
+  // Waits for the search thread, which a caller has forbidden (under FPonderLock) to start a
+  // ponder search, and releases it.
+  void ReleaseSearchThread();
+  // Runs a change of the strong search's table unless a strong search uses the table.
+  void WithIdleTable(const std::function<void()>& change);
   // Hands the searcher the framework objects and the position.
   void PrepareSearcher();
   void PrepareStrongSearcher();
@@ -116,6 +149,15 @@ class TQuorlinEngine : public TInternalEngine {
   std::unique_ptr<TSilnyMyslitel> FSilnyMyslitel;
   std::unique_ptr<TComboArgument> FSearchKind;
   std::unique_ptr<TNumericalIntervalArgument> FHash;
+  std::unique_ptr<TNumericalIntervalArgument> FThreads;
+  std::unique_ptr<TNumericalIntervalArgument> FMultiPv;
+  std::unique_ptr<TSwitchArgument> FPonder;
+  std::unique_ptr<TButtonArgument> FClearHash;
+  // The option "Ponder" as the search thread reads it.
+  std::atomic<bool> FPonderOn{false};
+  // Set under FPonderLock by a command that waits for the search thread or cancels its search:
+  // the thread starts no ponder search; cleared when the thread is gone.
+  bool FPonderForbidden = false;
   // Set by the command thread when it starts a strong search, cleared by the search thread when
   // the search is done with the table; the table is changed only while it is clear.
   std::atomic<bool> FStrongSearchActive{false};

@@ -11,11 +11,22 @@ static_assert(sizeof(std::atomic<TStopCause>) == 1 && std::atomic<TStopCause>::i
 void TStopManager::Start() {
   FCause.store(TStopCause::scNone, std::memory_order_relaxed);
   FRunning.store(true, std::memory_order_relaxed);
+  FPondering.store(false, std::memory_order_release);
   FMaxDepth.Set(FLevelMaxDepth.Get());
   FLevel = FLevelManager != nullptr ? FLevelManager->MyLevel() : nullptr;
   // A level set after SetAnalysisInfo still learns which search it judges.
   if (FAnalysisInfo != nullptr && FLevelManager != nullptr) SetAnalysisInfo(FAnalysisInfo);
   PlanNodeTest(FAnalysisInfo != nullptr ? FAnalysisInfo->Nodes() : 0);
+}
+
+void TStopManager::SetPondering(bool value) noexcept {
+  FPondering.store(value, std::memory_order_release);
+  PlanNodeTest(FAnalysisInfo != nullptr ? FAnalysisInfo->Nodes() : 0);
+}
+
+void TStopManager::PonderHit() noexcept {
+  // The levels' node tests were left out while pondering: planned again from the count now.
+  SetPondering(false);
 }
 
 void TStopManager::PlanNodeTest(std::uint64_t nodes) noexcept {
@@ -83,7 +94,7 @@ void TStopManager::ThrottleNodeRate(std::uint64_t nodes) {
   double limit = FLimitNodesPerSecond.Get();
   if (limit <= 0) return;
   double target = static_cast<double>(nodes) / limit;  // the time these nodes should have taken
-  double seconds = TimeSpanToSeconds(FAnalysisInfo->ElapsedTime());
+  double seconds = TimeSpanToSeconds(FAnalysisInfo->SearchTime());
   if (seconds + 0.001 > target) return;
   // Sleep in steps of at most 1/60 s, so the level and a user stop are heard meanwhile. The total
   // sleep is bounded by the shortfall, so a clock that stands still cannot hold the search.
@@ -99,7 +110,7 @@ void TStopManager::ThrottleNodeRate(std::uint64_t nodes) {
       SetCause(TStopCause::scLevelOnNode);
       return;
     }
-    seconds = TimeSpanToSeconds(FAnalysisInfo->ElapsedTime());
+    seconds = TimeSpanToSeconds(FAnalysisInfo->SearchTime());
   }
 }
 

@@ -3,9 +3,12 @@
 // with rules of its own (depth limit, a single legal move, mate scores, an optional node-rate
 // limit) and records the reason in FCause, which the search polls and unwinds on.
 //
-// Threads: Abort runs on the command thread while the search thread runs the updates; FCause is an
-// atomic byte and no lock is taken. Start keeps a reference to the own level for the whole search,
-// so a command that replaces the level meanwhile cannot free it under the search.
+// A ponder search (thinking on the opponent's time) is judged like an infinite analysis until
+// PonderHit: no level stops it, only Abort or the rules that end any search by themselves.
+//
+// Threads: Abort and PonderHit run on the command thread while the search thread runs the updates;
+// FCause is an atomic byte and no lock is taken. Start keeps a reference to the own level for the
+// whole search, so a command that replaces the level meanwhile cannot free it under the search.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -25,8 +28,16 @@ class TStopManager : public TSearchStopManager {
   TStopManager(const TStopManager&) = delete;
   TStopManager& operator=(const TStopManager&) = delete;
 
-  // Arms the manager for a search: no cause, the outside depth limit, the current own level.
+  // Arms the manager for a search: no cause, the outside depth limit, the current own level, not
+  // pondering.
   void Start();
+  // The search armed last is a ponder search: set after Start, before the search begins.
+  void SetPondering(bool value) noexcept;
+  bool Pondering() const noexcept { return FPondering.load(std::memory_order_acquire); }
+  // The opponent played the expected move: from now on the levels apply.
+  void PonderHit() noexcept;
+  // The own level of the search armed last (null in infinite analysis without one).
+  std::shared_ptr<TCustomLevel> Level() const { return FLevel; }
   // The search has ended (before its best move is reported): a later Abort finds nothing to stop.
   void Finish() noexcept { FRunning.store(false, std::memory_order_relaxed); }
   // Sets scUserAbort unless a cause is already set or no search runs.
@@ -55,9 +66,9 @@ class TStopManager : public TSearchStopManager {
   std::uint64_t SleepAfterNodes() const noexcept { return FSleepAfterNodes.Get(); }
   double LimitNodesPerSecond() const noexcept { return FLimitNodesPerSecond.Get(); }
 
-  // Whether the level manager is in infinite analysis.
+  // Whether the level manager is in infinite analysis, or the search ponders.
   bool InfiniteAnalysis() const noexcept override {
-    return FLevelManager != nullptr && FLevelManager->InfiniteAnalysis();
+    return Pondering() || (FLevelManager != nullptr && FLevelManager->InfiniteAnalysis());
   }
 
  private:
@@ -82,4 +93,5 @@ class TStopManager : public TSearchStopManager {
   // From Start to Finish. Abort tests it inside the output block that the best move needs too,
   // so a search that ends by itself is never reported as aborted after its best move.
   std::atomic<bool> FRunning{false};
+  std::atomic<bool> FPondering{false};
 };

@@ -5,7 +5,7 @@
 
 void TNoProtocolEngineOutput::DrawNodes() {
   if (FAnalysisInfo == nullptr) return;
-  const TTimeSpan elapsed = FAnalysisInfo->ElapsedTime();
+  const TTimeSpan elapsed = FAnalysisInfo->SearchTime();
   const std::uint64_t nodes = FAnalysisInfo->Nodes();
   std::string text = "Time " + TimeSpanToString(elapsed) + " s  Nodes " + FormatThousands(nodes);
   if (elapsed > 0)

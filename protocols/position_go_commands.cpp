@@ -87,6 +87,7 @@ void TGoCommand::Execute(const std::string& parameters) {
   engine.RootMoves().Clear();
   std::int64_t movesToGo = 0, whiteTime = 0, blackTime = 0, whiteIncrement = 0, blackIncrement = 0;
   levels.SetInfiniteAnalysis(false);
+  bool ponder = false;
   std::shared_ptr<TCustomLevel> level;
   std::shared_ptr<TCustomLevel> opponentLevel;
   // Step 3.
@@ -101,7 +102,8 @@ void TGoCommand::Execute(const std::string& parameters) {
         if (!move.empty()) engine.RootMoves().Include(move);
       }
     } else if (word == "ponder") {
-      // An ordinary search.
+      // A ponder search until "ponderhit" or "stop", when the engine can ponder.
+      ponder = true;
     } else if (word == "movestogo") {
       movesToGo = scanner.ReadInteger();
     } else if (word == "wtime") {
@@ -169,5 +171,6 @@ void TGoCommand::Execute(const std::string& parameters) {
   levels.SetMyLevel(level);
   levels.SetOpponentLevel(opponentLevel);
   // Step 7. The search runs on the engine's thread.
+  engine.SetPonderRequest(ponder);
   engine.Start();
 }

@@ -17,9 +17,9 @@ class TPositionCommand : public TEngineCommand {
 };
 
 // "go" with any of searchmoves (last, takes the rest of the line), infinite, depth, mate,
-// movetime, nodes, movestogo, wtime, btime, winc, binc, and the ignored "ponder". Depth, mate,
-// movetime and nodes make the level (the last one given wins); without one the clocks do, the own
-// clock being the side to move's.
+// movetime, nodes, movestogo, wtime, btime, winc, binc, and "ponder" (a ponder search when the
+// engine can ponder; else an ordinary one). Depth, mate, movetime and nodes make the level (the
+// last one given wins); without one the clocks do, the own clock being the side to move's.
 class TGoCommand : public TEngineCommand {
  public:
   // The keywords in the order the syntax text and the parse error list them.

@@ -5,7 +5,11 @@
 #include "support/exceptions.h"
 
 void TCommonSetOptionCommand::ApplyOption(const std::string& name, const std::string& value) {
-  TCustomArgument* option = FInternalEngine->Options().FindByString(name);
+  ApplyEngineOption(*FInternalEngine, name, value);
+}
+
+void ApplyEngineOption(TCommonEngine& engine, const std::string& name, const std::string& value) {
+  TCustomArgument* option = engine.Options().FindByString(name);
   if (option == nullptr) {
     if (name == "NalimovCache" || name == "NalimovPath") return;
     throw EConvertError("Option '" + name + "' not found.");

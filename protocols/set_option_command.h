@@ -5,6 +5,11 @@
 
 #include "engine/common_engine.h"
 
+// Applies one option of the engine's table by name: the shared operation below, also for the
+// WinBoard commands that stand for an option ("memory" for Hash, "cores" for Threads, "hard" and
+// "easy" for Ponder).
+void ApplyEngineOption(TCommonEngine& engine, const std::string& name, const std::string& value);
+
 class TCommonSetOptionCommand : public TEngineCommand {
  public:
   using TEngineCommand::TEngineCommand;

@@ -1,5 +1,6 @@
 #include "protocols/uci_engine_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,7 +56,7 @@ void TUCIEngineOutput::Start() {
 }
 
 void TUCIEngineOutput::WriteStatisticsTail() {
-  const TTimeSpan elapsed = FAnalysisInfo->ElapsedTime();
+  const TTimeSpan elapsed = FAnalysisInfo->SearchTime();
   const std::uint64_t nodes = FAnalysisInfo->Nodes();
   Write(" time ", Keyword);
   Write(std::to_string(TimeSpanToMilliseconds(elapsed)), Value);
@@ -92,7 +93,7 @@ void TUCIEngineOutput::DrawNodes() {
 
 bool TUCIEngineOutput::LongAgo(TTimeSpan since) {
   const auto frequency = static_cast<std::int64_t>(MainTimer().Frequency());
-  return frequency > 0 && DivideRoundHalfUp(FAnalysisInfo->ElapsedTime() - since, frequency) >= 2;
+  return frequency > 0 && DivideRoundHalfUp(FAnalysisInfo->SearchTime() - since, frequency) >= 2;
 }
 
 void TUCIEngineOutput::CurrentMoveLine() {
@@ -100,7 +101,7 @@ void TUCIEngineOutput::CurrentMoveLine() {
   const int index = FAnalysisInfo->CurrentMoveIndex();
   const std::string move = FAnalysisInfo->CurrentMove();
   if (index == FLastCurrentMoveIndex && move == FLastCurrentMove) return;
-  FLastDrawMove1Time = FAnalysisInfo->ElapsedTime();
+  FLastDrawMove1Time = FAnalysisInfo->SearchTime();
   FLastCurrentMoveIndex = index;
   FLastCurrentMove = move;
   WriteBlock(*this, [&] {
@@ -116,7 +117,7 @@ void TUCIEngineOutput::SelDepthLine() {
   const int selDepth = FAnalysisInfo->SelDepth();
   if (selDepth == FLastDrawSelDepth) return;
   FLastDrawSelDepth = selDepth;
-  FLastDrawSelDepthTime = FAnalysisInfo->ElapsedTime();
+  FLastDrawSelDepthTime = FAnalysisInfo->SearchTime();
   WriteBlock(*this, [&] {
     Write("info depth ", Keyword);
     Write(std::to_string(FAnalysisInfo->Depth()), Value);
@@ -160,8 +161,15 @@ void TUCIEngineOutput::ShowBestMove() {
   WriteBlock(*this, [&] {
     DrawNodes();
     const std::string move = FAnalysisInfo != nullptr ? FAnalysisInfo->BestMove() : std::string();
+    const std::string ponder = FAnalysisInfo != nullptr && !move.empty() ? FAnalysisInfo->PonderMove() : std::string();
     Write("bestmove ", Keyword);
-    WriteLine(move.empty() ? NullMoveStr() : move, Value);
+    if (ponder.empty()) {
+      WriteLine(move.empty() ? NullMoveStr() : move, Value);
+    } else {
+      Write(move, Value);
+      Write(" ponder ", Keyword);
+      WriteLine(ponder, Value);
+    }
   });
 }
 
@@ -179,7 +187,7 @@ void TUCIEngineOutput::DrawAMoves() {
     Write(" seldepth ", Keyword);
     Write(std::to_string(record->SelDepth), Value);
     Write(" multipv ", Keyword);
-    Write("1", Value);
+    Write(std::to_string(std::max<int>(1, record->Status.MultiPv)), Value);
     Write(" time ", Keyword);
     Write(std::to_string(TimeSpanToMilliseconds(record->ElapsedTime)), Value);
     Write(" nodes ", Keyword);

@@ -32,13 +32,15 @@ class TUCIEngineOutput : public TProtocolEngineOutput {
   // "info" with the statistics tail: time, nodes, nps, hashfull.
   void DrawNodes() override;
   void OneSecond() override;
-  // The node line, then "bestmove " and the move ("0000" without one), as one block.
+  // The node line, then "bestmove " and the move ("0000" without one), followed by " ponder " and
+  // the expected reply when the engine offers one, as one block.
   void ShowBestMove() override;
   // The engine never plays its own move under UCI.
   void DoImportMove() override;
   void DrawMove1() override;
   void DrawRefutation() override {}
-  // "info depth D seldepth S multipv 1 time T nodes N nps R score X pv m1 m2 ...".
+  // "info depth D seldepth S multipv K time T nodes N nps R score X pv m1 m2 ...", K the record's
+  // line (1 unless the searcher reports several).
   void DrawAMoves() override;
   void DrawCurrLine(const std::string& line) override;
   std::string ScoreToStr(std::int16_t score, TScoreBound bound) override { return UciScoreToStr(score, bound); }

@@ -124,9 +124,11 @@ class TStopCommand : public TSimpleEngineCommand {
   void ExecuteNoParam() override;
 };
 
-// A pondering search is an ordinary search here, so there is nothing to switch.
+// The opponent played the move the engine ponders on: the ponder search goes on as an ordinary
+// one, on the clock from now (a search that ended meanwhile reports its move at once). Without a
+// ponder search (the classic search ponders as an ordinary search) nothing changes.
 class TPonderHitCommand : public TSimpleEngineCommand {
  public:
   TPonderHitCommand();
-  void ExecuteNoParam() override {}
+  void ExecuteNoParam() override { FInternalEngine->PonderHit(); }
 };

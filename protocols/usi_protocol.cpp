@@ -1,6 +1,7 @@
 #include "protocols/usi_protocol.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/generic_position.h"
 #include "protocols/console_engine.h"
@@ -18,8 +19,14 @@ std::string UsiScoreToStr(std::int16_t score, TScoreBound bound) {
 
 namespace {
 
+// USI's own names for the options it knows (the interface shows them in its own dialogs); every
+// other option loses its blanks.
 void RemoveBlanks(TCustomArgument& option) {
+  static constexpr std::pair<const char*, const char*> ProtocolNames[] = {{"Hash", "USI_Hash"},
+                                                                          {"Ponder", "USI_Ponder"}};
   std::string name = option.GetShortcut();
+  for (const auto& [engineName, usiName] : ProtocolNames)
+    if (name == engineName) name = usiName;
   name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
   option.SetShortcut(name);
 }

@@ -1,6 +1,7 @@
 // USI, the shogi interfaces' variant of UCI. It differs only in wording: option names without
-// blanks ("OwnBook"), "usiok" ending the identification block, "usinewgame", and mate scores
-// counted in plies. Everything else, "position" and "go" included, is UCI's.
+// blanks ("OwnBook") or in USI's own words ("USI_Hash", "USI_Ponder"), "usiok" ending the
+// identification block, "usinewgame", and mate scores counted in plies. Everything else,
+// "position" and "go" included, is UCI's.
 #pragma once
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ class TUSIEngineOutput : public TUCIEngineOutput {
 class TUSIProtocol : public TUCIProtocol {
  public:
   TUSIProtocol() { InitializationReply = "usiok"; }
-  // Removes the blanks from every option name (they stay so for the rest of the run), then the UCI
+  // Gives every option its USI name (they stay so for the rest of the run), then the UCI
   // initialisation; the new-game command becomes "usinewgame".
   void Initialize() override;
 };

@@ -1,5 +1,7 @@
 #include "protocols/winboard_commands.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "core/generic_position.h"
@@ -141,6 +143,7 @@ TWinBoardGoCommand::TWinBoardGoCommand()
 void TWinBoardGoCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
   if (!parameters.empty()) throw EArgumentException("No parameters required.");
+  if (FInternalEngine->Pondering()) FWinBoardProtocol->CancelSearch();
   FWinBoardProtocol->SetAutoPlay(true);
   FInternalEngine->SetDoMoveAfterStop(true);
   FInternalEngine->Start();
@@ -176,6 +179,7 @@ void TUserMoveCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
   const std::vector<std::string> moves = Words(parameters);
   if (moves.empty()) throw EParseError({"Move"}, "");
+  if (moves.size() == 1 && FWinBoardProtocol->PonderHit(moves.front())) return;
   bool accepted = true;
   FWinBoardProtocol->ChangeBoard([&] {
     int played = 0;
@@ -305,9 +309,51 @@ void TBkCommand::ExecuteNoParam() {
   FInternalEngine->BookMoves();
 }
 
+THardCommand::THardCommand()
+    : TWinBoardSimpleCommand(
+          "THardCommand", "Turn on pondering (thinking on the opponent's time, also known as \"permanent brain\").") {}
+
+void THardCommand::ExecuteNoParam() { ApplyEngineOption(*FInternalEngine, "Ponder", "true"); }
+
 TEasyCommand::TEasyCommand()
-    : TNoEffectCommand("TEasyCommand",
-                       "Turn off pondering (thinking on the opponent's time, also known as \"permanent brain\").") {}
+    : TWinBoardSimpleProtocolCommand(
+          "TEasyCommand", "Turn off pondering (thinking on the opponent's time, also known as \"permanent brain\").") {}
+
+void TEasyCommand::ExecuteNoParam() {
+  ApplyEngineOption(*FInternalEngine, "Ponder", "false");
+  if (FInternalEngine->Pondering()) FWinBoardProtocol->CancelSearch();
+}
+
+TNumberOptionCommand::TNumberOptionCommand(const std::string& className, std::string syntax,
+                                           const std::string& description, std::string option, std::string expected)
+    : TWinBoardEngineCommand(className, std::move(syntax), description),
+      FOption(std::move(option)),
+      FExpected(std::move(expected)) {}
+
+void TNumberOptionCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  const std::string text = TrimBlanks(parameters);
+  std::int64_t number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) throw EParseError({FExpected}, text);
+  auto* option = dynamic_cast<TNumericalIntervalArgument*>(FInternalEngine->Options().FindByString(FOption));
+  if (option == nullptr) throw EConvertError("Option '" + FOption + "' not found.");
+  const TNumericalInterval& range = option->GetNumericalInterval();
+  number = std::clamp(number, range.GetMinimalValue(), range.GetMaximalValue());
+  ApplyEngineOption(*FInternalEngine, FOption, std::to_string(number));
+}
+
+TMemoryCommand::TMemoryCommand()
+    : TNumberOptionCommand("TMemoryCommand", "[MegaBytes]",
+                           "How much memory the engine may use, in megabytes: the size of the strong search's "
+                           "transposition table (the option Hash).",
+                           "Hash", "MegaBytes") {}
+
+TCoresCommand::TCoresCommand()
+    : TNumberOptionCommand("TCoresCommand", "[Cores]",
+                           "How many processor cores the engine may use: the strong search's threads (the option "
+                           "Threads), from the next search on.",
+                           "Threads", "Cores") {}
 
 TComputerCommand::TComputerCommand()
     : TNoEffectCommand("TComputerCommand", "The opponent is also a computer chess engine.") {}
@@ -361,32 +407,37 @@ void TOptionCommand::Execute(const std::string& parameters) {
 }
 
 TExcludeCommand::TExcludeCommand()
-    : TWinBoardEngineCommand("TExcludeCommand", "[Move]", "Exclude \"Move\" for search.") {}
+    : TWinBoardProtocolCommand("TExcludeCommand", "[Move]", "Exclude \"Move\" for search.") {}
 
 void TExcludeCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
-  FInternalEngine->RootMoves().Exclude(parameters);
+  FWinBoardProtocol->ChangeRootMoves([&] { FInternalEngine->RootMoves().Exclude(parameters); });
 }
 
 TIncludeCommand::TIncludeCommand()
-    : TWinBoardEngineCommand("TIncludeCommand", "[Move]", "Include \"Move\" for search.") {}
+    : TWinBoardProtocolCommand("TIncludeCommand", "[Move]", "Include \"Move\" for search.") {}
 
 void TIncludeCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
-  FInternalEngine->RootMoves().Include(parameters);
+  FWinBoardProtocol->ChangeRootMoves([&] { FInternalEngine->RootMoves().Include(parameters); });
 }
 
 TExcludeAllCommand::TExcludeAllCommand()
-    : TWinBoardSimpleCommand("TExcludeAllCommand",
-                             "No moves are possible. After this command call \"Include\" commands.") {}
+    : TWinBoardSimpleProtocolCommand("TExcludeAllCommand",
+                                     "No moves are possible. After this command call \"Include\" commands.") {}
 
-void TExcludeAllCommand::ExecuteNoParam() { FInternalEngine->RootMoves().ExcludeAll(); }
+void TExcludeAllCommand::ExecuteNoParam() {
+  FWinBoardProtocol->ChangeRootMoves([this] { FInternalEngine->RootMoves().ExcludeAll(); });
+}
 
 TIncludeAllCommand::TIncludeAllCommand()
-    : TWinBoardSimpleCommand("TIncludeAllCommand",
-                             "All moves are possible, default state. After this command call \"Exclude\" commands.") {}
+    : TWinBoardSimpleProtocolCommand(
+          "TIncludeAllCommand",
+          "All moves are possible, default state. After this command call \"Exclude\" commands.") {}
 
-void TIncludeAllCommand::ExecuteNoParam() { FInternalEngine->RootMoves().IncludeAll(); }
+void TIncludeAllCommand::ExecuteNoParam() {
+  FWinBoardProtocol->ChangeRootMoves([this] { FInternalEngine->RootMoves().IncludeAll(); });
+}
 
 TDotCommand::TDotCommand() : TWinBoardSimpleCommand("TDotCommand", "Get a search status update.") { SetShortcut("."); }
 
@@ -397,18 +448,6 @@ void TDotCommand::ExecuteNoParam() {
 }
 
 // --- Unsupported ----------------------------------------------------------------------------
-
-THardCommand::THardCommand()
-    : TWinBoardUnsupportedCommand(
-          "THardCommand", "",
-          "Turn on pondering (thinking on the opponent's time, also known as \"permanent brain\").") {}
-
-TMemoryCommand::TMemoryCommand()
-    : TWinBoardUnsupportedCommand("TMemoryCommand", "[MegaBytes]",
-                                  "THow much memory it is allowed to use maximally, in MegaBytes.") {}
-
-TCoresCommand::TCoresCommand()
-    : TWinBoardUnsupportedCommand("TCoresCommand", "", "How many CPU cores it is allowed to use maximally.") {}
 
 TEditCommand::TEditCommand()
     : TWinBoardUnsupportedCommand(

@@ -98,7 +98,8 @@ class TAnalyzeCommand : public TWinBoardProtocolCommand {
   void Execute(const std::string& parameters) override;
 };
 
-// "go": the playing state, and a search that ends with the engine's move.
+// "go": the playing state, and a search that ends with the engine's move (a ponder search gives
+// way to it).
 class TWinBoardGoCommand : public TWinBoardProtocolCommand {
  public:
   TWinBoardGoCommand();
@@ -120,7 +121,9 @@ class TPlayOtherCommand : public TWinBoardProtocolCommand {
 };
 
 // The interface's move. A move the engine refuses is answered "Illegal move: " + the move and
-// leaves the board as it was; otherwise, in the playing state, the engine thinks and moves.
+// leaves the board as it was; otherwise, in the playing state, the engine thinks and moves. The
+// move the engine ponders on turns the ponder search into that thinking; any other move ends the
+// ponder search unanswered first.
 class TUserMoveCommand : public TWinBoardProtocolCommand {
  public:
   TUserMoveCommand();
@@ -231,16 +234,51 @@ class TBkCommand : public TWinBoardSimpleCommand {
   void ExecuteNoParam() override;
 };
 
-// Commands without effect: "easy" (this engine never ponders), "computer".
+// Commands without effect: "computer".
 class TNoEffectCommand : public TWinBoardSimpleCommand {
  public:
   using TWinBoardSimpleCommand::TWinBoardSimpleCommand;
   void ExecuteNoParam() override {}
 };
 
-class TEasyCommand : public TNoEffectCommand {
+// "hard": pondering on (the option "Ponder"). The engine ponders after its next move.
+class THardCommand : public TWinBoardSimpleCommand {
+ public:
+  THardCommand();
+  void ExecuteNoParam() override;
+};
+
+// "easy": pondering off; a ponder search running now ends without a word.
+class TEasyCommand : public TWinBoardSimpleProtocolCommand {
  public:
   TEasyCommand();
+  void ExecuteNoParam() override;
+};
+
+// A command of the protocol's own that stands for a number option of the engine: "N" sets the
+// option to N brought into the option's range; a text that is no number is refused.
+class TNumberOptionCommand : public TWinBoardEngineCommand {
+ public:
+  TNumberOptionCommand(const std::string& className, std::string syntax, const std::string& description,
+                       std::string option, std::string expected);
+  void Execute(const std::string& parameters) override;
+
+ private:
+  std::string FOption;
+  std::string FExpected;  // what the parse error names
+};
+
+// "memory N": the engine may use N megabytes: the table's size (the option "Hash").
+class TMemoryCommand : public TNumberOptionCommand {
+ public:
+  TMemoryCommand();
+};
+
+// "cores N": the engine may use N processor cores: the strong search's threads (the option
+// "Threads"), from the next search on.
+class TCoresCommand : public TNumberOptionCommand {
+ public:
+  TCoresCommand();
 };
 
 class TComputerCommand : public TNoEffectCommand {
@@ -288,25 +326,27 @@ class TOptionCommand : public TCommonSetOptionCommand {
   void Execute(const std::string& parameters) override;
 };
 
-class TExcludeCommand : public TWinBoardEngineCommand {
+// The root-move filter: "exclude", "include", "excludeall", "includeall". In analyze mode the
+// analysis starts again with the new set of moves; otherwise the set applies from the next search.
+class TExcludeCommand : public TWinBoardProtocolCommand {
  public:
   TExcludeCommand();
   void Execute(const std::string& parameters) override;
 };
 
-class TIncludeCommand : public TWinBoardEngineCommand {
+class TIncludeCommand : public TWinBoardProtocolCommand {
  public:
   TIncludeCommand();
   void Execute(const std::string& parameters) override;
 };
 
-class TExcludeAllCommand : public TWinBoardSimpleCommand {
+class TExcludeAllCommand : public TWinBoardSimpleProtocolCommand {
  public:
   TExcludeAllCommand();
   void ExecuteNoParam() override;
 };
 
-class TIncludeAllCommand : public TWinBoardSimpleCommand {
+class TIncludeAllCommand : public TWinBoardSimpleProtocolCommand {
  public:
   TIncludeAllCommand();
   void ExecuteNoParam() override;
@@ -320,21 +360,6 @@ class TDotCommand : public TWinBoardSimpleCommand {
 };
 
 // --- Unsupported ----------------------------------------------------------------------------
-
-class THardCommand : public TWinBoardUnsupportedCommand {
- public:
-  THardCommand();
-};
-
-class TMemoryCommand : public TWinBoardUnsupportedCommand {
- public:
-  TMemoryCommand();
-};
-
-class TCoresCommand : public TWinBoardUnsupportedCommand {
- public:
-  TCoresCommand();
-};
 
 class TEditCommand : public TWinBoardUnsupportedCommand {
  public:

@@ -33,7 +33,7 @@ void TWinBoardEngineOutput::DrawNodes() {
   }
   TAnalysisInfo& info = *FAnalysisInfo;
   const int moveCount = info.MoveCount();
-  const std::string fields = std::to_string(StatusCentiseconds(info.ElapsedTime())) + " " +
+  const std::string fields = std::to_string(StatusCentiseconds(info.SearchTime())) + " " +
                              std::to_string(info.Nodes()) + " " + std::to_string(info.Depth()) + " " +
                              std::to_string(moveCount - info.CurrentMoveIndex() - 1) + " " + std::to_string(moveCount) +
                              " " + info.CurrentMove();
@@ -62,7 +62,7 @@ void TWinBoardEngineOutput::DoImportMove() {
   // engine's own, as the move has not been made on its board yet.
   std::string result;
   if (FAnalysisInfo != nullptr && FEngine != nullptr) {
-    std::shared_ptr<const TAnalysis> record = FAnalysisInfo->GetActualAnalysis();
+    std::shared_ptr<const TAnalysis> record = FAnalysisInfo->LastAnalysis();
     if (record && record->Status.Score == ScoreInfinity - 1)
       result = FEngine->SideToMove() == 0 ? "1-0 {White mates}" : "0-1 {Black mates}";
   }
@@ -76,12 +76,23 @@ void TWinBoardEngineOutput::DoImportMove() {
   });
 }
 
+void TWinBoardEngineOutput::Start() {
+  // A ponder search names the move it assumes before its first thinking line, which then leaves
+  // that move out, as the protocol allows.
+  const std::string pondered = FAnalysisInfo != nullptr ? FAnalysisInfo->PonderedMove() : std::string();
+  if (!pondered.empty()) WriteKeywordValue("Hint: ", pondered);
+}
+
 void TWinBoardEngineOutput::ShowHint() {
   std::string move;
   if (FAnalysisInfo != nullptr) {
-    std::shared_ptr<const TAnalysis> record = FAnalysisInfo->GetActualAnalysis();
+    // While the engine ponders, the move it expects is the one its search assumes; otherwise the
+    // reply in line 1 after its own move.
+    move = FAnalysisInfo->PonderedMove();
+    std::shared_ptr<const TAnalysis> record = FAnalysisInfo->LastAnalysis();
     // The record's line is as long as its move count says.
-    if (record && std::min<std::size_t>(record->Status.MoveCount, record->Moves.size()) >= 2) move = record->Moves[1];
+    if (move.empty() && record && std::min<std::size_t>(record->Status.MoveCount, record->Moves.size()) >= 2)
+      move = record->Moves[1];
   }
   WriteKeywordValue("Hint: ", move.empty() ? NullMoveStr() : move);
 }

@@ -30,7 +30,8 @@ class TWinBoardEngineOutput : public TProtocolEngineOutput {
   void AcceptDraw() override { WriteBlockLine("offer draw", TTextType::ccKeyword); }
   void OfferDraw() override { WriteBlockLine("offer draw", TTextType::ccKeyword); }
   void Resign() override { WriteBlockLine("resign", TTextType::ccKeyword); }
-  void Start() override {}
+  // "Hint: " + the move a ponder search assumes, when the search is one.
+  void Start() override;
   void DrawDepth() override {}
   void DrawSelDepth() override {}
   // "stat01: " and time, nodes, depth, root moves left, root moves, current move.
@@ -49,7 +50,8 @@ class TWinBoardEngineOutput : public TProtocolEngineOutput {
   // The plain number; the bound is shown by the thinking line itself.
   std::string ScoreToStr(std::int16_t score, TScoreBound) override { return std::to_string(score); }
 
-  // "Hint: " + the reply the engine expects to its own move, or the missing-move text.
+  // "Hint: " + the reply the engine expects to its own move (while it ponders: the move its search
+  // assumes), or the missing-move text.
   void ShowHint();
   // "Illegal move: " + the move: the engine refuses a move of the interface, which takes it back.
   void IllegalMove(const std::string& move) { WriteBlockLine("Illegal move: " + move, TTextType::ccError); }

@@ -14,6 +14,9 @@ void TWinBoardProtocol::SetAnalyzeMode(bool value) {
 
 void TWinBoardProtocol::Initialize() {
   TCommonProtocol::Initialize();
+  // The engine ponders on its own after its moves (when its option asks for that): the protocol
+  // has no command that starts a ponder search.
+  FInternalEngine->SetPonderAfterMove(true);
   // Commands that change the board or the play state learn the protocol before they are added.
   auto add = [this](auto command) {
     if (auto* link = dynamic_cast<TWinBoardProtocolLink*>(command.get())) link->SetWinBoardProtocol(this);
@@ -103,6 +106,24 @@ void TWinBoardProtocol::ChangeBoard(const std::function<void()>& change) {
     throw;
   }
   if (FAnalyzeMode) StartAnalysis();
+}
+
+void TWinBoardProtocol::ChangeRootMoves(const std::function<void()>& change) {
+  if (FAnalyzeMode) {
+    ChangeBoard(change);
+  } else {
+    change();
+  }
+}
+
+bool TWinBoardProtocol::PonderHit(const std::string& move) {
+  if (FAnalyzeMode || !FAutoPlay || !FInternalEngine->Pondering()) return false;
+  if (!SameTextAscii(move, FInternalEngine->AnalysisInfo().PonderedMove())) return false;
+  // The board follows the game at once; the search works on its own copy, where the move is made.
+  FInternalEngine->DoMoves(move);
+  FInternalEngine->SetDoMoveAfterStop(true);
+  if (FInternalEngine->PonderHit() != TInternalEngine::TPonderHit::phContinued) FInternalEngine->Start();
+  return true;
 }
 
 TXBoardCommand::TXBoardCommand() : TProtocolCommand("TXBoardCommand") { SetDescription("Use the WinBoard interface."); }

@@ -12,6 +12,11 @@
 // state under a search thinking about the engine's own move cancels that search, whose move is
 // then never announced; in analyze mode the analysis follows the board, stopped before the change
 // and started again on the new board.
+//
+// Pondering ("hard", the option "Ponder"): after its move in the playing state the engine ponders
+// by itself on the reply it expects (it names it first: "Hint: e7e5"). That very reply turns the
+// ponder search into the search of the engine's next move, on the clock from then on; any other
+// command that changes the board or the play state cancels the ponder search like any search.
 #pragma once
 #include <functional>
 #include <memory>
@@ -46,6 +51,13 @@ class TWinBoardProtocol : public TCommonProtocol {
   // analyze mode, the analysis starts again afterwards on the board as it then is, also when the
   // change failed.
   void ChangeBoard(const std::function<void()>& change);
+  // Runs a change of the root-move filter: in analyze mode like a change of the board (the
+  // analysis starts again with the new set of moves), otherwise at once for the next search.
+  void ChangeRootMoves(const std::function<void()>& change);
+  // The opponent's move when the engine plays and ponders: the move it ponders on is played on
+  // the board and the ponder search goes on as the search of the engine's reply (or, when it had
+  // ended already, a new search starts). False for any other move, which the caller plays.
+  bool PonderHit(const std::string& move);
 
  private:
   int FProtocolVersion = 1;

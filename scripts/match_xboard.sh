@@ -15,8 +15,10 @@
 #
 # The engine is $QUORLIN when set, else build-test/quorlin of this tree; $QUORLIN_OPTIONS sets its
 # options as XBoard passes them ("Search=Strong,Hash=64"). Both engines think on the same clock,
-# on one core each, with pondering off. The games, XBoard's debug log (every line exchanged) and a
-# summary go to OUTPUT_FOLDER (default: a new folder under /tmp). The summary reads
+# on one core each, with pondering off; PONDER=1 lets both ponder (XBoard's -ponder: it sends
+# "hard" to each engine, which then thinks on its opponent's time). The games, XBoard's debug log
+# (every line exchanged) and a summary go to OUTPUT_FOLDER (default: a new folder under /tmp). The
+# summary reads
 # "Quorlin vs OPPONENT at TIMECONTROL: W wins, D draws, L losses (N of G games)" and then Quorlin's
 # score with the Elo difference it implies and that difference's 95 % interval.
 #
@@ -99,7 +101,14 @@ mkdir -p "$output/home"
 pgn=$output/games.pgn
 debug=$output/xboard.debug
 rm -f "$pgn" "$debug"
-echo "Quorlin ($quorlin${QUORLIN_OPTIONS:+, $QUORLIN_OPTIONS}) vs $opponent${OPPONENT_OPTIONS:+ ($OPPONENT_OPTIONS)}, $games games at $timecontrol; output in $output"
+# Pondering: off unless PONDER=1.
+ponder=-xponder
+pondering=""
+if [ "${PONDER:-0}" = 1 ]; then
+  ponder=-ponder
+  pondering=", both pondering"
+fi
+echo "Quorlin ($quorlin${QUORLIN_OPTIONS:+, $QUORLIN_OPTIONS}) vs $opponent${OPPONENT_OPTIONS:+ ($OPPONENT_OPTIONS)}, $games games at $timecontrol$pondering; output in $output"
 options=()
 [ -n "${QUORLIN_OPTIONS:-}" ] && options+=(-firstOptions "$QUORLIN_OPTIONS")
 [ -n "${OPPONENT_OPTIONS:-}" ] && options+=(-secondOptions "$OPPONENT_OPTIONS")
@@ -107,11 +116,11 @@ options=()
 # Each game gets at most ten minutes; a match that overruns that has hung.
 limit=$((games * 600 + 60))
 # The engines' own files (Quorlin's log and settings) stay inside the output folder. Pondering is
-# off, so that the peer does not think on Quorlin's time on a shared machine; each engine gets one
-# core and 16 MB of hash where it takes such settings. The first engine's name is fixed, so that
+# off unless asked for, so that the peer does not think on Quorlin's time on a shared machine; each
+# engine gets one core and 16 MB of hash where it takes such settings. The first engine's name is fixed, so that
 # the verdict can tell the two apart when both are Quorlin.
 (cd "$output" && HOME="$output/home" XDG_CONFIG_HOME="$output/home/config" XDG_STATE_HOME="$output/home/state" \
-  timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -xexit -xponder -autoCallFlag true \
+  timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -xexit "$ponder" -autoCallFlag true \
   -saveSettingsOnExit false -settingsFile /dev/null -popupExitMessage false \
   -testClaims true -smpCores 1 -defaultHashSize 16 \
   -mg "$games" "${clock[@]}" -fcp "$quorlin" -fn Quorlin -scp "$peer_command" -sn "$peer_name" "${options[@]}" \
@@ -119,7 +128,7 @@ limit=$((games * 600 + 60))
 status=$?
 
 # The verdict from the games: Quorlin's score and every result that broke the rules.
-awk -v games="$games" -v summary="Quorlin vs $opponent at $timecontrol" '
+awk -v games="$games" -v summary="Quorlin vs $opponent at $timecontrol$pondering" '
   # The Elo difference of a score, and its 95 % interval from the spread of the game results.
   function eloOf(score,   difference) {
     if (score <= 0) return "-inf"

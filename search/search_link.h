@@ -38,7 +38,8 @@ enum class TVariationCut : std::uint8_t {
 };
 
 // A reported score (centipawns from the side to move at the root; mates as +-(32767 - plies))
-// with its bound.
+// with its bound, and which of the best lines it belongs to when the searcher reports several
+// (1 the best; a searcher of one line always reports line 1).
 struct TSubtreeStatus {
   std::int16_t Score = 0;
   TScoreBound ScoreBound = TScoreBound::sbNone;
@@ -46,6 +47,7 @@ struct TSubtreeStatus {
   std::uint8_t MoveCount = 0;  // moves in the line
   std::string MoveStr;         // not used by the chess core
   std::uint8_t Reserved = 0;
+  std::uint16_t MultiPv = 1;  // the line's rank among the best lines, from 1
 };
 
 // Why a search stopped; scNone while it runs.
@@ -87,7 +89,8 @@ class TSearchAnalysisInfo {
   virtual void SetCurrentMove(int index, const std::string& move) = 0;
   virtual void SetChangedMove(bool value) noexcept = 0;
   virtual void SetBadMove(bool value) noexcept = 0;
-  // Appends a record of the first highIndex + 1 moves; its first move becomes the best move.
+  // Appends a record of the first highIndex + 1 moves; the first move of a record of line 1 becomes
+  // the best move.
   virtual void AddAnalysis(const TSubtreeStatus& status, std::span<const std::string> moves, int highIndex) = 0;
   // How full the search's position table is: used entries among the positions sampled. A
   // searcher without a table never calls it.

@@ -21,14 +21,13 @@ constexpr std::uint64_t HelperNodeInterval = 1024;
 
 }  // namespace
 
-TSilnyMyslitel::TSilnyMyslitel() { SetThreadCount(1); }
+TSilnyMyslitel::TSilnyMyslitel() { ResizeWorkers(1); }
 
-TSilnyMyslitel::~TSilnyMyslitel() { SetThreadCount(0); }
+TSilnyMyslitel::~TSilnyMyslitel() { ResizeWorkers(0); }
 
 bool TSilnyMyslitel::CanSearch(const Tpozice& pozice) noexcept { return TBoard::Representable(pozice); }
 
-void TSilnyMyslitel::SetThreadCount(int count) {
-  count = std::clamp(count, 0, MaxThreads);
+void TSilnyMyslitel::ResizeWorkers(int count) {
   if (count == static_cast<int>(FWorkers.size())) return;
   // The helper threads end and are made again for the new count; the main worker stays.
   {
@@ -42,13 +41,13 @@ void TSilnyMyslitel::SetThreadCount(int count) {
   while (static_cast<int>(FWorkers.size()) > count) FWorkers.pop_back();
   while (static_cast<int>(FWorkers.size()) < count)
     FWorkers.push_back(std::make_unique<TWorker>(static_cast<int>(FWorkers.size()), FShared));
+  // A new thread waits for the search after the current one, whenever it gets to run.
   for (std::size_t index = 1; index < FWorkers.size(); ++index)
-    FThreads.emplace_back([this, index] { HelperLoop(index); });
+    FThreads.emplace_back([this, index, seen = FSearchNumber] { HelperLoop(index, seen); });
 }
 
-void TSilnyMyslitel::HelperLoop(std::size_t index) {
+void TSilnyMyslitel::HelperLoop(std::size_t index, std::uint64_t seen) {
   std::unique_lock lock(FLock);
-  std::uint64_t seen = FSearchNumber;
   for (;;) {
     FWake.wait(lock, [&] { return FQuit || FSearchNumber != seen; });
     if (FQuit) return;
@@ -168,15 +167,26 @@ void TSilnyMyslitel::Report(const TWorker& worker, int score, TScoreBound bound,
     return;
   }
   FPending = false;
-  const TRootMove& best = worker.RootMoves().front();
+  AddRecord(worker.RootMoves().front(), score, bound, 0);
+}
+
+void TSilnyMyslitel::ReportLines(const TWorker& worker, int count) {
+  for (int line = 0; line < count; ++line) {
+    const TRootMove& move = worker.RootMoves()[static_cast<std::size_t>(line)];
+    AddRecord(move, move.Score, TScoreBound::sbExact, line);
+  }
+}
+
+void TSilnyMyslitel::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line) {
   std::vector<std::string> moves;
-  moves.reserve(std::max<std::size_t>(best.Pv.size(), 1));
-  moves.push_back(best.Text);
-  for (std::size_t k = 1; k < best.Pv.size(); ++k) moves.push_back(MoveToText(best.Pv[k]));
+  moves.reserve(std::max<std::size_t>(move.Pv.size(), 1));
+  moves.push_back(move.Text);
+  for (std::size_t k = 1; k < move.Pv.size(); ++k) moves.push_back(MoveToText(move.Pv[k]));
   TSubtreeStatus status;
   status.Score = ToReportedScore(static_cast<std::int16_t>(score));
   status.ScoreBound = bound;
   status.MoveCount = static_cast<std::uint8_t>(std::min<std::size_t>(moves.size(), 255));
+  status.MultiPv = static_cast<std::uint16_t>(line + 1);
   FAnalysisInfo->AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
   FEngineOutput->DrawAMoves();
   FStopManager->UpdateStopAnalysis();
@@ -222,7 +232,10 @@ void TSilnyMyslitel::DejTah() {
       rootMoves.push_back(std::move(rootMove));
     }
     const int n = static_cast<int>(rootMoves.size());
-    FAnalysisInfo->SetMoveCount(n);
+    // The stop manager's rule for a single legal move must not see the filter's choice: a search
+    // of one chosen move still goes as deep as its level says.
+    FAnalysisInfo->SetMoveCount(legal.Count);
+    FShared.MultiPv = std::min(FMultiPv, std::max(n, 1));
     // Step 4.
     if (n == 0) {
       FEngineOutput->TellGUIInfo("No move available.");
@@ -236,7 +249,8 @@ void TSilnyMyslitel::DejTah() {
           static_cast<int>(std::clamp<std::int64_t>(10 * FOptions->SearchContempt(), -EvalLimit, EvalLimit));
       // Random play: every root move gets a bonus drawn once for the search from 0 up to "Random
       // Value" (at most a pawn), so only moves within that margin of the best can be chosen.
-      const bool randomPlay = FOptions->SearchRandomPlay();
+      // Several lines are an analysis, each with its true value: no bonus then.
+      const bool randomPlay = FOptions->SearchRandomPlay() && FShared.MultiPv == 1;
       const int most =
           randomPlay ? static_cast<int>(std::min<std::int64_t>(10 * FOptions->SearchRandomValue(), MaxRandomBonus)) : 0;
       for (TRootMove& rootMove : rootMoves)

@@ -11,6 +11,7 @@
 // Scores: thousandths of a pawn from the side to move's point of view, mates as in score.h, so
 // ToReportedScore turns root scores into reported ones.
 #pragma once
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,7 @@
 class TSilnyMyslitel {
  public:
   static constexpr int MaxThreads = 256;
+  static constexpr int MaxLines = 256;
   static constexpr std::size_t DefaultHashMegaBytes = 16;
 
   TSilnyMyslitel();
@@ -57,9 +59,15 @@ class TSilnyMyslitel {
   // Forgets everything learned: a new game.
   void ClearHash() noexcept;
   strong::TTranspositionTable& Table() noexcept { return FTable; }
-  // The number of threads from the next search on (1 ... MaxThreads). Only between searches.
-  void SetThreadCount(int count);
+  // The number of threads from the next search on (1 ... MaxThreads; other values are brought
+  // into the range). Only between searches: the helper threads are made again for a new count.
+  void SetThreadCount(int count) { ResizeWorkers(std::clamp(count, 1, MaxThreads)); }
   int ThreadCount() const noexcept { return static_cast<int>(FWorkers.size()); }
+  // The best lines the next search reports (1 ... MaxLines, never more than the root moves). Each
+  // line gets a full window; every iteration reports them in order of score as records of lines
+  // 1 ... N; the move played is line 1's. Only between searches.
+  void SetMultiPv(int lines) noexcept { FMultiPv = std::clamp(lines, 1, MaxLines); }
+  int MultiPv() const noexcept { return FMultiPv; }
 
   // Searches the position and reports the move to play.
   void DejTah();
@@ -75,6 +83,8 @@ class TSilnyMyslitel {
   void BestMoveChanged();
   void FailedLow();
   void Report(const strong::TWorker& worker, int score, TScoreBound bound, bool force);
+  // With several lines: the first count lines of the worker's root moves, exact, in order.
+  void ReportLines(const strong::TWorker& worker, int count);
   void IterationDone(const strong::TWorker& worker, int depth, int score);
   int CurrentLineLength() const noexcept { return FShowCurrLine ? FCurrentLine.Length() : 0; }
   void AppendToCurrentLine(int length, const TTah1& tah) noexcept {
@@ -85,8 +95,12 @@ class TSilnyMyslitel {
   }
 
  private:
-  // The helper threads' loop: wait for a search, run it, wait again.
-  void HelperLoop(std::size_t index);
+  // Makes the workers and helper threads for the count (0 ends them all).
+  void ResizeWorkers(int count);
+  // Adds the record of a line of the root move (line 0 the best) with its score and bound.
+  void AddRecord(const strong::TRootMove& move, int score, TScoreBound bound, int line);
+  // The helper threads' loop: wait for a search after the one numbered seen, run it, wait again.
+  void HelperLoop(std::size_t index, std::uint64_t seen);
   // Starts the helpers on the prepared search and, after the main worker, stops and waits for them.
   void StartHelpers();
   void StopHelpers();
@@ -107,6 +121,7 @@ class TSilnyMyslitel {
   TKwRandomGenerator FRandomGenerator;
   TCurrentLine FCurrentLine;
   bool FShowCurrLine = false;
+  int FMultiPv = 1;
   int FRootDepth = 0;
   std::uint64_t FHelperNodesCounted = 0;
   std::uint64_t FNextHelperCount = 0;

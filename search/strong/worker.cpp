@@ -518,10 +518,11 @@ int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMysli
     UpdatePv(0, move);
     rootMove.Pv.assign(FPv[0], FPv[0] + FPvLength[0]);
     std::rotate(FRootMoves.begin() + pvIndex, FRootMoves.begin() + i, FRootMoves.begin() + i + 1);
-    if (reporter != nullptr) {
-      if (i != pvIndex) reporter->BestMoveChanged();
+    // With one line every new best move is reported at once; several lines are reported together
+    // when the iteration has them.
+    if (reporter != nullptr && pvIndex == 0 && i != pvIndex) reporter->BestMoveChanged();
+    if (reporter != nullptr && FShared.MultiPv == 1)
       reporter->Report(*this, value, biased >= beta ? TScoreBound::sbLower : TScoreBound::sbExact, false);
-    }
     if (biased >= beta) return biased;
     alpha = biased;
   }
@@ -553,6 +554,7 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
       if (FIndex > 0 && ((depth + SkipPhase[pattern]) / SkipSize[pattern]) % 2 != 0) continue;
     }
     FRootDepth = depth;
+    int finished = 0;
     for (TRootMove& rootMove : FRootMoves) rootMove.PreviousScore = rootMove.Score;
     for (FPvIndex = 0; FPvIndex < lines && !FStopped; ++FPvIndex) {
       // Step 2. Aspiration: from the fourth iteration on, a window around the line's last score,
@@ -575,7 +577,7 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
         }
         if (value <= alpha) {
           // Fail low: the best move is in doubt, which gives the clock levels more time.
-          if (reporter != nullptr) reporter->FailedLow();
+          if (reporter != nullptr && FPvIndex == 0) reporter->FailedLow();
           beta = (alpha + beta) / 2;
           alpha = std::max(value - delta, -Infinite);
         } else if (value >= beta) {
@@ -586,10 +588,17 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
         }
         delta += delta / 2;
       }
-      // The lines found so far stay in order of score.
-      std::stable_sort(FRootMoves.begin() + FPvIndex, FRootMoves.end(),
-                       [](const TRootMove& a, const TRootMove& b) { return a.Score > b.Score; });
+      // The moves left stay in order of score, and so do the lines found so far.
+      const auto byScore = [](const TRootMove& a, const TRootMove& b) { return a.Score > b.Score; };
+      std::stable_sort(FRootMoves.begin() + FPvIndex, FRootMoves.end(), byScore);
+      if (!FStopped && lines > 1) {
+        std::stable_sort(FRootMoves.begin(), FRootMoves.begin() + FPvIndex + 1, byScore);
+        score = FRootMoves.front().Score;
+        finished = FPvIndex + 1;
+      }
     }
+    // Several lines are reported together, also the finished ones of an iteration a stop cut short.
+    if (reporter != nullptr && lines > 1 && finished > 0) reporter->ReportLines(*this, finished);
     if (FStopped) break;
     FCompletedDepth = depth;
     // Step 3. The iteration is done.

@@ -38,11 +38,27 @@ TEST(FilesE2E, StatisticsCountRunsAndLiveInTheLocalFile) {
 TEST(FilesE2E, StateAndSystemInfoNameTheirLinesInOrder) {
   TempHome home;
   RunResult run = RunProgram(home, {}, "state\nsysteminfo\n");
-  const char* names[] = {"Run Count=", "Now Run Time=", "Total Run Time=", "I/O Read Count=", "I/O Read Bytes=",
-                         "I/O Write Count=", "I/O Write Bytes=", "Process memory=", "Computer Name=", "OS Id=",
-                         "OS Uptime=", "CPU Id=", "CPU Threads=", "CPU Usage=", "CPU Frequency=",
-                         "Event Timer Frequency=", "Physical Memory Used=", "Physical Memory Free=",
-                         "Physical Memory Total=", "Commit Charge Used=", "Commit Charge Free=",
+  const char* names[] = {"Run Count=",
+                         "Now Run Time=",
+                         "Total Run Time=",
+                         "I/O Read Count=",
+                         "I/O Read Bytes=",
+                         "I/O Write Count=",
+                         "I/O Write Bytes=",
+                         "Process memory=",
+                         "Computer Name=",
+                         "OS Id=",
+                         "OS Uptime=",
+                         "CPU Id=",
+                         "CPU Threads=",
+                         "CPU Usage=",
+                         "CPU Frequency=",
+                         "Event Timer Frequency=",
+                         "Physical Memory Used=",
+                         "Physical Memory Free=",
+                         "Physical Memory Total=",
+                         "Commit Charge Used=",
+                         "Commit Charge Free=",
                          "Commit Charge Total="};
   std::size_t at = 0;
   for (const char* name : names) {

@@ -43,6 +43,22 @@ std::string LastPv(const TUciSession& session) {
   return {};
 }
 
+// The moves after " pv " of an info line.
+std::vector<std::string> PvMoves(const std::string& line) {
+  const std::size_t at = line.find(" pv ");
+  if (at == std::string::npos) return {};
+  std::istringstream words(line.substr(at + 4));
+  std::vector<std::string> moves;
+  for (std::string move; words >> move;) moves.push_back(move);
+  return moves;
+}
+
+// The move of the next "bestmove" line; empty when none came in time.
+std::string PlayedMove(TUciSession& session, std::chrono::milliseconds timeout) {
+  const std::optional<std::string> best = session.WaitFor("bestmove ", timeout);
+  return best ? BestMoveOf(*best) : std::string();
+}
+
 class StrongSearchE2E : public ::testing::TestWithParam<std::string> {};
 
 // Mates in one, two and three moves for either side: found, played and announced with their
@@ -63,10 +79,16 @@ TEST_P(StrongSearchE2E, MatesAreFoundWithTheirDistance) {
   StartSession(session, GetParam());
   for (const auto& mate : mates) {
     session.Send(std::string("position fen ") + mate.fen + "\ngo depth 7");
-    EXPECT_EQ(session.WaitFor("bestmove ", 60s), std::string("bestmove ") + mate.move) << mate.fen;
-    EXPECT_NE(LastPv(session).find(" score mate " + std::to_string(mate.moves) + " "), std::string::npos)
-        << mate.fen << "\n"
-        << session.Transcript();
+    const std::optional<std::string> best = session.WaitFor("bestmove ", 60s);
+    ASSERT_TRUE(best) << mate.fen << "\n" << session.Transcript();
+    const std::string pv = LastPv(session);
+    EXPECT_NE(pv.find(" score mate " + std::to_string(mate.moves) + " "), std::string::npos) << mate.fen << "\n"
+                                                                                             << session.Transcript();
+    // The strong search names the reply it expects, line 1's second move, whenever there is one;
+    // the classic search never does.
+    const std::vector<std::string> line = PvMoves(pv);
+    const std::string ponder = GetParam() == "Strong" && line.size() >= 2 ? " ponder " + line[1] : "";
+    EXPECT_EQ(*best, std::string("bestmove ") + mate.move + ponder) << mate.fen << "\n" << pv;
   }
   ExpectCleanEnd(session, 4);
 }
@@ -85,7 +107,7 @@ TEST_P(StrongSearchE2E, StalemateAndRepetitionTraps) {
   EXPECT_NE(referee.Result(), "1/2-1/2") << *best;
   EXPECT_FALSE(referee.LegalMoves().empty()) << *best;
   session.Send("position fen 6k1/8/8/8/8/8/8/KQ6 b - - 0 1 moves g8f8 a1a2 f8g8 a2a1\ngo depth 5");
-  EXPECT_EQ(session.WaitFor("bestmove ", 60s), "bestmove g8f8") << session.Transcript();
+  EXPECT_EQ(PlayedMove(session, 60s), "g8f8") << session.Transcript();
   EXPECT_NE(LastPv(session).find(" score cp 0 "), std::string::npos) << session.Transcript();
   ExpectCleanEnd(session, 2);
 }
@@ -99,7 +121,7 @@ TEST_P(StrongSearchE2E, RandomPlayAtTheEvaluationsLimitMatesAtOnce) {
   StartSession(session, GetParam());
   session.Send("setoption name Random Play value true");
   session.Send("position fen 6k1/5p2/2p3pp/3p3P/2pP4/5qPK/5P2/q4r2 b - - 0 49\ngo depth 4");
-  EXPECT_EQ(session.WaitFor("bestmove ", 30s), "bestmove f1h1") << session.Transcript();
+  EXPECT_EQ(PlayedMove(session, 30s), "f1h1") << session.Transcript();
   EXPECT_NE(LastPv(session).find(" score mate 1 "), std::string::npos) << session.Transcript();
   ExpectCleanEnd(session, 1);
 }
@@ -146,9 +168,8 @@ TEST(StrongSearchOptionsE2E, LevelsStopAndTheRootFilterAreKept) {
   }
   // The root filter: only the given moves are searched and played.
   session.Send("go depth 8 searchmoves a2a3 h2h3");
-  const std::optional<std::string> filtered = session.WaitFor("bestmove ", 30s);
-  ASSERT_TRUE(filtered) << session.Transcript();
-  EXPECT_TRUE(*filtered == "bestmove a2a3" || *filtered == "bestmove h2h3") << *filtered;
+  const std::string filtered = PlayedMove(session, 30s);
+  EXPECT_TRUE(filtered == "a2a3" || filtered == "h2h3") << session.Transcript();
   for (const std::string& line : session.Skipped()) {
     if (line.find(" pv ") == std::string::npos) continue;
     EXPECT_TRUE(line.find(" pv a2a3") != std::string::npos || line.find(" pv h2h3") != std::string::npos) << line;
@@ -161,7 +182,7 @@ TEST(StrongSearchOptionsE2E, LevelsStopAndTheRootFilterAreKept) {
   EXPECT_TRUE(took) << session.Transcript();
   // A mate limit: the search ends once the mate is found.
   session.Send("position fen 5rk1/1p1q2bp/p2pN1p1/2pP2Bn/2P3P1/1P6/P4QKP/5R2 w - - 0 1\ngo mate 2");
-  EXPECT_EQ(session.WaitFor("bestmove ", 30s), "bestmove f2f8") << session.Transcript();
+  EXPECT_EQ(PlayedMove(session, 30s), "f2f8") << session.Transcript();
   ExpectCleanEnd(session, 9);
 }
 
@@ -186,7 +207,116 @@ TEST(StrongSearchOptionsE2E, TableFollowsNewGameAndHash) {
   // Another size: the search runs with it, and a new game in that size repeats itself too.
   const std::uint64_t small = nodesToDepth("setoption name Hash value 1\nucinewgame");
   EXPECT_EQ(nodesToDepth("ucinewgame"), small);
-  ExpectCleanEnd(session, 5);
+  // "Clear Hash" empties the table and the histories as a new game does; pressed during a search
+  // it leaves that search its table, and the next search starts empty.
+  EXPECT_EQ(nodesToDepth("setoption name Clear Hash"), small);
+  session.Send("go infinite");
+  ASSERT_TRUE(session.WaitFor("info depth 3")) << session.Transcript();
+  session.Send("setoption name Clear Hash\nstop");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  EXPECT_EQ(nodesToDepth("isready"), small);
+  ExpectCleanEnd(session, 8);
+}
+
+// Reads info lines up to one that reports a search time of at least the given milliseconds.
+std::optional<std::string> WaitForSearchTime(TUciSession& session, std::int64_t milliseconds) {
+  for (;;) {
+    const std::optional<std::string> line = session.WaitFor("info ", 20s);
+    if (!line) return std::nullopt;
+    const std::size_t at = line->find(" time ");
+    if (at != std::string::npos && std::stoll(line->substr(at + 6)) >= milliseconds) return line;
+  }
+}
+
+// Pondering: a ponder search sends no "bestmove" before "ponderhit" or "stop", however long it
+// runs past its clock; after "ponderhit" the move comes within the clock's share, named with the
+// reply it expects; "stop" answers at once; a ponder search that ended by itself keeps its move for
+// the hit; "quit" while pondering ends in order.
+TEST(StrongSearchOptionsE2E, PonderingWaitsForPonderhitOrStop) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Strong");
+  for (const char* line : {"setoption name Ponder value true", "setoption name Time Usage value 100",
+                           "setoption name Maximal Move Overhead value 60", "position startpos moves e2e4 e7e5"})
+    session.Send(line);
+  // One second on the own clock; the ponder search goes on past it.
+  session.Send("go ponder wtime 1000 btime 1000");
+  ASSERT_TRUE(WaitForSearchTime(session, 1500)) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove"), 0) << session.Transcript();
+  std::optional<std::chrono::milliseconds> took = session.Timed("ponderhit", "bestmove ", 5s);
+  ASSERT_TRUE(took) << session.Transcript();
+  EXPECT_LT(took->count(), 1000) << "the clock holds one second";
+  const std::string best = session.AllLines().back();
+  TReferee referee;
+  referee.Play("e2e4");
+  referee.Play("e7e5");
+  EXPECT_TRUE(referee.IsLegal(BestMoveOf(best))) << best;
+  EXPECT_NE(best.find(" ponder "), std::string::npos) << best;
+  // "stop" during a ponder search.
+  session.Send("go ponder wtime 1000 btime 1000");
+  ASSERT_TRUE(WaitForSearchTime(session, 300)) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove"), 1);
+  took = session.Timed("stop", "bestmove ", 1s);
+  EXPECT_TRUE(took) << session.Transcript();
+  // A mate in one ends the search by itself, with its cause.
+  session.Send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1\ngo ponder wtime 1000 btime 1000");
+  ASSERT_TRUE(session.WaitFor("info string Stop Cause: ")) << session.Transcript();
+  session.Send("isready");
+  ASSERT_TRUE(session.WaitFor("readyok")) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove"), 2) << session.Transcript();
+  session.Send("ponderhit");
+  EXPECT_EQ(PlayedMove(session, 1s), "d1d8") << session.Transcript();
+  // "quit" while pondering.
+  session.Send("position startpos\ngo ponder wtime 60000 btime 60000");
+  ASSERT_TRUE(session.WaitFor("info depth 3")) << session.Transcript();
+  ExpectCleanEnd(session, 4);
+}
+
+// The classic search answers "go ponder" with an ordinary search, and "ponderhit" changes nothing.
+TEST(StrongSearchOptionsE2E, TheClassicSearchPondersAsAnOrdinarySearch) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Classic");
+  session.Send("setoption name Ponder value true\nposition startpos\ngo ponder depth 3");
+  // The move comes by itself, without a reply named (the classic search never names one).
+  const std::optional<std::string> best = session.WaitFor("bestmove ", 10s);
+  ASSERT_TRUE(best) << session.Transcript();
+  EXPECT_EQ(best->find(" ponder"), std::string::npos) << *best;
+  session.Send("ponderhit\nisready");
+  ASSERT_TRUE(session.WaitFor("readyok")) << session.Transcript();
+  ExpectCleanEnd(session, 1);
+}
+
+// Several lines under UCI: every iteration's lines as "multipv 1" ... "multipv N", the best first,
+// with different first moves, among the moves "searchmoves" leaves.
+TEST(StrongSearchOptionsE2E, SeveralLinesEachIteration) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Strong");
+  session.Send("setoption name MultiPV value 3");
+  session.Send("position startpos\ngo depth 6 searchmoves a2a3 b2b3 c2c3 d2d3");
+  ASSERT_TRUE(session.WaitFor("bestmove ", 30s)) << session.Transcript();
+  const std::string best = session.AllLines().back();
+  for (int depth = 1; depth <= 6; ++depth) {
+    std::vector<std::string> lines;
+    for (const std::string& line : session.AllLines())
+      if (line.rfind("info depth " + std::to_string(depth) + " seldepth", 0) == 0 &&
+          line.find(" pv ") != std::string::npos)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << depth << "\n" << session.Transcript();
+    std::vector<std::string> firsts;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      EXPECT_NE(lines[k].find(" multipv " + std::to_string(k + 1) + " "), std::string::npos) << lines[k];
+      const std::string first = PvMoves(lines[k]).front();
+      EXPECT_TRUE(first == "a2a3" || first == "b2b3" || first == "c2c3" || first == "d2d3") << lines[k];
+      EXPECT_EQ(std::count(firsts.begin(), firsts.end(), first), 0) << lines[k];
+      firsts.push_back(first);
+    }
+    if (depth == 6) {
+      EXPECT_EQ(BestMoveOf(best), firsts.front()) << best;
+    }
+  }
+  ExpectCleanEnd(session, 1);
 }
 
 }  // namespace

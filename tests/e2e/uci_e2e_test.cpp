@@ -63,6 +63,10 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Show Selective Depth type combo default Every second var Every second var On change var Disabled",
       "option name Search type combo default Classic var Classic var Strong",
       "option name Hash type spin default 16 min 1 max 4096",
+      "option name Threads type spin default 1 min 1 max 256",
+      "option name MultiPV type spin default 1 min 1 max 256",
+      "option name Ponder type check default false",
+      "option name Clear Hash type button",
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
   // The choice is made for good; the console's commands stay.
@@ -385,11 +389,17 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
                       "option name ShowCurrentMove type combo default Every second var Every second var On change "
                       "var Disabled"),
             block.end());
-  // The searcher's two options come after every option of the family, the protocol's included.
-  ASSERT_GE(block.size(), 3u);
-  EXPECT_EQ(block[block.size() - 3], "option name Search type combo default Classic var Classic var Strong");
-  EXPECT_EQ(block[block.size() - 2], "option name Hash type spin default 16 min 1 max 4096");
-  EXPECT_EQ(block.back(), "usiok");
+  // The searcher's options come after every option of the family, the protocol's included, in
+  // USI's own words where it has them.
+  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 7), block.end());
+  const std::vector<std::string> expected = {"option name Search type combo default Classic var Classic var Strong",
+                                             "option name USI_Hash type spin default 16 min 1 max 4096",
+                                             "option name Threads type spin default 1 min 1 max 256",
+                                             "option name MultiPV type spin default 1 min 1 max 256",
+                                             "option name USI_Ponder type check default false",
+                                             "option name ClearHash type button",
+                                             "usiok"};
+  EXPECT_EQ(last, expected) << session.Transcript();
   for (const std::string& line : block) {
     if (line.rfind("option name ", 0) != 0) continue;
     EXPECT_EQ(line.substr(12, line.find(" type ") - 12).find(' '), std::string::npos) << line;
@@ -397,6 +407,8 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
 
   session.Send("setoption name OwnBook value false");
   ExpectError(session, "setoption name Own Book value false", "Command SetOption: Option 'Own Book' not found.");
+  session.Send("setoption name USI_Hash value 8");
+  ExpectError(session, "setoption name Hash value 8", "Command SetOption: Option 'Hash' not found.");
   ExpectError(session, "ucinewgame", "Parse: 'Valid command' expected but token 'ucinewgame' found.");
   session.Send("usinewgame\nisready");
   ASSERT_TRUE(session.WaitFor("readyok"));
@@ -409,7 +421,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
               "Command Position: (MoveIndex: 1, StringIndex: 5): Invalid move format:7g7f");
   session.Send("go infinite");
   EXPECT_TRUE(session.Timed("stop", "bestmove ", 2s));
-  EXPECT_EQ(session.CountLines("info string Error:"), 3);
+  EXPECT_EQ(session.CountLines("info string Error:"), 4);
   ExpectCleanEnd(session, 2);
 }
 

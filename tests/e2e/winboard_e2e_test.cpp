@@ -7,7 +7,7 @@
 #include <cctype>
 #include <functional>
 
-#include "e2e_support.h"
+#include "uci_support.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature highlight=0",
       "feature setboard=1",
       "feature ping=1",
-      "feature memory=0",
-      "feature smp=0",
+      "feature memory=1",
+      "feature smp=1",
       "feature usermove=1",
       "feature draw=1",
       "feature pause=1",
@@ -150,6 +150,10 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Aspiration Window Size -spin 250 0 10000\"",
       "feature option=\"Search -combo Classic ///Strong \"",
       "feature option=\"Hash -spin 16 1 4096\"",
+      "feature option=\"Threads -spin 1 1 256\"",
+      "feature option=\"MultiPV -spin 1 1 256\"",
+      "feature option=\"Ponder -check 0\"",
+      "feature option=\"Clear Hash -button\"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);
@@ -166,9 +170,14 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
 // Commands whose answer does not depend on the play state, each with its whole reply. None of them
 // changes the board, the play state or the clock.
 const std::pair<std::string, TLines> StatelessCommands[] = {
-    {"hard", {"Error (Command Hard: Hard command is not supported.)"}},
-    {"memory 64", {"Error (Command Memory: Memory command is not supported.)"}},
-    {"cores 2", {"Error (Command Cores: Cores command is not supported.)"}},
+    {"hard", {}},
+    {"hard now", {"Error (Command Hard: No parameters required.)"}},
+    {"memory 64", {}},
+    {"memory 0", {}},
+    {"memory lots", {"Error (Command Memory: Parse: 'MegaBytes' expected but token 'lots' found.)"}},
+    {"cores 2", {}},
+    {"cores 0", {}},
+    {"cores", {"Error (Command Cores: Parse: 'Cores' expected but token '' found.)"}},
     {"egtpath nalimov /tb", {"Error (Command EGTPath: EGTPath command is not supported.)"}},
     {"setscore 100 5", {"Error (Command SetScore: SetScore command is not supported.)"}},
     {"edit", {"Error (Command Edit: Edit command is not supported.)"}},
@@ -507,8 +516,164 @@ TEST(WinBoardE2E, AnalysisFollowsTheBoard) {
   session.Send("post");
   TLines exit = session.Reply("exit");
   EXPECT_TRUE(std::none_of(exit.begin(), exit.end(), IsMoveLine)) << TWinBoardSession::Joined(exit);
-  EXPECT_EQ(session.Reply("hard"), TLines{"Error (Command Hard: Hard command is not supported.)"})
-      << "nothing left running";
+  EXPECT_EQ(session.Reply("easy"), TLines{}) << "nothing left running";
+}
+
+// The value of an engine option as "enginestate" shows it in its table ("║Hash  ║64  ║").
+std::string OptionValue(TWinBoardSession& session, const std::string& name) {
+  const std::string bar = "\xE2\x95\x91";  // the table's double vertical line
+  for (const std::string& line : session.Reply("enginestate")) {
+    if (line.rfind(bar + name + " ", 0) != 0) continue;
+    const std::size_t start = line.find(bar, bar.size()) + bar.size();
+    const std::string value = line.substr(start, line.find(bar, start) - start);
+    return value.substr(0, value.find_last_not_of(' ') + 1);
+  }
+  return "(none)";
+}
+
+// The protocol's own words for the engine's options: "memory" is the table's size and "cores"
+// the threads, brought into the options' ranges; "hard" and "easy" are the option "Ponder".
+TEST(WinBoardE2E, MemoryCoresHardAndEasySetTheEnginesOptions) {
+  TWinBoardSession session;
+  const struct {
+    const char* command;
+    const char* option;
+    const char* value;
+  } cases[] = {
+      {"memory 64", "Hash", "64"},  {"memory 0", "Hash", "1"},        {"memory 32", "Hash", "32"},
+      {"cores 2", "Threads", "2"},  {"cores 1000", "Threads", "256"}, {"cores -3", "Threads", "1"},
+      {"hard", "Ponder", "true"},   {"easy", "Ponder", "false"},      {"option Ponder=1", "Ponder", "true"},
+      {"memory 1.5", "Hash", "32"}, {"cores x", "Threads", "1"},
+  };
+  for (const auto& c : cases) {
+    session.Send(c.command);
+    EXPECT_EQ(OptionValue(session, c.option), c.value) << c.command;
+  }
+}
+
+bool IsHintLine(const std::string& line) { return line.rfind("Hint: ", 0) == 0; }
+
+// Pondering in the playing state: after its move the engine names the reply it expects ("Hint:")
+// and thinks on without moving. That reply is answered from the ponder search within the clock's
+// share, any other reply by a new search; a command that changes the board or the play state, or
+// "?" and "easy", ends the ponder search without a move; "quit" while it ponders ends in order.
+TEST(WinBoardE2E, PondersOnTheExpectedReply) {
+  TWinBoardSession session;
+  for (const char* line : {"option Search=Strong", "option Time Usage=100", "option Maximal Move Overhead=60", "post"})
+    session.Send(line);
+  std::optional<TReferee> referee;
+  // The user's move in the referee's game; the engine's answer is checked and played there too.
+  // Returns the reply the engine then ponders on. A new search shows its first iteration; the
+  // search that pondered on the move goes on from where it was.
+  auto play = [&](const std::string& move, bool newSearch) {
+    referee->Play(move);
+    session.Send("time 2000");
+    session.Send("otim 2000");
+    session.Sync();
+    const auto start = std::chrono::steady_clock::now();
+    session.Send("usermove " + move);
+    const TLines thinking = session.ReadUntil(IsMoveLine, 10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << move;
+    const bool firstIteration = std::any_of(thinking.begin(), thinking.end(), [](const std::string& line) {
+      return IsThinkingLine(line) && DepthOf(line) == 1;
+    });
+    EXPECT_EQ(firstIteration, newSearch) << move << "\n" << TWinBoardSession::Joined(thinking);
+    if (thinking.empty() || !IsMoveLine(thinking.back())) return std::string();
+    const std::string answer = thinking.back().substr(5);
+    EXPECT_TRUE(referee->IsLegal(answer)) << answer;
+    if (!referee->IsLegal(answer)) return std::string();
+    referee->Play(answer);
+    TLines pondering = session.ReadUntil(IsHintLine, 10s);
+    const std::string expected = pondering.empty() ? std::string() : pondering.back().substr(6);
+    EXPECT_TRUE(referee->IsLegal(expected)) << expected;
+    // The ponder search is under way once it has shown its fifth iteration.
+    const TLines deeper =
+        session.ReadUntil([](const std::string& line) { return IsThinkingLine(line) && DepthOf(line) >= 5; }, 10s);
+    pondering.insert(pondering.end(), deeper.begin(), deeper.end());
+    EXPECT_TRUE(std::none_of(pondering.begin(), pondering.end(), IsMoveLine)) << TWinBoardSession::Joined(pondering);
+    return expected;
+  };
+  // Whether the engine has stopped thinking: its status stands still.
+  auto idle = [&] {
+    const TLines first = session.Reply(".");
+    return first == session.Reply(".");
+  };
+  // Whether it thinks: its status moves on (two status lines a moment apart may still agree).
+  auto thinking = [&] {
+    const TLines first = session.Reply(".");
+    for (int attempt = 0; attempt < 1000; ++attempt)
+      if (session.Reply(".") != first) return true;
+    return false;
+  };
+  // A new game, pondering on, 20 seconds each.
+  auto newGame = [&] {
+    for (const char* line : {"new", "hard", "level 0 0:20 0"}) session.Send(line);
+    referee.emplace();
+  };
+  newGame();
+  std::string expected = play("e2e4", true);
+  ASSERT_FALSE(expected.empty());
+  TLines meanwhile = session.Sync();
+  EXPECT_TRUE(std::none_of(meanwhile.begin(), meanwhile.end(), IsMoveLine)) << TWinBoardSession::Joined(meanwhile);
+  EXPECT_TRUE(thinking()) << "it ponders";
+  EXPECT_EQ(session.Reply("hint"), TLines{"Hint: " + expected});
+  // The expected reply: the ponder search goes on and moves within the clock's share of 20 s.
+  expected = play(expected, false);
+  ASSERT_FALSE(expected.empty());
+  // Another reply: a new search.
+  const std::vector<std::string> legal = referee->LegalMoves();
+  const std::string other = legal.front() != expected ? legal.front() : legal.back();
+  expected = play(other, true);
+  ASSERT_FALSE(expected.empty());
+  // Commands under a ponder search.
+  const std::string commands[] = {"force",
+                                  "new",
+                                  "?",
+                                  "easy",
+                                  "result 1-0 {White resigns}",
+                                  "undo",
+                                  "remove",
+                                  "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"};
+  for (const std::string& command : commands) {
+    newGame();
+    ASSERT_FALSE(play("e2e4", true).empty()) << command;
+    TLines reply = session.Reply(command);
+    EXPECT_TRUE(std::none_of(reply.begin(), reply.end(), IsMoveLine)) << command << ":\n"
+                                                                      << TWinBoardSession::Joined(reply);
+    EXPECT_TRUE(idle()) << command;
+  }
+  // The session ends with "quit" while the engine ponders.
+  newGame();
+  ASSERT_FALSE(play("e2e4", true).empty());
+}
+
+// Several lines in analyze mode: thinking lines of the same depth with different first moves, and
+// after "exclude" the analysis starts again without the excluded move.
+TEST(WinBoardE2E, AnalysisShowsSeveralLinesAmongTheMovesLeft) {
+  TWinBoardSession session;
+  for (const char* line : {"option Search=Strong", "option MultiPV=2", "post",
+                           "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8"})
+    session.Send(line);
+  // The first moves of the two lines of depth 4.
+  auto linesOfDepthFour = [&] {
+    std::vector<std::string> firstMoves;
+    session.ReadUntil([&](const std::string& line) {
+      if (IsThinkingLine(line) && DepthOf(line) == 4) firstMoves.push_back(FirstMoveOf(line));
+      return firstMoves.size() == 2;
+    });
+    return firstMoves;
+  };
+  session.Send("analyze");
+  const std::vector<std::string> lines = linesOfDepthFour();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0], lines[1]);
+  session.Reply("exclude " + lines[0]);
+  const std::vector<std::string> without = linesOfDepthFour();
+  ASSERT_EQ(without.size(), 2u);
+  EXPECT_NE(without[0], without[1]);
+  for (const std::string& move : without) EXPECT_NE(move, lines[0]);
+  TLines exit = session.Reply("exit");
+  EXPECT_TRUE(std::none_of(exit.begin(), exit.end(), IsMoveLine)) << TWinBoardSession::Joined(exit);
 }
 
 }  // namespace

@@ -120,6 +120,62 @@ TEST(AnalysisInfo, RecordsFollowTheNewestAndSetTheBestMove) {
   EXPECT_EQ(info.BestMoveSince(), Ms(300));
 }
 
+// Records of several lines: every record is shown as it comes, but only line 1 chooses the move
+// to play and is the newest analysis that the stop rules and the draw decisions read.
+TEST(AnalysisInfo, LinesBeyondTheFirstAreShownButDoNotChooseTheMove) {
+  TAnalysisInfo info;
+  auto addLine = [&](std::uint16_t line, std::vector<std::string> moves, std::int16_t score) {
+    TSubtreeStatus status = Status(score, static_cast<std::uint8_t>(moves.size()));
+    status.MultiPv = line;
+    info.AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
+  };
+  info.SetCurrentMove(0, "a2a3");
+  addLine(2, {"d2d4", "d7d5"}, 20);
+  EXPECT_EQ(info.LastAnalysis(), nullptr);
+  EXPECT_EQ(info.BestMove(), "a2a3");
+  addLine(1, {"e2e4", "e7e5"}, 30);
+  addLine(2, {"d2d4", "g8f6"}, 20);
+  addLine(3, {"c2c4"}, -32000);
+  EXPECT_EQ(info.AnalysisCount(), 4);
+  EXPECT_EQ(info.GetActualAnalysis()->Moves.front(), "c2c4");
+  EXPECT_EQ(info.GetActualAnalysis()->Status.MultiPv, 3);
+  EXPECT_EQ(info.BestMove(), "e2e4");
+  ASSERT_TRUE(info.LastAnalysis());
+  EXPECT_EQ(info.LastAnalysis()->Moves, (std::vector<std::string>{"e2e4", "e7e5"}));
+  addLine(1, {"g1f3"}, 25);
+  EXPECT_EQ(info.BestMove(), "g1f3");
+  EXPECT_EQ(info.LastAnalysis()->Status.Score, 25);
+  info.Clear();
+  EXPECT_EQ(info.LastAnalysis(), nullptr);
+}
+
+// A ponder search's clock restarts at the opponent's move: the levels count from there, while
+// the search time, the iterations' durations and the records keep counting from the search's start.
+TEST(AnalysisInfo, ARestartedClockCountsFromItsOriginAndTheSearchTimeGoesOn) {
+  TAnalysisInfo info;
+  info.ElapsedTimeStopwatch().Start();
+  info.SetDepth(1);
+  const TTimeSpan firstDepth = info.LastCallTime();
+  Add(info, {"e2e4"});
+  const TTimeSpan bestSince = info.BestMoveSince();
+  info.ElapsedTimeStopwatch().Stop();
+  const TTimeSpan searched = info.SearchTime();
+  EXPECT_EQ(info.ElapsedTime(), searched);
+  info.RestartClock();
+  EXPECT_EQ(info.ElapsedTime(), 0);
+  EXPECT_EQ(info.SearchTime(), searched);
+  EXPECT_EQ(info.BestMoveSince(), bestSince - searched);
+  info.SetDepth(2);
+  EXPECT_EQ(info.DepthElapsedTime(), searched - firstDepth);
+  Add(info, {"d2d4"});
+  EXPECT_EQ(info.LastAnalysis()->ElapsedTime, searched);
+  // A new search starts with the clock at its own start.
+  info.Clear();
+  info.ElapsedTimeStopwatch().Start();
+  info.ElapsedTimeStopwatch().Stop();
+  EXPECT_EQ(info.ElapsedTime(), info.SearchTime());
+}
+
 TEST(AnalysisInfo, CurrentMoveIsTheFallbackBestMoveOnlyBeforeARecord) {
   TAnalysisInfo info;
   info.SetCurrentMove(0, "a2a3");

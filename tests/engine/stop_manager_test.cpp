@@ -189,6 +189,33 @@ TEST_F(StopManagerFixture, LevelTestsAskedAtNodeMoveAndAnalysis) {
   EXPECT_EQ(output.Infos(), (Lines{"Stop Cause: Level On Node", "Stop Cause: Level On Move"}));
 }
 
+// A ponder search is judged as an infinite analysis (no level, no single-move rule) until the hit;
+// then the level's node test is planned again from the count reached.
+TEST_F(StopManagerFixture, APonderSearchHearsNoLevelUntilTheHit) {
+  auto nodes = std::make_shared<TNodesLevel>();
+  nodes->SetValue(1000);
+  SetLevel(nodes);
+  stop.Start();
+  stop.SetPondering(true);
+  EXPECT_TRUE(stop.InfiniteAnalysis());
+  EXPECT_FALSE(stop.NodeTestDue(1000000));
+  info.SetNodes(5000);
+  Iteration(3, 3, 1);
+  stop.UpdateStopNode();
+  stop.UpdateStopDepth();
+  EXPECT_EQ(stop.Cause(), TStopCause::scNone);
+  stop.PonderHit();
+  EXPECT_FALSE(stop.Pondering());
+  EXPECT_FALSE(stop.InfiniteAnalysis());
+  EXPECT_TRUE(stop.NodeTestDue(5001));
+  stop.UpdateStopNode();
+  EXPECT_EQ(stop.Cause(), TStopCause::scLevelOnNode);
+  // The next search ponders only when told so.
+  stop.SetPondering(true);
+  stop.Start();
+  EXPECT_FALSE(stop.Pondering());
+}
+
 TEST_F(StopManagerFixture, RunningSearchKeepsItsLevelWhenACommandReplacesIt) {
   auto first = std::make_shared<TNodesLevel>();
   first->SetValue(100);

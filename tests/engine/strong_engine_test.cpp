@@ -1,15 +1,20 @@
 // The engine with the strong searcher: searches stopped from another thread while the command
-// thread reads the search's state and changes the table between searches. Run under
-// ThreadSanitizer, these show that the table, the current line and the records are shared safely.
+// thread reads the search's state and changes the table between searches; several best lines;
+// pondering. Run under ThreadSanitizer, these show that the table, the current line, the records
+// and the ponder searches are shared safely.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 #include "engine/quorlin_engine.h"
 #include "tests/engine/fake_engine_output.h"
 
 namespace {
+
+using namespace std::chrono_literals;
+using TPonderHit = TInternalEngine::TPonderHit;
 
 class StrongEngineTest : public ::testing::Test {
  protected:
@@ -28,6 +33,19 @@ class StrongEngineTest : public ::testing::Test {
   std::size_t Count(const std::string& call) const {
     std::vector<std::string> calls = output->Calls();
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+  }
+  // A search to a fixed depth instead of the infinite analysis.
+  void SetDepthLevel(int depth) {
+    auto level = std::make_shared<TMaximalDepthLevel>();
+    level->SetValue(depth);
+    level->SetAnalysisInfo(&engine.AnalysisInfo());
+    engine.LevelManager().SetMyLevel(level);
+    engine.LevelManager().SetInfiniteAnalysis(false);
+  }
+  // Starts the search and waits for its end.
+  void Search() {
+    engine.Start();
+    ASSERT_TRUE(engine.WaitForCalculationDone(60000));
   }
 
   TQuorlinEngine engine;
@@ -67,6 +85,232 @@ TEST_F(StrongEngineTest, SearchesStoppedFromAnotherThreadEndWithTheirMove) {
   engine.Stop();
   EXPECT_TRUE(engine.WaitForCalculationDone(10000));
   EXPECT_EQ(engine.SilnyMyslitel().Table().SizeMegaBytes(), 7u);
+}
+
+// Several best lines, a table of positions: the lines of the last iteration have distinct first
+// moves, come in order of score with exact scores, the move played is line 1's, and each line's
+// score is that of a search of its move alone at the same depth: most of them to the centipawn,
+// none further off than a quarter of a pawn. That search runs on the table the lines left, as an
+// interface's next search would: from an empty table this searcher's values wander with the path
+// that filled it (its reductions and cuts read the table and the histories), by up to a pawn in
+// sharp positions, for one line as much as for several.
+TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
+  constexpr int Depth = 7;
+  constexpr int Lines = 3;
+  constexpr int Margin = 25;  // centipawns
+  int compared = 0, equal = 0;
+  const char* const positions[] = {
+      "r2q1rk1/pp1nbppp/2p1pn2/3p4/2PP4/2NBPN2/PP3PPP/R2QK2R w KQ - 0 9",
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "4k3/8/8/8/8/8/3PPP2/4K3 w - - 0 1",
+      "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+  };
+  engine.CommonOptions().RandomPlay().SetValue(false);
+  engine.CommonOptions().ShowCurrLine().SetValue(false);
+  SetDepthLevel(Depth);
+  for (const char* fen : positions) {
+    SCOPED_TRACE(fen);
+    engine.SetPositionFromString(fen);
+    engine.ClearHash().Press();
+    engine.MultiPv().SetValue(Lines);
+    Search();
+    // The newest record of each line at the depth asked for.
+    std::map<int, std::shared_ptr<const TAnalysis>> lines;
+    for (int index = 0; index < engine.AnalysisInfo().AnalysisCount(); ++index)
+      if (auto record = engine.AnalysisInfo().GetAnalysis(index); record->Depth == Depth)
+        lines[record->Status.MultiPv] = record;
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(Lines));
+    ASSERT_EQ(lines.begin()->first, 1);
+    EXPECT_EQ(engine.AnalysisInfo().BestMove(), lines[1]->Moves.front());
+    EXPECT_EQ(engine.AnalysisInfo().LastAnalysis(), lines[1]);
+    for (int line = 1; line <= Lines; ++line) {
+      EXPECT_EQ(lines[line]->Status.ScoreBound, TScoreBound::sbExact) << line;
+      for (int better = 1; better < line; ++better) {
+        EXPECT_NE(lines[line]->Moves.front(), lines[better]->Moves.front()) << line;
+        EXPECT_GE(lines[better]->Status.Score, lines[line]->Status.Score) << line;
+      }
+    }
+    // Each line's move alone.
+    engine.MultiPv().SetValue(1);
+    for (const auto& [line, record] : lines) {
+      engine.RootMoves().ExcludeAll();
+      engine.RootMoves().Include(record->Moves.front());
+      Search();
+      const std::shared_ptr<const TAnalysis> alone = engine.AnalysisInfo().LastAnalysis();
+      ASSERT_TRUE(alone);
+      EXPECT_EQ(alone->Depth, Depth) << line;
+      EXPECT_EQ(alone->Moves.front(), record->Moves.front()) << line;
+      EXPECT_NEAR(alone->Status.Score, record->Status.Score, Margin) << line << " " << record->Moves.front();
+      ++compared;
+      if (alone->Status.Score == record->Status.Score) ++equal;
+    }
+    engine.RootMoves().Clear();
+  }
+  EXPECT_GE(3 * equal, 2 * compared) << equal << " of " << compared << " lines to the centipawn";
+}
+
+// With fewer root moves than lines asked for, every root move is a line, and the root-move filter
+// decides which moves those are.
+TEST_F(StrongEngineTest, SeveralLinesKeepToTheRootMoveFilter) {
+  engine.CommonOptions().RandomPlay().SetValue(false);
+  SetDepthLevel(5);
+  engine.MultiPv().SetValue(4);
+  engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8");
+  engine.RootMoves().ExcludeAll();
+  for (const char* move : {"a2a3", "h2h3", "c4d5"}) engine.RootMoves().Include(move);
+  Search();
+  std::map<int, std::string> firstMoves;
+  for (int index = 0; index < engine.AnalysisInfo().AnalysisCount(); ++index)
+    if (auto record = engine.AnalysisInfo().GetAnalysis(index); record->Depth == 5)
+      firstMoves[record->Status.MultiPv] = record->Moves.front();
+  std::vector<std::string> moves;
+  for (const auto& [line, move] : firstMoves) moves.push_back(move);
+  std::sort(moves.begin(), moves.end());
+  EXPECT_EQ(moves, (std::vector<std::string>{"a2a3", "c4d5", "h2h3"}));
+  EXPECT_EQ(engine.AnalysisInfo().BestMove(), firstMoves[1]);
+}
+
+// A ponder search hears no level until the opponent's move: it goes past its depth limit without
+// reporting a move; PonderHit turns it into an ordinary search, which the level then ends.
+TEST_F(StrongEngineTest, APonderSearchWaitsForTheOpponentsMove) {
+  engine.SetHoldInfiniteBestMove(true);
+  SetDepthLevel(3);
+  engine.SetPonderRequest(true);
+  engine.Start();
+  EXPECT_TRUE(engine.Pondering());
+  ASSERT_TRUE(output->WaitForCalls("DrawDepth", 6, 30s));
+  EXPECT_EQ(Count("ShowBestMove"), 0u);
+  EXPECT_EQ(engine.PonderHit(), TPonderHit::phContinued);
+  EXPECT_FALSE(engine.Pondering());
+  ASSERT_TRUE(engine.WaitForCalculationDone(30000));
+  EXPECT_EQ(Count("ShowBestMove"), 1u);
+  EXPECT_EQ(engine.StopManager().Cause(), TStopCause::scLevelOnDepth);
+  // A second hit finds no ponder search; a start consumes the request, so the next search is an
+  // ordinary one that the level ends by itself.
+  EXPECT_EQ(engine.PonderHit(), TPonderHit::phNone);
+  Search();
+  EXPECT_EQ(Count("ShowBestMove"), 2u);
+  EXPECT_EQ(engine.AnalysisInfo().Depth(), 3);
+}
+
+// A ponder search that ends by itself (a mate proven) holds its move until the hit or a stop; the
+// classic search answers a ponder request with an ordinary search, which reports at once.
+TEST_F(StrongEngineTest, APonderSearchThatEndsByItselfHoldsItsMove) {
+  engine.SetHoldInfiniteBestMove(true);
+  SetDepthLevel(30);
+  engine.SetPositionFromString("6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+  for (const bool hit : {true, false}) {
+    const std::size_t shown = Count("ShowBestMove");
+    engine.SetPonderRequest(true);
+    Search();
+    EXPECT_EQ(Count("ShowBestMove"), shown);
+    EXPECT_TRUE(engine.BestMoveHeld());
+    if (hit) {
+      EXPECT_EQ(engine.PonderHit(), TPonderHit::phEnded);
+    } else {
+      engine.Stop();
+    }
+    EXPECT_EQ(Count("ShowBestMove"), shown + 1) << hit;
+    EXPECT_EQ(engine.AnalysisInfo().BestMove(), "d1d8");
+    EXPECT_FALSE(engine.BestMoveHeld());
+  }
+  engine.SearchKind().SetValue(TQuorlinEngine::SearchClassic);
+  SetDepthLevel(2);
+  engine.SetPonderRequest(true);
+  Search();
+  EXPECT_EQ(Count("ShowBestMove"), 3u);
+  EXPECT_EQ(engine.PonderHit(), TPonderHit::phNone);
+}
+
+// Playing by itself with pondering on (WinBoard's way), the engine ponders after its move on the
+// reply it expects; that reply turns the ponder search into the search of its next move, after
+// which it ponders again; a cancel ends the ponder search without a move.
+TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
+  engine.CommonOptions().RandomPlay().SetValue(false);
+  engine.SetPositionFromString("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  engine.SetPonderAfterMove(true);
+  engine.Ponder().SetValue(true);
+  engine.SetDoMoveAfterStop(true);
+  SetDepthLevel(5);
+  engine.Start();
+  // The second search begins after the move was played and names the move it assumes.
+  ASSERT_TRUE(output->WaitForCalls("Start", 2, 30s));
+  EXPECT_EQ(engine.MovesPlayed(), 1);
+  EXPECT_EQ(Count("DoImportMove"), 1u);
+  const std::string reply = engine.AnalysisInfo().PonderedMove();
+  ASSERT_FALSE(reply.empty());
+  EXPECT_TRUE(engine.Pondering());
+  // Past the level's depth the ponder search still thinks (five iterations of the first search).
+  ASSERT_TRUE(output->WaitForCalls("DrawDepth", 5 + 7, 30s));
+  EXPECT_EQ(Count("DoImportMove"), 1u);
+  engine.DoMoves(reply);
+  EXPECT_EQ(engine.PonderHit(), TPonderHit::phContinued);
+  ASSERT_TRUE(output->WaitForCalls("DoImportMove", 2, 30s));
+  ASSERT_TRUE(output->WaitForCalls("Start", 3, 30s));
+  EXPECT_EQ(engine.MovesPlayed(), 3);
+  engine.CancelSearch();
+  EXPECT_FALSE(engine.Searching());
+  EXPECT_EQ(Count("DoImportMove"), 2u);
+  EXPECT_EQ(engine.MovesPlayed(), 3);
+  EXPECT_EQ(engine.PowerRequest().Count(), 0u);
+  // With pondering off the engine only moves.
+  engine.Ponder().SetValue(false);
+  engine.DoMoves("a7a6");
+  Search();
+  EXPECT_EQ(Count("Start"), 4u);
+  EXPECT_EQ(engine.MovesPlayed(), 5);
+}
+
+// The command thread starts, stops, resizes and presses while searches (ponder searches among
+// them) run, and finally ends the engine during a search, as "quit" does: every search reports its
+// move once, the settings take effect from the next search, and nothing hangs.
+TEST_F(StrongEngineTest, SettingsChangeWhileSearchesRunAndQuitEndsInOrder) {
+  for (int round = 1; round <= 6; ++round) {
+    const bool ponder = round % 2 == 0;
+    const std::size_t reported = Count("DrawAMoves");
+    engine.SetPonderRequest(ponder);
+    engine.Start();
+    EXPECT_EQ(engine.SilnyMyslitel().ThreadCount(), round == 1 ? 1 : round - 1);
+    EXPECT_EQ(engine.SilnyMyslitel().MultiPv(), round == 1 ? 1 : 1 + (round - 1) % 3);
+    ASSERT_TRUE(output->WaitForCalls("DrawAMoves", reported + 1, 30s));
+    engine.Threads().SetValue(round);
+    engine.MultiPv().SetValue(1 + round % 3);
+    engine.Hash().SetValue(1 + round % 3);
+    engine.ClearHash().Press();
+    engine.NewGame();
+    (void)engine.GetCurrentLine();
+    if (ponder) {
+      EXPECT_EQ(engine.PonderHit(), TPonderHit::phContinued);
+    }
+    engine.Stop();
+    ASSERT_TRUE(engine.WaitForCalculationDone(30000));
+    EXPECT_EQ(Count("ShowBestMove"), static_cast<std::size_t>(round));
+    // The new size came with the end of the search or comes with the next one.
+    EXPECT_NE(engine.SilnyMyslitel().Table().SizeMegaBytes(), 0u);
+  }
+  std::atomic<int> shown{0};
+  struct TCountingOutput : TFakeEngineOutput {
+    std::atomic<int>* Shown = nullptr;
+    void ShowBestMove() override { ++*Shown; }
+  };
+  for (const bool ponder : {false, true}) {
+    auto other = std::make_unique<TQuorlinEngine>();
+    auto counting = std::make_unique<TCountingOutput>();
+    counting->Shown = &shown;
+    TCountingOutput& watched = *counting;
+    other->SetOutput(std::move(counting));
+    other->CommonOptions().OwnBook().SetValue(false);
+    other->SearchKind().SetValue(TQuorlinEngine::SearchStrong);
+    other->LevelManager().SetMyLevel(std::make_shared<TInfiniteLevel>());
+    other->LevelManager().SetInfiniteAnalysis(true);
+    other->SetPonderRequest(ponder);
+    other->Start();
+    ASSERT_TRUE(watched.WaitForCalls("DrawAMoves", 1, 30s));
+    other.reset();
+  }
+  EXPECT_EQ(shown, 2);
 }
 
 }  // namespace

@@ -109,6 +109,38 @@ TEST_F(UciOutputTest, PrincipalVariationAndBestMove) {
   EXPECT_EQ(Take(), TLines{"info currline e2e4 e7e5"});
 }
 
+// Several lines: each record says which line it is; the move and the reply offered with it are
+// line 1's, the reply only when the engine names one.
+TEST_F(UciOutputTest, LinesCarryTheirNumberAndTheBestMoveItsExpectedReply) {
+  info.SetDepth(4);
+  info.SetNodes(100);
+  At(100);
+  const std::pair<std::uint16_t, std::vector<std::string>> lines[] = {
+      {1, {"d2d4", "d7d5"}}, {2, {"e2e4", "e7e5"}}, {3, {"g1f3"}}};
+  for (const auto& [line, moves] : lines) {
+    TSubtreeStatus status;
+    status.Score = static_cast<std::int16_t>(40 - 10 * line);
+    status.ScoreBound = TScoreBound::sbExact;
+    status.MoveCount = static_cast<std::uint8_t>(moves.size());
+    status.MultiPv = line;
+    info.AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
+    output.DrawAMoves();
+  }
+  EXPECT_EQ(Take(), (TLines{"info depth 4 seldepth 0 multipv 1 time 100 nodes 100 nps 1000 score cp 30 pv d2d4 d7d5",
+                            "info depth 4 seldepth 0 multipv 2 time 100 nodes 100 nps 1000 score cp 20 pv e2e4 e7e5",
+                            "info depth 4 seldepth 0 multipv 3 time 100 nodes 100 nps 1000 score cp 10 pv g1f3"}));
+  output.ShowBestMove();
+  EXPECT_EQ(Take().back(), "bestmove d2d4");
+  info.SetPonderMove("d7d5");
+  output.ShowBestMove();
+  EXPECT_EQ(Take().back(), "bestmove d2d4 ponder d7d5");
+  // Without a move there is no reply to offer.
+  info.Clear();
+  info.SetPonderMove("d7d5");
+  output.ShowBestMove();
+  EXPECT_EQ(Take().back(), "bestmove 0000");
+}
+
 TEST_F(UciOutputTest, MessagesAreInfoStringLinesOnePerLineOfText) {
   output.TellGUIInfo("Book variant: Sicilian");
   output.TellGUIError("Command Go: Engine is running.");

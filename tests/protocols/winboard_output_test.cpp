@@ -125,6 +125,27 @@ TEST_F(WinBoardOutput, HintIsTheExpectedReply) {
   AddRecord({"e2e4", "c7c5", "g1f3"}, 10, TScoreBound::sbExact);
   FOutput.ShowHint();
   EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"Hint: c7c5"});
+  // A second line is shown, but the hint stays line 1's.
+  TSubtreeStatus second;
+  second.MoveCount = 2;
+  second.MultiPv = 2;
+  const std::string other[] = {"d2d4", "d7d5"};
+  FInfo.AddAnalysis(second, other, 1);
+  FOutput.ShowHint();
+  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"Hint: c7c5"});
+}
+
+// A ponder search names the move it assumes before its thinking lines, and while it runs that
+// move is the hint; an ordinary search names nothing.
+TEST_F(WinBoardOutput, APonderSearchNamesTheMoveItAssumes) {
+  FOutput.Start();
+  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{});
+  FInfo.SetPonderedMove("e7e5");
+  FOutput.Start();
+  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"Hint: e7e5"});
+  AddRecord({"g1f3", "b8c6"}, 10, TScoreBound::sbExact);
+  FOutput.ShowHint();
+  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"Hint: e7e5"});
 }
 
 // An option of a kind the feature list cannot describe.
