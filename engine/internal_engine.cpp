@@ -82,8 +82,13 @@ void TInternalEngine::Start() {
       std::shared_ptr<TCustomLevel> level = FLevelManager->MyLevel();
       if (!level) throw EInvalidOperation("No level is set.");
       if (auto* clock = dynamic_cast<TTimeControlLevel*>(level.get())) {
-        if (clock->MoveCount() == 0) clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
+        if (clock->MoveCount() == 0) {
+          clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
+          clock->SetSuddenDeath(true);
+        }
         clock->SetIncrementTime(FLevelManager->MyRemainTime());
+        clock->SetStrongPlan(UsesStrongClockPlan());
+        clock->SetMoveNumber(GetGameMoveNumber());
         // A periodic clock's moves count from the game's start: those played in the current
         // period are already behind, and the time left is planned for the rest of it.
         clock->SetMoveIndex(clock->Periodic() && clock->MoveCount() > 0 ? GetOwnMovesPlayed() % clock->MoveCount() : 0);
@@ -92,6 +97,7 @@ void TInternalEngine::Start() {
           opponent->SetMoveIndex(0);
         }
         FOutput->TellGUIInfo(level->GetAsString());
+        if (clock->StrongPlan()) FOutput->TellGUIInfo(clock->StrongClock().GetAsString());
       }
     }
     // Step 4.

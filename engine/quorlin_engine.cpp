@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <vector>
 
 #include "core/ohodnot.h"
@@ -24,6 +25,20 @@ void TNewThread::Execute() {
 }
 
 namespace {
+
+// The move number field of a FEN (its sixth), 1 when it is missing or no number.
+int FullmoveOfFen(const std::string& text) {
+  std::istringstream fields(text);
+  std::string field;
+  for (int index = 0; index < 6 && fields >> field; ++index) {
+    if (index < 5) continue;
+    if (field.empty() || field.size() > 6 ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return 1;
+    return std::max(1, std::stoi(field));
+  }
+  return 1;
+}
 
 // A number option of the engine's own table.
 std::unique_ptr<TNumericalIntervalArgument> SpinOption(const std::string& name, const std::string& description,
@@ -130,6 +145,13 @@ int TQuorlinEngine::MovesPlayed() const {
 // when the count is odd, the other side made the first move and one more).
 std::uint32_t TQuorlinEngine::GetOwnMovesPlayed() const { return static_cast<std::uint32_t>(MovesPlayed() / 2); }
 
+// The move number of the position set (its FEN's, else 1) and the moves played since.
+std::uint32_t TQuorlinEngine::GetGameMoveNumber() const {
+  return static_cast<std::uint32_t>(FStartFullmove.load() - 1 + Clocks().Fullmove);
+}
+
+bool TQuorlinEngine::UsesStrongClockPlan() const { return FSearchKind->GetValue() == SearchStrong; }
+
 bool TQuorlinEngine::Searching() const {
   std::lock_guard lock(FDoneLock);
   return FSearchRunning;
@@ -181,6 +203,7 @@ void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int&
     FPozice = pozice;
     sideToMove = (FPozice.stav.b & bBilyTahne) ? 0 : 1;
   }
+  FStartFullmove = FullmoveOfFen(text);
   // One error per complaint: a protocol line never carries a line break.
   for (std::size_t start = 0; start < complaints.size();) {
     std::size_t end = complaints.find('\n', start);
@@ -197,6 +220,7 @@ void TQuorlinEngine::SetStartPos() {
   SetSideToMove(0);
   FPozice = ZakladniPozice;
   PultahuDoRemizy = 100;
+  FStartFullmove = 1;
 }
 
 std::uint64_t TQuorlinEngine::Perft(Tpozice& pozice, int depth) {
@@ -279,13 +303,6 @@ void TQuorlinEngine::Start() {
   // table's new size or a new game's clearing (a size that cannot be had keeps the old table).
   const bool strong = FSearchKind->GetValue() == SearchStrong;
   if (strong) {
-    // A clock's plan lets no iteration begin once half the average time is used. Each of the
-    // classic search's iterations takes many times all those before it; the strong search's
-    // about as long as those before it together, so it may begin one later and still end near
-    // the average: its average is half again as long, within two thirds of the maximal time.
-    if (auto* clock = dynamic_cast<TTimeControlLevel*>(FLevelManager->MyLevel().get());
-        clock != nullptr && !FLevelManager->InfiniteAnalysis())
-      clock->SetAverageTime(std::min(clock->AverageTime() * 3 / 2, clock->MaximalTime() * 2 / 3));
     if (!ApplyHashSettings() && FOutput)
       FOutput->TellGUIError("Hash: " + std::to_string(FHash->GetValue()) + " MB cannot be allocated; the table keeps " +
                             std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
@@ -325,6 +342,7 @@ struct TQuorlinGame : TGameSnapshot {
   std::vector<TTah2> Tahy;  // the game record, oldest move first
   std::int64_t PultahuDoRemizy = 100;
   int SideToMove = 0;
+  int StartFullmove = 1;
 };
 
 }  // namespace
@@ -342,6 +360,7 @@ std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
   std::reverse(game->Tahy.begin(), game->Tahy.end());
   game->PultahuDoRemizy = PultahuDoRemizy.load();
   game->SideToMove = SideToMove();
+  game->StartFullmove = FStartFullmove.load();
   return game;
 }
 
@@ -354,6 +373,7 @@ void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
   FPozice = game.Pozice;
   PultahuDoRemizy = game.PultahuDoRemizy;
   SetSideToMove(game.SideToMove);
+  FStartFullmove = game.StartFullmove;
 }
 
 void TQuorlinEngine::Search(bool strong) {

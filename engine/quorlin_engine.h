@@ -59,6 +59,9 @@ class TQuorlinEngine : public TInternalEngine {
   void BookMoves() override;
   int GetDefaultMoveCount() override { return 35; }
   std::uint32_t GetOwnMovesPlayed() const override;
+  std::uint32_t GetGameMoveNumber() const override;
+  // Whenever the option "Search" is Strong.
+  bool UsesStrongClockPlan() const override;
   void Undo() override;
   void EvalToConsole() override;
   void WriteBoardToConsole(const std::string& parameters) override;
@@ -122,6 +125,8 @@ class TQuorlinEngine : public TInternalEngine {
   // Which searcher the running search uses (for the current line).
   std::atomic<bool> FStrongRunning{false};
   bool FClearHashPending = false;
+  // The move number of the position set (a FEN's sixth field), from which the game's moves count.
+  std::atomic<int> FStartFullmove{1};
 
   // Signalled when a search procedure has run to its end.
   mutable std::mutex FDoneLock;

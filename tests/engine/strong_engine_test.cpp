@@ -70,3 +70,41 @@ TEST_F(StrongEngineTest, SearchesStoppedFromAnotherThreadEndWithTheirMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// Plays knight moves there and back: legal from the start position, as many plies as asked.
+void PlayKnightShuffle(TQuorlinEngine& engine, int plies) {
+  const char* moves[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  for (int ply = 0; ply < plies; ++ply) engine.DoMove(moves[ply % 4]);
+}
+
+}  // namespace
+
+// A clock is planned with the strong search's own plan exactly when the strong search runs; the
+// engine announces the plan after the clock.
+TEST_F(StrongEngineTest, TheStrongSearchPlansTheClockItself) {
+  engine.LevelManager().SetInfiniteAnalysis(false);
+  for (const char* search : {"Strong", "Classic"}) {
+    SCOPED_TRACE(search);
+    engine.SearchKind().SetValueFromString(search);
+    engine.SetStartPos();
+    PlayKnightShuffle(engine, 4);
+    auto clock = std::make_shared<TTimeControlLevel>();
+    clock->SetMoveCount(40);
+    clock->SetTimeUsage(50);
+    clock->SetAnalysisInfo(&engine.AnalysisInfo());
+    engine.LevelManager().SetMyLevel(clock);
+    engine.LevelManager().SetMyRemainTime(MillisecondsToTimeSpan(500));
+    const std::size_t infos = output->Infos().size();
+    engine.Start();
+    ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+    const bool strong = std::string(search) == "Strong";
+    EXPECT_EQ(clock->StrongPlan(), strong);
+    EXPECT_EQ(clock->MoveNumber(), 3u);
+    const std::vector<std::string> told = output->Infos();
+    ASSERT_GT(told.size(), infos + 1);
+    EXPECT_EQ(told[infos].rfind("Time Control: ", 0), 0u) << told[infos];
+    EXPECT_EQ(told[infos + 1].rfind("Strong Clock: Share: ", 0) == 0, strong) << told[infos + 1];
+  }
+}
