@@ -79,6 +79,11 @@ TQuorlinEngine::TQuorlinEngine() {
   FSearchKind->SetCaptions({"Classic", "Strong"});
   FSearchKind->SetDefaultValue(SearchClassic);
   FSearchKind->SetDefault();
+  // The strong search plays its best move unless asked otherwise: choosing it switches random play
+  // off, and a user who wants variety switches it on again afterwards.
+  FSearchKind->SetOnChange([this](TCustomArgument&) {
+    if (FSearchKind->GetValue() == SearchStrong) FCommonOptions->RandomPlay().SetValue(false);
+  });
   FOptions->Add(FSearchKind.get());
   FHash =
       SpinOption("Hash", "[MB] Size of the transposition table of the strong search; the classic search ignores it.", 1,
@@ -151,6 +156,11 @@ std::uint32_t TQuorlinEngine::GetGameMoveNumber() const {
 }
 
 bool TQuorlinEngine::UsesStrongClockPlan() const { return FSearchKind->GetValue() == SearchStrong; }
+
+std::int32_t TQuorlinEngine::StrongRandomTolerance() const {
+  if (!FCommonOptions->RandomPlay().GetValue() || GetGameMoveNumber() > RandomOpeningMoves) return 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(10 * FCommonOptions->RandomValue().GetValue(), 1000));
+}
 
 bool TQuorlinEngine::Searching() const {
   std::lock_guard lock(FDoneLock);
@@ -307,6 +317,7 @@ void TQuorlinEngine::Start() {
       FOutput->TellGUIError("Hash: " + std::to_string(FHash->GetValue()) + " MB cannot be allocated; the table keeps " +
                             std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
     PrepareStrongSearcher();
+    FSilnyMyslitel->SetRandomTolerance(StrongRandomTolerance());
   }
   FStrongRunning.store(strong, std::memory_order_release);
   FStrongSearchActive.store(strong, std::memory_order_release);

@@ -62,6 +62,11 @@ class TQuorlinEngine : public TInternalEngine {
   std::uint32_t GetGameMoveNumber() const override;
   // Whenever the option "Search" is Strong.
   bool UsesStrongClockPlan() const override;
+  // Random play varies the strong search's move only in the opening: up to this move of each side.
+  static constexpr std::uint32_t RandomOpeningMoves = 10;
+  // The random tolerance the strong search gets (thousandths of a pawn): "Random Value", at most a
+  // pawn, while "Random Play" is on and the game is in its first RandomOpeningMoves moves; else 0.
+  std::int32_t StrongRandomTolerance() const;
   void Undo() override;
   void EvalToConsole() override;
   void WriteBoardToConsole(const std::string& parameters) override;

@@ -565,11 +565,10 @@ void TSilnyMyslitel::DejTah() {
       // The draw score from the contempt option, from the side to move's view.
       FDrawScore =
           static_cast<int>(std::clamp<std::int64_t>(10 * FOptions->SearchContempt(), -MezOhodnoceni, MezOhodnoceni));
-      // Random play: every root move gets a bonus drawn once for the search from 0 up to "Random
-      // Value" (at most a pawn), so only moves within that margin of the best can be chosen.
-      const bool nahodne = FOptions->SearchRandomPlay();
-      const int nejvic =
-          nahodne ? static_cast<int>(std::min<std::int64_t>(10 * FOptions->SearchRandomValue(), MaxRandomBonus)) : 0;
+      // Random play: every root move gets a bonus drawn once for the search from 0 up to the
+      // tolerance (at most a pawn), so only moves within that margin of the best can be chosen.
+      const int nejvic = std::clamp(FRandomTolerance, 0, MaxRandomBonus);
+      const bool nahodne = nejvic > 0;
       for (TRootMove& rootMove : FRootMoveList)
         rootMove.Bonus =
             nejvic > 0 ? static_cast<int>(FRandomGenerator.RangeU4(static_cast<std::uint32_t>(nejvic))) : 0;

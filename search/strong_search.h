@@ -42,6 +42,10 @@ class TSilnyMyslitel {
   void SetOptions(TSearchOptions* value) noexcept { FOptions = value; }
   void SetRootMoves(TSearchRootMoves* value) noexcept { FRootMoves = value; }
   void SetStopManager(TSearchStopManager* value) noexcept { FStopManager = value; }
+  // Random play for the next search: each root move gets a bonus from 0 to this (thousandths of a
+  // pawn, at most a pawn); 0 plays the best move.
+  void SetRandomTolerance(int thousandths) noexcept { FRandomTolerance = thousandths; }
+  int RandomTolerance() const noexcept { return FRandomTolerance; }
 
   void SetPozice(const Tpozice& pozice) noexcept { FPozice = pozice; }
   // Takes the keys of the record's reversible tail (the positions a move may repeat) and the
@@ -125,6 +129,7 @@ class TSilnyMyslitel {
   TKwRandomGenerator FRandomGenerator;
   TCurrentLine FCurrentLine;
   bool FShowCurrLine = false;
+  int FRandomTolerance = 0;
   bool FStopped = false;
   int FDrawScore = 0;
   int FRootDepth = 0;

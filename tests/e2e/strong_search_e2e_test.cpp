@@ -93,13 +93,14 @@ TEST_P(StrongSearchE2E, StalemateAndRepetitionTraps) {
 
 // Two queens and a rook ahead, the evaluation is at its limit: with random play on, a root
 // bonus must neither read as a mate nor fall outside the widest window (the search used to
-// widen it for ever at depth 1, where no clock stops a search).
+// widen it for ever at depth 1, where no clock stops a search). The position is numbered as an
+// opening move, where the strong search plays at random too.
 TEST_P(StrongSearchE2E, RandomPlayAtTheEvaluationsLimitMatesAtOnce) {
   TempHome home;
   TUciSession session(home);
   StartSession(session, GetParam());
   session.Send("setoption name Random Play value true");
-  session.Send("position fen 6k1/5p2/2p3pp/3p3P/2pP4/5qPK/5P2/q4r2 b - - 0 49\ngo depth 4");
+  session.Send("position fen 6k1/5p2/2p3pp/3p3P/2pP4/5qPK/5P2/q4r2 b - - 0 9\ngo depth 4");
   EXPECT_EQ(session.WaitFor("bestmove ", 30s), "bestmove f1h1") << session.Transcript();
   EXPECT_NE(LastPv(session).find(" score mate 1 "), std::string::npos) << session.Transcript();
   ExpectCleanEnd(session, 1);
@@ -255,6 +256,25 @@ TEST(StrongClockE2E, ConventionalClockWithDefaultOptions) {
   EXPECT_GE(took->count(), 850) << session.Transcript();
   EXPECT_LE(took->count(), 1150) << session.Transcript();
   EXPECT_EQ(session.Finish("quit"), 0);
+}
+
+// With only "Search" set to Strong (random play is switched off with it), the same search gives
+// the same move and the same node count every time.
+TEST(StrongClockE2E, DefaultOptionsRepeatTheirSearch) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Search value Strong");
+  std::vector<std::pair<std::string, std::uint64_t>> searches;
+  for (int search = 0; search < 2; ++search) {
+    session.Send(std::string("ucinewgame\nposition fen ") + MiddlegameFen + "\ngo depth 10");
+    const std::optional<std::string> best = session.WaitFor("bestmove ", 60s);
+    ASSERT_TRUE(best) << session.Transcript();
+    searches.emplace_back(*best, LastNodes(session));
+  }
+  EXPECT_GT(searches[0].second, 0u);
+  EXPECT_EQ(searches[0], searches[1]) << session.Transcript();
+  ExpectCleanEnd(session, 2);
 }
 
 // With the address space limited to about a gigabyte, a table of four cannot be had: the option
