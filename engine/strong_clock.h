@@ -11,9 +11,10 @@
 //     divided over the moves still to play in the period (or, without a period, over a horizon of
 //     moves), the moves of the opening and the middlegame weighing more than those after them:
 //     that is where games are decided;
-//   - the soft target: the share raised by a quarter, because a search that begins no iteration
-//     it cannot finish in time stops on average a fifth before its target. "Time Usage" scales it
-//     (50, the default, is the plan as designed; 100 thinks twice as long);
+//   - the soft target: half again the share, because a search that begins no iteration it
+//     cannot finish in time stops on average a fifth before its target, and a best move that
+//     stays settled cuts the target by StableCut. "Time Usage" scales it (50, the default, is the
+//     plan as designed; 100 thinks twice as long);
 //   - the hard limit: five shares, never more than a part of the clock above the reserve and the
 //     lag of the moves to come (nine tenths for the last move of a period, four fifths otherwise),
 //     and never less than the soft target within that part.
@@ -21,9 +22,10 @@
 // During the search the plan learns from the analysis records: a best move that changes between
 // iterations raises the target (by half for a change in the last iteration, less as the change
 // recedes), one that has stayed the same for StableIterations iterations lowers it by StableCut,
-// and a score that falls against the two iterations before raises it (a pawn's fall doubles it). A new iteration begins
-// only when the estimate says it ends before the target; past the target the search stops at the next root move unless
-// the best move is in doubt; at the hard limit it stops at a node.
+// and a score that falls against the two iterations before raises it (a pawn's fall doubles it).
+// A new iteration begins only when it is expected to end before the target; past the target the
+// search stops at the next root move unless the best move is in doubt; at the hard limit it stops
+// at a node.
 //
 // Threads: the plan is made on the command thread before the search thread starts; the search
 // thread alone learns and decides. The figures are relaxed atomics so that a report on another
