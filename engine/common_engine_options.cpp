@@ -37,6 +37,17 @@ const char* const OverheadPurpose =
 const char* const OverheadAdvice =
     "This should probably be left alone unless you see the program starting to forfeit games due to exhausting its "
     "time. If you see such time forfeits, increase this value.";
+// What each clock option does in each search.
+const char* const TimeUsageUse =
+    "Classic search: a move plans for the moves left times 100 / this value (50 plans for twice the moves left). "
+    "Strong search: a scale on its own clock plan, 50 being the plan as designed (100 thinks twice as long, within "
+    "the plan's hard limit and the Maximal Move Overhead).";
+const char* const AverageOverheadUse =
+    " Classic search, and a fixed time per move in either search: counted as part of the search time. Strong search "
+    "on a clock: the interface's delay per move, taken from the time of every move the plan looks ahead to.";
+const char* const MaximalOverheadUse =
+    " Classic search: taken from the clock before the time is planned. Strong search: a reserve on the clock that "
+    "its plan never spends.";
 
 }  // namespace
 
@@ -53,19 +64,20 @@ TCommonEngineOptions::TCommonEngineOptions() {
   FTimeUsage = Interval("Time Usage",
                         "Provides the ability to manipulate time usage for time control. You can make it play faster "
                         "(use less time) by using a less number or you can make it play slower (use more time) by "
-                        "using a greater number. ",
+                        "using a greater number. " +
+                            std::string(TimeUsageUse),
                         1, 1000, 50);
   FAverageMoveOverhead = Interval("Average Move Overhead",
                                   std::string(OverheadPurpose) +
                                       "The recommended value is 30 milliseconds for local GUI and 100 milliseconds for "
                                       "internet." +
-                                      OverheadAdvice,
+                                      OverheadAdvice + AverageOverheadUse,
                                   0, 30000, 100);
   FMaximalMoveOverhead = Interval("Maximal Move Overhead",
                                   std::string(OverheadPurpose) +
                                       "The recommended value is 60 milliseconds for local GUI and 2500 milliseconds "
                                       "for internet." +
-                                      OverheadAdvice,
+                                      OverheadAdvice + MaximalOverheadUse,
                                   0, 120000, 2500);
   FShowCurrLine = Switch("UCI_ShowCurrLine", "Send current search line every second.", false);
   // A running search follows the switch through the searcher's flag.

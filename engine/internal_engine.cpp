@@ -108,8 +108,13 @@ void TInternalEngine::PrepareLevels(TCustomLevel* level) {
   if (level == nullptr) throw EInvalidOperation("No level is set.");
   auto* clock = dynamic_cast<TTimeControlLevel*>(level);
   if (clock == nullptr) return;
-  if (clock->MoveCount() == 0) clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
+  if (clock->MoveCount() == 0) {
+    clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
+    clock->SetSuddenDeath(true);
+  }
   clock->SetIncrementTime(FLevelManager->MyRemainTime());
+  clock->SetStrongPlan(UsesStrongClockPlan());
+  clock->SetMoveNumber(GetGameMoveNumber());
   // A periodic clock's moves count from the game's start: those played in the current period are
   // already behind, and the time left is planned for the rest of it.
   clock->SetMoveIndex(clock->Periodic() && clock->MoveCount() > 0 ? GetOwnMovesPlayed() % clock->MoveCount() : 0);
@@ -118,6 +123,7 @@ void TInternalEngine::PrepareLevels(TCustomLevel* level) {
     opponent->SetMoveIndex(0);
   }
   FOutput->TellGUIInfo(level->GetAsString());
+  if (clock->StrongPlan()) FOutput->TellGUIInfo(clock->StrongClock().GetAsString());
 }
 
 void TInternalEngine::BeginPondering() {

@@ -64,6 +64,10 @@ class TInternalEngine : public TCommonEngine {
   virtual int GetDefaultMoveCount() = 0;
   // The moves the side to move has played since the game's position was set.
   virtual std::uint32_t GetOwnMovesPlayed() const = 0;
+  // The number in the game of the move to be searched (the first move of either side is 1).
+  virtual std::uint32_t GetGameMoveNumber() const { return GetOwnMovesPlayed() + 1; }
+  // Whether the next search plans a clock with the strong search's own plan (strong_clock.h).
+  virtual bool UsesStrongClockPlan() const { return false; }
   // Stores a different variant and reports "Game variant changed to: " + its name.
   virtual void SetGameVariant(TGameVariant* variant);
   // Ends a search: the best move, a draw offer, and the move itself when the engine plays alone.

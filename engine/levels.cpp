@@ -48,6 +48,36 @@ void TTimeControlLevel::SetMoveIndex(std::uint32_t index) {
   __int128 maximal = DivideRoundHalfUp(3 * total, plannedMoves);
   SetAverageTime(static_cast<TTimeSpan>(std::min<__int128>(maximal / 3, INT64_MAX)));
   SetMaximalTime(static_cast<TTimeSpan>(std::min<__int128>(maximal, usable)));
+  if (!StrongPlan()) return;
+  // Step 4. The strong search's plan, over the moves left in the period (at least this one).
+  TStrongClockFigures figures;
+  figures.Clock = IncrementTime();
+  figures.Increment = MoveIncrementTime();
+  figures.MovesToGo = static_cast<std::uint32_t>(std::max<std::int64_t>(1, remainingMoves));
+  figures.SuddenDeath = SuddenDeath();
+  figures.MoveNumber = MoveNumber();
+  figures.TimeUsage = TimeUsage();
+  figures.Lag = AnalysisInfo() != nullptr ? AnalysisInfo()->AverageMoveOverhead() : 0;
+  figures.Reserve = MaximalMoveOverhead();
+  FStrongClock.Plan(figures);
+}
+
+bool TTimeControlLevel::GetStopNode() {
+  if (!StrongPlan()) return TTimeLevel::GetStopNode();
+  TAnalysisInfo* info = AnalysisInfo();
+  return info != nullptr && FStrongClock.StopAtNode(*info);
+}
+
+bool TTimeControlLevel::GetStopMove() {
+  if (!StrongPlan()) return TTimeLevel::GetStopMove();
+  TAnalysisInfo* info = AnalysisInfo();
+  return info != nullptr && FStrongClock.StopAtRootMove(*info);
+}
+
+bool TTimeControlLevel::GetStopDepth() {
+  if (!StrongPlan()) return TTimeLevel::GetStopDepth();
+  TAnalysisInfo* info = AnalysisInfo();
+  return info != nullptr && FStrongClock.StopBeforeIteration(*info);
 }
 
 std::string TTimeControlLevel::GetAsString() const {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/analysis_info.h"
+#include "engine/strong_clock.h"
 #include "engine/time_span.h"
 #include "support/relaxed_atomic.h"
 
@@ -75,9 +76,16 @@ class TTimeLevel : public TCustomLevel {
 // still to play. SetMoveIndex plans the three times. A periodic clock (a conventional WinBoard
 // level: "40 moves in 5 minutes", over and over) holds the period's length as its move count; its
 // search starts at the index of the next move within the period.
+//
+// With the strong plan switched on (the engine does so before a strong search), SetMoveIndex also
+// makes the strong search's own plan, and the three stop tests are that plan's; the three times
+// are still worked out as before, for the texts.
 class TTimeControlLevel : public TTimeLevel {
  public:
   std::string GetAsString() const override;
+  bool GetStopNode() override;
+  bool GetStopMove() override;
+  bool GetStopDepth() override;
 
   void SetIncrementTime(TTimeSpan value) noexcept { FIncrementTime.Set(value); }
   void SetMoveIncrementTime(TTimeSpan value) noexcept { FMoveIncrementTime.Set(value); }
@@ -86,7 +94,13 @@ class TTimeControlLevel : public TTimeLevel {
   void SetMoveCount(std::uint32_t value) noexcept { FMoveCount.Set(value); }
   void SetTimeUsage(std::uint32_t value) noexcept { FTimeUsage.Set(value); }
   void SetPeriodic(bool value) noexcept { FPeriodic.Set(value); }
-  // Stores the index and recomputes the minimal, average and maximal times.
+  // The strong search's plan instead of the three times' rules.
+  void SetStrongPlan(bool value) noexcept { FStrongPlan.Set(value); }
+  // The clock gave no number of moves: the move count is only the engine's default horizon.
+  void SetSuddenDeath(bool value) noexcept { FSuddenDeath.Set(value); }
+  // The own move's number in the game, which the strong plan weighs.
+  void SetMoveNumber(std::uint32_t value) noexcept { FMoveNumber.Set(value); }
+  // Stores the index and recomputes the minimal, average and maximal times (and the strong plan).
   void SetMoveIndex(std::uint32_t index);
 
   TTimeSpan IncrementTime() const noexcept { return FIncrementTime.Get(); }
@@ -97,6 +111,10 @@ class TTimeControlLevel : public TTimeLevel {
   std::uint32_t TimeUsage() const noexcept { return FTimeUsage.Get(); }
   std::uint32_t MoveIndex() const noexcept { return FMoveIndex.Get(); }
   bool Periodic() const noexcept { return FPeriodic.Get(); }
+  bool StrongPlan() const noexcept { return FStrongPlan.Get(); }
+  bool SuddenDeath() const noexcept { return FSuddenDeath.Get(); }
+  std::uint32_t MoveNumber() const noexcept { return FMoveNumber.Get(); }
+  const TStrongClock& StrongClock() const noexcept { return FStrongClock; }
 
  private:
   TRelaxedAtomic<std::uint32_t> FMoveIndex{0};
@@ -107,6 +125,10 @@ class TTimeControlLevel : public TTimeLevel {
   TRelaxedAtomic<std::uint32_t> FTimeUsage{100};
   TRelaxedAtomic<TTimeSpan> FMaximalMoveOverhead{0};
   TRelaxedAtomic<bool> FPeriodic{false};
+  TRelaxedAtomic<bool> FStrongPlan{false};
+  TRelaxedAtomic<bool> FSuddenDeath{false};
+  TRelaxedAtomic<std::uint32_t> FMoveNumber{1};
+  TStrongClock FStrongClock;
 };
 
 // A fixed time per move. lvtEqual (the default) uses exactly the time: it stops only at a node.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 #include "core/ohodnot.h"
@@ -25,6 +26,20 @@ void TNewThread::Execute() {
 }
 
 namespace {
+
+// The move number field of a FEN (its sixth), 1 when it is missing or no number.
+int FullmoveOfFen(const std::string& text) {
+  std::istringstream fields(text);
+  std::string field;
+  for (int index = 0; index < 6 && fields >> field; ++index) {
+    if (index < 5) continue;
+    if (field.empty() || field.size() > 6 ||
+        !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return 1;
+    return std::max(1, std::stoi(field));
+  }
+  return 1;
+}
 
 // Whether the move is one of the position's legal moves.
 bool IsLegal(const Tpozice& pozice, const TTah1& tah) {
@@ -79,6 +94,11 @@ TQuorlinEngine::TQuorlinEngine() {
   FSearchKind->SetCaptions({"Classic", "Strong"});
   FSearchKind->SetDefaultValue(SearchClassic);
   FSearchKind->SetDefault();
+  // The strong search plays its best move unless asked otherwise: choosing it switches random play
+  // off, and a user who wants variety switches it on again afterwards.
+  FSearchKind->SetOnChange([this](TCustomArgument&) {
+    if (FSearchKind->GetValue() == SearchStrong) FCommonOptions->RandomPlay().SetValue(false);
+  });
   FOptions->Add(FSearchKind.get());
   FHash =
       SpinOption("Hash", "[MB] Size of the transposition table of the strong search; the classic search ignores it.", 1,
@@ -200,6 +220,18 @@ int TQuorlinEngine::MovesPlayed() const {
 // when the count is odd, the other side made the first move and one more).
 std::uint32_t TQuorlinEngine::GetOwnMovesPlayed() const { return static_cast<std::uint32_t>(MovesPlayed() / 2); }
 
+// The move number of the position set (its FEN's, else 1) and the moves played since.
+std::uint32_t TQuorlinEngine::GetGameMoveNumber() const {
+  return static_cast<std::uint32_t>(FStartFullmove.load() - 1 + Clocks().Fullmove);
+}
+
+bool TQuorlinEngine::UsesStrongClockPlan() const { return FSearchKind->GetValue() == SearchStrong; }
+
+std::int32_t TQuorlinEngine::StrongRandomTolerance() const {
+  if (!FCommonOptions->RandomPlay().GetValue() || GetGameMoveNumber() > RandomOpeningMoves) return 0;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(10 * FCommonOptions->RandomValue().GetValue(), 1000));
+}
+
 bool TQuorlinEngine::Searching() const {
   std::lock_guard lock(FDoneLock);
   return FSearchRunning;
@@ -259,6 +291,7 @@ void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int&
     FPozice = pozice;
     sideToMove = (FPozice.stav.b & bBilyTahne) ? 0 : 1;
   }
+  FStartFullmove = FullmoveOfFen(text);
   // One error per complaint: a protocol line never carries a line break.
   for (std::size_t start = 0; start < complaints.size();) {
     std::size_t end = complaints.find('\n', start);
@@ -275,6 +308,7 @@ void TQuorlinEngine::SetStartPos() {
   SetSideToMove(0);
   FPozice = ZakladniPozice;
   PultahuDoRemizy = 100;
+  FStartFullmove = 1;
 }
 
 std::uint64_t TQuorlinEngine::Perft(Tpozice& pozice, int depth) {
@@ -369,6 +403,7 @@ void TQuorlinEngine::Start() {
     FSilnyMyslitel->SetThreadCount(static_cast<int>(FThreads->GetValue()));
     FSilnyMyslitel->SetMultiPv(static_cast<int>(FMultiPv->GetValue()));
     PrepareStrongSearcher();
+    FSilnyMyslitel->SetRandomTolerance(StrongRandomTolerance());
   }
   FStrongRunning.store(strong, std::memory_order_release);
   FStrongSearchActive.store(strong, std::memory_order_release);
@@ -411,6 +446,7 @@ struct TQuorlinGame : TGameSnapshot {
   std::vector<TTah2> Tahy;  // the game record, oldest move first
   std::int64_t PultahuDoRemizy = 100;
   int SideToMove = 0;
+  int StartFullmove = 1;
 };
 
 }  // namespace
@@ -429,6 +465,7 @@ std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
   std::reverse(game->Tahy.begin(), game->Tahy.end());
   game->PultahuDoRemizy = PultahuDoRemizy.load();
   game->SideToMove = SideToMove();
+  game->StartFullmove = FStartFullmove.load();
   return game;
 }
 
@@ -441,6 +478,7 @@ void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
   FPozice = game.Pozice;
   PultahuDoRemizy = game.PultahuDoRemizy;
   SetSideToMove(game.SideToMove);
+  FStartFullmove = game.StartFullmove;
 }
 
 void TQuorlinEngine::Search(bool strong) {

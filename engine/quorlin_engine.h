@@ -67,6 +67,14 @@ class TQuorlinEngine : public TInternalEngine {
   void BookMoves() override;
   int GetDefaultMoveCount() override { return 35; }
   std::uint32_t GetOwnMovesPlayed() const override;
+  std::uint32_t GetGameMoveNumber() const override;
+  // Whenever the option "Search" is Strong.
+  bool UsesStrongClockPlan() const override;
+  // Random play varies the strong search's move only in the opening: up to this move of each side.
+  static constexpr std::uint32_t RandomOpeningMoves = 10;
+  // The random tolerance the strong search gets (thousandths of a pawn): "Random Value", at most a
+  // pawn, while "Random Play" is on and the game is in its first RandomOpeningMoves moves; else 0.
+  std::int32_t StrongRandomTolerance() const;
   void Undo() override;
   void EvalToConsole() override;
   void WriteBoardToConsole(const std::string& parameters) override;
@@ -164,6 +172,8 @@ class TQuorlinEngine : public TInternalEngine {
   // Which searcher the running search uses (for the current line).
   std::atomic<bool> FStrongRunning{false};
   bool FClearHashPending = false;
+  // The move number of the position set (a FEN's sixth field), from which the game's moves count.
+  std::atomic<int> FStartFullmove{1};
 
   // Signalled when a search procedure has run to its end.
   mutable std::mutex FDoneLock;

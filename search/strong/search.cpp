@@ -247,15 +247,13 @@ void TSilnyMyslitel::DejTah() {
       // The draw score from the contempt option, from the side to move's view.
       FShared.DrawScore =
           static_cast<int>(std::clamp<std::int64_t>(10 * FOptions->SearchContempt(), -EvalLimit, EvalLimit));
-      // Random play: every root move gets a bonus drawn once for the search from 0 up to "Random
-      // Value" (at most a pawn), so only moves within that margin of the best can be chosen.
+      // Random play: every root move gets a bonus drawn once for the search from 0 up to the
+      // tolerance (at most a pawn), so only moves within that margin of the best can be chosen.
       // Several lines are an analysis, each with its true value: no bonus then.
-      const bool randomPlay = FOptions->SearchRandomPlay() && FShared.MultiPv == 1;
-      const int most =
-          randomPlay ? static_cast<int>(std::min<std::int64_t>(10 * FOptions->SearchRandomValue(), MaxRandomBonus)) : 0;
+      const int most = FShared.MultiPv == 1 ? std::clamp(FRandomTolerance, 0, MaxRandomBonus) : 0;
       for (TRootMove& rootMove : rootMoves)
         rootMove.Bonus = most > 0 ? static_cast<int>(FRandomGenerator.RangeU4(static_cast<std::uint32_t>(most))) : 0;
-      if (randomPlay && FEngineOutput->DebugMode())
+      if (most > 0 && FEngineOutput->DebugMode())
         FEngineOutput->TellGUIDebug("Random bonus of each root move: 0 ... " + std::to_string(most / 10) + " cp");
       if (FTable.BucketCount() == 0 && !FTable.Resize(DefaultHashMegaBytes))
         throw std::runtime_error("Not enough memory for the transposition table.");

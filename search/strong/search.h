@@ -68,6 +68,11 @@ class TSilnyMyslitel {
   // 1 ... N; the move played is line 1's. Only between searches.
   void SetMultiPv(int lines) noexcept { FMultiPv = std::clamp(lines, 1, MaxLines); }
   int MultiPv() const noexcept { return FMultiPv; }
+  // Random play for the next search: each root move gets a bonus drawn from 0 up to the tolerance
+  // (thousandths of a pawn, at most a pawn; 0 plays the best move). The engine decides when play
+  // may vary.
+  void SetRandomTolerance(int thousandths) noexcept { FRandomTolerance = thousandths; }
+  int RandomTolerance() const noexcept { return FRandomTolerance; }
 
   // Searches the position and reports the move to play.
   void DejTah();
@@ -122,6 +127,7 @@ class TSilnyMyslitel {
   TCurrentLine FCurrentLine;
   bool FShowCurrLine = false;
   int FMultiPv = 1;
+  int FRandomTolerance = 0;
   int FRootDepth = 0;
   std::uint64_t FHelperNodesCounted = 0;
   std::uint64_t FNextHelperCount = 0;

@@ -1,6 +1,7 @@
 // The option "Search" as a chess interface meets it: both searchers answer the same commands with
 // the same kinds of lines; the strong one keeps every level, the root-move filter and "stop", and
 // its transposition table follows "Hash" and "ucinewgame".
+#include <cstdio>
 #include <sstream>
 
 #include "uci_support.h"
@@ -114,13 +115,14 @@ TEST_P(StrongSearchE2E, StalemateAndRepetitionTraps) {
 
 // Two queens and a rook ahead, the evaluation is at its limit: with random play on, a root
 // bonus must neither read as a mate nor fall outside the widest window (the search used to
-// widen it for ever at depth 1, where no clock stops a search).
+// widen it for ever at depth 1, where no clock stops a search). The position is numbered as an
+// opening move, where the strong search plays at random too.
 TEST_P(StrongSearchE2E, RandomPlayAtTheEvaluationsLimitMatesAtOnce) {
   TempHome home;
   TUciSession session(home);
   StartSession(session, GetParam());
   session.Send("setoption name Random Play value true");
-  session.Send("position fen 6k1/5p2/2p3pp/3p3P/2pP4/5qPK/5P2/q4r2 b - - 0 49\ngo depth 4");
+  session.Send("position fen 6k1/5p2/2p3pp/3p3P/2pP4/5qPK/5P2/q4r2 b - - 0 9\ngo depth 4");
   EXPECT_EQ(PlayedMove(session, 30s), "f1h1") << session.Transcript();
   EXPECT_NE(LastPv(session).find(" score mate 1 "), std::string::npos) << session.Transcript();
   ExpectCleanEnd(session, 1);
@@ -322,6 +324,88 @@ TEST(StrongSearchOptionsE2E, SeveralLinesEachIteration) {
 }  // namespace
 
 namespace {
+
+// The strong clock plan the engine announces, "... Strong Clock: Share: 1.743 | Soft: 2.614 |
+// Hard: 8.713", in milliseconds; nothing when no line carries it.
+struct TPlanFigures {
+  double share = 0, soft = 0, hard = 0;
+};
+std::optional<TPlanFigures> PlanOf(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find("Strong Clock: Share: ");
+    if (at == std::string::npos) continue;
+    TPlanFigures plan;
+    if (std::sscanf(line.c_str() + at, "Strong Clock: Share: %lf | Soft: %lf | Hard: %lf", &plan.share, &plan.soft,
+                    &plan.hard) != 3)
+      return std::nullopt;
+    plan.share *= 1000;
+    plan.soft *= 1000;
+    plan.hard *= 1000;
+    return plan;
+  }
+  return std::nullopt;
+}
+
+// A move out of the book in the middlegame, the eighth of White.
+const char* const MiddlegameFen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8";
+
+// The time a search took against the plan it announced: no less than a third of the share (a
+// search stops at an iteration's end), and within the hard limit, with a second to spare for the
+// reply in slow builds.
+void ExpectWithinThePlan(const std::optional<std::chrono::milliseconds>& took, const TUciSession& session) {
+  ASSERT_TRUE(took) << session.Transcript();
+  const std::optional<TPlanFigures> plan = PlanOf(session.AllLines());
+  ASSERT_TRUE(plan) << session.Transcript();
+  EXPECT_GT(plan->share, 1500);  // a minute for 40 moves, the lag and the reserve aside, weighed
+  EXPECT_GE(static_cast<double>(took->count()), plan->share / 3) << session.Transcript();
+  EXPECT_LE(static_cast<double>(took->count()), plan->hard + 1000) << session.Transcript();
+}
+
+// With only "Search" set to Strong, 40 moves in a minute: the move comes within the strong plan,
+// under UCI and under the WinBoard protocol; a fixed time per move is used up to the average move
+// overhead.
+TEST(StrongClockE2E, ConventionalClockWithDefaultOptions) {
+  {
+    TempHome home;
+    TUciSession session(home);
+    session.Handshake();
+    session.Send(std::string("setoption name Search value Strong\nposition fen ") + MiddlegameFen);
+    ExpectWithinThePlan(session.Timed("go wtime 60000 btime 60000 movestogo 40", "bestmove ", 30s), session);
+    ExpectCleanEnd(session, 1);
+  }
+  TempHome home;
+  TUciSession session(home);
+  session.Send("xboard\nprotover 2");
+  ASSERT_TRUE(session.WaitFor("feature done=1")) << session.Transcript();
+  session.Send(std::string("option Search=Strong\nnew\nforce\nsetboard ") + MiddlegameFen +
+               "\nlevel 40 1 0\ntime 6000\notim 6000");
+  ExpectWithinThePlan(session.Timed("go", "move ", 30s), session);
+  session.Send(std::string("force\nsetboard ") + MiddlegameFen + "\nst 1");
+  const std::optional<std::chrono::milliseconds> took = session.Timed("go", "move ", 10s);
+  ASSERT_TRUE(took) << session.Transcript();
+  EXPECT_GE(took->count(), 850) << session.Transcript();
+  EXPECT_LE(took->count(), 1150) << session.Transcript();
+  EXPECT_EQ(session.Finish("quit"), 0);
+}
+
+// With only "Search" set to Strong (random play is switched off with it), the same search gives
+// the same move and the same node count every time.
+TEST(StrongClockE2E, DefaultOptionsRepeatTheirSearch) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Search value Strong");
+  std::vector<std::pair<std::string, std::uint64_t>> searches;
+  for (int search = 0; search < 2; ++search) {
+    session.Send(std::string("ucinewgame\nposition fen ") + MiddlegameFen + "\ngo depth 10");
+    const std::optional<std::string> best = session.WaitFor("bestmove ", 60s);
+    ASSERT_TRUE(best) << session.Transcript();
+    searches.emplace_back(*best, LastNodes(session));
+  }
+  EXPECT_GT(searches[0].second, 0u);
+  EXPECT_EQ(searches[0], searches[1]) << session.Transcript();
+  ExpectCleanEnd(session, 2);
+}
 
 // With the address space limited to about a gigabyte, a table of four cannot be had: the option
 // is refused with a message, keeps the size of the table in use, and the strong search goes on.

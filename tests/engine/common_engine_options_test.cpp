@@ -45,13 +45,21 @@ TEST(CommonEngineOptions, NamesKindsDefaultsAndDescriptionsInOrder) {
       {"Random Value", "20", "<Interval [1..1,000]>", "[centi pawn] Specifies random value if random play is used."},
       {"Time Usage", "50", "<Interval [1..1,000]>",
        "Provides the ability to manipulate time usage for time control. You can make it play faster (use less time) "
-       "by using a less number or you can make it play slower (use more time) by using a greater number. "},
+       "by using a less number or you can make it play slower (use more time) by using a greater number. Classic "
+       "search: a move plans for the moves left times 100 / this value (50 plans for twice the moves left). Strong "
+       "search: a scale on its own clock plan, 50 being the plan as designed (100 thinks twice as long, within the "
+       "plan's hard limit and the Maximal Move Overhead)."},
       {"Average Move Overhead", "100", "<Interval [0..30,000]>",
        OverheadPurpose + "The recommended value is 30 milliseconds for local GUI and 100 milliseconds for internet." +
-           OverheadAdvice},
+           OverheadAdvice +
+           " Classic search, and a fixed time per move in either search: counted as part of the search time. Strong "
+           "search on a clock: the interface's delay per move, taken from the time of every move the plan looks ahead "
+           "to."},
       {"Maximal Move Overhead", "2500", "<Interval [0..120,000]>",
        OverheadPurpose + "The recommended value is 60 milliseconds for local GUI and 2500 milliseconds for internet." +
-           OverheadAdvice},
+           OverheadAdvice +
+           " Classic search: taken from the clock before the time is planned. Strong search: a reserve "
+           "on the clock that its plan never spends."},
       {"UCI_ShowCurrLine", "false", "", "Send current search line every second."},
   };
   std::vector<TCustomArgument*> created = options.GetOptions();
