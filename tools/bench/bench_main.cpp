@@ -1,8 +1,9 @@
-// quorlin-bench [--search classic|strong] [--depth N] [FILE]: searches a fixed list of positions
+// quorlin-bench [--search classic|strong] [--depth N] [--threads N] [FILE]: searches a fixed list of positions
 // (or the FEN lines of FILE) with the classic or the strong searcher to a fixed depth and prints, per position, the
 // depth reached, the score, the best move, the nodes and the time, then the node total and the rate. The node total is
-// the search's signature: it changes only when the search's behaviour changes. Bad input ends with a message on
-// standard error and exit code 2.
+// the search's signature (with one thread): it changes only when the search's behaviour changes. With more threads
+// (strong only) the time to depth and the rate are what to read. Bad input ends with a message on standard error and
+// exit code 2.
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -83,6 +84,15 @@ int Spust(int argc, char** argv) {
     if (chyba != std::errc() || konec != text.data() + text.size() || hloubka <= 0 || hloubka > 99)
       return Chyba("depth must be an integer from 1 to 99, not '" + std::string(text) + "'");
   }
+  int vlakna = 1;
+  if (arg < argc && std::string_view(argv[arg]) == "--threads") {
+    if (++arg >= argc) return Chyba("--threads needs a number");
+    const std::string_view text = argv[arg++];
+    auto [konec, chyba] = std::from_chars(text.data(), text.data() + text.size(), vlakna);
+    if (chyba != std::errc() || konec != text.data() + text.size() || vlakna <= 0 || vlakna > 256)
+      return Chyba("threads must be an integer from 1 to 256, not '" + std::string(text) + "'");
+    if (!silne) return Chyba("--threads is for the strong search");
+  }
   if (arg < argc) {
     std::ifstream soubor(argv[arg]);
     if (!soubor) return Chyba(std::string("cannot read '") + argv[arg] + "'");
@@ -92,7 +102,7 @@ int Spust(int argc, char** argv) {
       if (radek.find_first_not_of(" \t") == std::string::npos || radek[0] == '#') continue;
       pozice.push_back(radek);
     }
-    if (++arg < argc) return Chyba("usage: quorlin-bench [--search classic|strong] [--depth N] [FILE]");
+    if (++arg < argc) return Chyba("usage: quorlin-bench [--search classic|strong] [--depth N] [--threads N] [FILE]");
   }
   if (hloubka == 0) hloubka = silne ? VychoziHloubkaSilne : VychoziHloubka;
 
@@ -101,7 +111,7 @@ int Spust(int argc, char** argv) {
   for (std::size_t k = 0; k < pozice.size(); ++k) {
     TSearchRigResult vysledek;
     try {
-      vysledek = SearchToDepth(pozice[k], hloubka, silne);
+      vysledek = SearchToDepth(pozice[k], hloubka, silne, vlakna);
     } catch (const std::exception& chyba) {
       return Chyba("position " + std::to_string(k + 1) + " '" + pozice[k] + "': " + chyba.what());
     }

@@ -50,7 +50,7 @@ class TSilentOutput : public TEngineOutput {
 
 }  // namespace
 
-TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong) {
+TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong, int threads) {
   Tpozice pozice{};
   const std::string complaints = CtiFEN(fen, pozice);
   if (!complaints.empty()) throw std::invalid_argument(complaints);
@@ -83,6 +83,7 @@ TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong) {
   std::unique_ptr<TSilnyMyslitel> silny;
   if (strong) {
     silny = std::make_unique<TSilnyMyslitel>();
+    silny->SetThreadCount(threads);
     prepare(*silny);
   } else {
     myslitel = std::make_unique<TMyslitel>();

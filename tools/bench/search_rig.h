@@ -16,6 +16,7 @@ struct TSearchRigResult {
 };
 
 // Searches the FEN to the depth with the classic searcher, or the strong one (a fresh one with the
-// default table for every position, so the counts do not depend on the order); raises
-// std::invalid_argument with the reader's complaints for a FEN it cannot read.
-TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong = false);
+// default table for every position, so the counts do not depend on the order; with more than one
+// thread the counts vary from run to run); raises std::invalid_argument with the reader's
+// complaints for a FEN it cannot read.
+TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong = false, int threads = 1);
