@@ -616,7 +616,8 @@ TEST(WinBoardE2E, PondersOnTheExpectedReply) {
   TLines meanwhile = session.Sync();
   EXPECT_TRUE(std::none_of(meanwhile.begin(), meanwhile.end(), IsMoveLine)) << TWinBoardSession::Joined(meanwhile);
   EXPECT_TRUE(thinking()) << "it ponders";
-  EXPECT_EQ(session.Reply("hint"), TLines{"Hint: " + expected});
+  // The ponder search may show an iteration while the hint is asked for.
+  EXPECT_EQ(Without(session.Reply("hint"), IsThinkingLine), TLines{"Hint: " + expected});
   // The expected reply: the ponder search goes on and moves within the clock's share of 20 s.
   expected = play(expected, false);
   ASSERT_FALSE(expected.empty());
