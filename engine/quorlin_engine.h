@@ -52,7 +52,8 @@ class TQuorlinEngine : public TInternalEngine {
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
-  // "Search" and "Hash" are listed after every option of the family, the protocol's included.
+  // "Search", "Hash" and "Eval File" are listed after every option of the family, the protocol's
+  // included.
   void ProtocolOptionsAdded() override;
   std::unique_ptr<TGameSnapshot> SaveGame() const override;
   void RestoreGame(const TGameSnapshot& snapshot) override;
@@ -86,6 +87,8 @@ class TQuorlinEngine : public TInternalEngine {
   TComboArgument& SearchKind() noexcept { return *FSearchKind; }
   // The option "Hash": the strong search's table in megabytes.
   TNumericalIntervalArgument& Hash() noexcept { return *FHash; }
+  // The option "Eval File": the strong evaluation's weights as text; empty for the built-in ones.
+  TStringArgument& EvalFile() noexcept { return *FEvalFile; }
   static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
 
  private:
@@ -103,6 +106,13 @@ class TQuorlinEngine : public TInternalEngine {
   // Brings the strong search's table to the option's size and empties it when a new game asked
   // for that; only while no strong search runs. A size that cannot be had keeps the old table.
   bool ApplyHashSettings();
+  // Brings the strong evaluation's weights to the option "Eval File" (the built-in ones when it is
+  // empty); only while no strong search runs. A file that cannot be read or does not fit the
+  // table is refused: the weights in use stay, the option goes back to their file, and the reason
+  // goes to error.
+  bool ApplyEvalFile(std::string& error);
+  // The strong evaluation's terms, for EvalToConsole.
+  void StrongEvalToConsole(const Tpozice& pozice);
 
   std::unique_ptr<TMyslitel> FMyslitel;
   // Guards the position, the record and the side to move: the search thread's DoBestMove may
@@ -116,6 +126,9 @@ class TQuorlinEngine : public TInternalEngine {
   std::unique_ptr<TSilnyMyslitel> FSilnyMyslitel;
   std::unique_ptr<TComboArgument> FSearchKind;
   std::unique_ptr<TNumericalIntervalArgument> FHash;
+  std::unique_ptr<TStringArgument> FEvalFile;
+  // The file whose weights are in use; empty for the built-in ones.
+  std::string FEvalFileInUse;
   // Set by the command thread when it starts a strong search, cleared by the search thread when
   // the search is done with the table; the table is changed only while it is clear.
   std::atomic<bool> FStrongSearchActive{false};

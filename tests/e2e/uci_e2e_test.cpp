@@ -63,6 +63,7 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Show Selective Depth type combo default Every second var Every second var On change var Disabled",
       "option name Search type combo default Classic var Classic var Strong",
       "option name Hash type spin default 16 min 1 max 4096",
+      "option name Eval File type string default ",
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
   // The choice is made for good; the console's commands stay.
@@ -385,10 +386,11 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
                       "option name ShowCurrentMove type combo default Every second var Every second var On change "
                       "var Disabled"),
             block.end());
-  // The searcher's two options come after every option of the family, the protocol's included.
-  ASSERT_GE(block.size(), 3u);
-  EXPECT_EQ(block[block.size() - 3], "option name Search type combo default Classic var Classic var Strong");
-  EXPECT_EQ(block[block.size() - 2], "option name Hash type spin default 16 min 1 max 4096");
+  // The searcher's three options come after every option of the family, the protocol's included.
+  ASSERT_GE(block.size(), 4u);
+  EXPECT_EQ(block[block.size() - 4], "option name Search type combo default Classic var Classic var Strong");
+  EXPECT_EQ(block[block.size() - 3], "option name Hash type spin default 16 min 1 max 4096");
+  EXPECT_EQ(block[block.size() - 2], "option name EvalFile type string default ");
   EXPECT_EQ(block.back(), "usiok");
   for (const std::string& line : block) {
     if (line.rfind("option name ", 0) != 0) continue;

@@ -150,6 +150,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Aspiration Window Size -spin 250 0 10000\"",
       "feature option=\"Search -combo Classic ///Strong \"",
       "feature option=\"Hash -spin 16 1 4096\"",
+      "feature option=\"Eval File -string \"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);
