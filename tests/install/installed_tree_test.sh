@@ -38,7 +38,9 @@ files)
   expected="usr/bin/quorlin
 usr/bin/quorlin-bench
 usr/bin/quorlin-book
+usr/bin/quorlin-datagen
 usr/bin/quorlin-perft
+usr/bin/quorlin-tune
 usr/games/quorlin
 usr/share/doc/quorlin/README
 usr/share/doc/quorlin/changelog.gz
@@ -46,7 +48,9 @@ usr/share/doc/quorlin/copyright
 usr/share/games/plugins/xboard/quorlin.eng
 usr/share/man/man6/quorlin-bench.6.gz
 usr/share/man/man6/quorlin-book.6.gz
+usr/share/man/man6/quorlin-datagen.6.gz
 usr/share/man/man6/quorlin-perft.6.gz
+usr/share/man/man6/quorlin-tune.6.gz
 usr/share/man/man6/quorlin.6.gz
 usr/share/quorlin/Book.dat"
   installed=$(cd "$root/dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
@@ -114,7 +118,7 @@ book)
 
 manual)
   page=$prefix/share/man/man6/quorlin.6.gz
-  for tool in quorlin-perft quorlin-bench quorlin-book; do
+  for tool in quorlin-perft quorlin-bench quorlin-book quorlin-datagen quorlin-tune; do
     [ "$(readlink -f "$prefix/share/man/man6/$tool.6.gz")" = "$(readlink -f "$page")" ] ||
       fail "$tool.6.gz does not lead to quorlin.6.gz"
   done

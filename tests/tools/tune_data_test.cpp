@@ -86,7 +86,7 @@ std::vector<std::string> FixtureFiles() {
   return {Data + "/tune_selfplay.txt", Data + "/tune_results.epd", Data + "/tune_results.txt"};
 }
 
-TEST(TuneData, LoadsTheFixtureAndHoldsOutATenth) {
+TEST(TuneData, LoadsTheFixtureInOrder) {
   TTuneSet training, heldOut;
   TLoadReport report;
   std::vector<std::string> complaints;
@@ -95,8 +95,8 @@ TEST(TuneData, LoadsTheFixtureAndHoldsOutATenth) {
   EXPECT_EQ(report.Lines, 301u);  // the first file starts with a comment
   EXPECT_EQ(report.Bad, 0u);
   EXPECT_EQ(training.Size() + heldOut.Size() + report.NoMove + report.Mates + report.KnownEndings, 300u);
-  EXPECT_GE(training.Size() + heldOut.Size(), 290u);
-  EXPECT_NEAR(static_cast<double>(heldOut.Size()), 30.0, 2.0);
+  EXPECT_GE(training.Size(), 290u);
+  EXPECT_TRUE(heldOut.Empty());  // too few lines to hold any out
   // The results travel with their positions: the halves add up as in the files.
   int halfPoints = 0;
   for (const TTuneSet* set : {&training, &heldOut})
@@ -165,6 +165,31 @@ TEST_F(TuneDataFiles, ReportsBadLinesWithTheirNumbersAndGoesOn) {
   EXPECT_EQ(complaints[1].rfind(file + ":5: ", 0), 0u) << complaints[1];
   EXPECT_EQ(complaints[2].rfind(file + ":6: no result", 0), 0u) << complaints[2];
   EXPECT_EQ(complaints.back(), file + ": 3 more bad lines not shown");
+}
+
+// Of 2000 lines, blocks of a hundred: the tenth and the twentieth are held out.
+TEST_F(TuneDataFiles, HoldsOutEveryTenthBlockOfLines) {
+  std::ifstream input(Data + "/tune_selfplay.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(input, line);)
+    if (line.front() != '#') lines.push_back(line + "\n");
+  ASSERT_EQ(lines.size(), 200u);
+  std::string all, secondHalf;
+  for (int copy = 0; copy < 10; ++copy)
+    for (const std::string& line : lines) all += line;
+  for (std::size_t k = 100; k < 200; ++k) secondHalf += lines[k];
+  auto load = [](const std::string& file, TTuneSet& training, TTuneSet& heldOut) {
+    TLoadReport report;
+    LoadFiles({file}, 2, training, heldOut, report, [](const std::string& complaint) { ADD_FAILURE() << complaint; });
+  };
+  TTuneSet training, heldOut, whole, none, half, noneEither;
+  load(Write("all.txt", all), training, heldOut);
+  load(Data + "/tune_selfplay.txt", whole, none);
+  load(Write("half.txt", secondHalf), half, noneEither);
+  // Lines 901-1000 and 1901-2000 are the fixture's lines 101-200.
+  EXPECT_EQ(heldOut.Size(), 2 * half.Size());
+  EXPECT_EQ(training.Size() + heldOut.Size(), 10 * whole.Size());
+  EXPECT_EQ(heldOut.Positions().front().Count, half.Positions().front().Count);
 }
 
 TEST_F(TuneDataFiles, AnInputWithoutAUsableLineIsAnError) {

@@ -229,7 +229,7 @@ void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& tra
   // Step 1. The number of lines, for the held-out blocks.
   std::uint64_t total = 0;
   for (const std::string& file : files) total += CountLines(file);
-  const std::uint64_t blocks = std::max<std::uint64_t>(1, std::min<std::uint64_t>(total, 1000));
+  const std::uint64_t blockLines = std::max<std::uint64_t>(HeldOutBlock, (total + 999) / 1000);
   threads = std::max(1, threads);
   std::vector<std::unique_ptr<TQuietTracer>> tracers;
   for (int k = 0; k < threads; ++k) tracers.push_back(std::make_unique<TQuietTracer>());
@@ -269,8 +269,7 @@ void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& tra
             case TQuietTracer::TOutcome::KnownEnding: ++slice.Report.KnownEndings; continue;
             case TQuietTracer::TOutcome::Traced: break;
           }
-          const std::uint64_t block = (lineIndex + k) * blocks / std::max<std::uint64_t>(total, 1);
-          TTuneSet& set = block % 10 == 9 ? slice.HeldOut : slice.Training;
+          TTuneSet& set = (lineIndex + k) / blockLines % 10 == 9 ? slice.HeldOut : slice.Training;
           if (!set.Add(*trace, sample)) {
             ++slice.Report.Bad;
             slice.Bad.emplace_back(lineNumber + k + 1, "a term counts too often in this position");
@@ -295,7 +294,7 @@ void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& tra
   }
   report.Lines = lineIndex;
   if (training.Empty() && heldOut.Empty()) throw ETuneInput("no usable line in the input");
-  // A tiny input may hold nothing out, or only held-out lines: the fit needs training positions.
+  // Only held-out lines were usable: the fit needs training positions.
   if (training.Empty()) std::swap(training, heldOut);
 }
 

@@ -4,7 +4,9 @@
 //
 // Steps: read and trace every position on all threads; fit K on the training positions; then
 // one gradient pass after another, each printing the training error and the error of the
-// held-out tenth. Ctrl+C ends the fit after the pass in progress and writes what it has.
+// held-out tenth; write the weights of the pass with the least held-out error (of the last pass
+// when the input is too small to hold lines out). Ctrl+C ends the fit after the pass in progress
+// and writes what it has.
 // Bad lines are reported with their file and line number and passed over; a missing file, a
 // file with no usable line or a bad option ends the program with exit code 2.
 #include <algorithm>
@@ -37,7 +39,7 @@ const char* const Usage =
     "\n"
     "  --epochs N        gradient passes over all positions (default 500)\n"
     "  --optimizer KIND  adam (default) or adagrad\n"
-    "  --rate R          step size in thousandths of a pawn (default 5 for adam, 50 for adagrad)\n"
+    "  --rate R          step size in thousandths of a pawn (default 2 for adam, 20 for adagrad)\n"
     "  --lambda L        weight of the search score in the target, 0 ... 1 (default 0: results only)\n"
     "  --k K             the logistic curve's scale per pawn (default: fitted to the data)\n"
     "  --threads N       threads (default: every core)\n"
@@ -78,7 +80,7 @@ int Run(int argc, char** argv) {
     throw tools::EUsage("--optimizer must be adam or adagrad, not '" + optimizerName + "'");
   const auto kind = optimizerName == "adam" ? tune::TOptimizer::TKind::Adam : tune::TOptimizer::TKind::AdaGrad;
   const auto epochs = static_cast<int>(line.Count("--epochs", 500, 0, 1000000));
-  const double rate = line.Number("--rate", kind == tune::TOptimizer::TKind::Adam ? 5.0 : 50.0, 0.0, 100000.0);
+  const double rate = line.Number("--rate", kind == tune::TOptimizer::TKind::Adam ? 2.0 : 20.0, 0.0, 100000.0);
   const double lambda = line.Number("--lambda", 0.0, 0.0, 1.0);
   const auto threads = static_cast<int>(line.Count("--threads", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
   if (line.Has("--weights")) {
@@ -108,34 +110,52 @@ int Run(int argc, char** argv) {
   tune::TWeights weights = tune::ToTuneWeights(strong::Weights);
   start = std::chrono::steady_clock::now();
   const double k = line.Has("--k") ? line.Number("--k", 1.0, 0.001, 100.0) : tuner.FitK(training, weights);
-  const double heldOutBefore = heldOut.Empty() ? 0.0 : tuner.Error(heldOut, weights, k);
-  std::printf("K %.4f per pawn%s; error %.6f, held-out %.6f\n", k, line.Has("--k") ? " (given)" : " (fitted)",
-              tuner.Error(training, weights, k), heldOutBefore);
+  // The held-out error, and as text ("-" when the input was too small to hold lines out).
+  auto heldOutError = [&](const tune::TWeights& at) { return heldOut.Empty() ? 0.0 : tuner.Error(heldOut, at, k); };
+  auto text = [&](double error) {
+    char buffer[32] = "-";
+    if (!heldOut.Empty()) std::snprintf(buffer, sizeof buffer, "%.6f", error);
+    return std::string(buffer);
+  };
+  const double heldOutBefore = heldOutError(weights);
+  std::printf("K %.4f per pawn%s; error %.6f, held-out %s\n", k, line.Has("--k") ? " (given)" : " (fitted)",
+              tuner.Error(training, weights, k), text(heldOutBefore).c_str());
   std::fflush(stdout);
 
-  // Step 3. The passes, until the count is done or Ctrl+C.
+  // Step 3. The passes, until the count is done or Ctrl+C. The weights of the pass with the least
+  // held-out error are kept: past it the fit learns the training games' results by heart.
   std::atomic<bool> stop{false};
   platform::InstallConsoleControlHandler([&stop](platform::ConsoleEvent) { stop.store(true); });
   tune::TOptimizer optimizer(kind, rate, weights.size());
   std::vector<double> gradient;
-  double heldOutAfter = heldOutBefore;
+  tune::TWeights best = weights;
+  double heldOutAfter = heldOutBefore, least = heldOutBefore;
+  int bestPass = 0;
   const auto fitStart = std::chrono::steady_clock::now();
   int passes = 0;
   for (; passes < epochs && !stop.load(); ++passes) {
     start = std::chrono::steady_clock::now();
     const double error = tuner.Gradient(training, weights, k, gradient);
     optimizer.Step(weights, gradient);
-    heldOutAfter = heldOut.Empty() ? 0.0 : tuner.Error(heldOut, weights, k);
-    std::printf("pass %d: error %.6f, held-out %.6f (%.2f s)\n", passes + 1, error, heldOutAfter, Seconds(start));
+    heldOutAfter = heldOutError(weights);
+    if (heldOut.Empty() || heldOutAfter < least) {
+      least = heldOutAfter;
+      bestPass = passes + 1;
+      best = weights;
+    }
+    std::printf("pass %d: error %.6f, held-out %s (%.2f s)\n", passes + 1, error, text(heldOutAfter).c_str(),
+                Seconds(start));
     std::fflush(stdout);
   }
   platform::RemoveConsoleControlHandler();
-  std::printf("%d passes in %.1f s; held-out error %.6f before, %.6f after\n", passes, Seconds(fitStart),
-              heldOutBefore, heldOutAfter);
+  std::printf("%d passes in %.1f s; held-out error %s before, %s after", passes, Seconds(fitStart),
+              text(heldOutBefore).c_str(), text(heldOutAfter).c_str());
+  if (!heldOut.Empty()) std::printf("; least %s at pass %d, whose weights are written", text(least).c_str(), bestPass);
+  std::printf("\n");
 
   // Step 4. The table.
   std::vector<strong::TScore> fitted(strong::ParameterCount);
-  tune::FromTuneWeights(weights, fitted.data());
+  tune::FromTuneWeights(best, fitted.data());
   if (line.Has("--out")) WriteText(line.Text("--out"), strong::WeightsToSource(fitted.data()));
   if (line.Has("--text")) WriteText(line.Text("--text"), strong::WeightsToText(fitted.data()));
   return 0;
