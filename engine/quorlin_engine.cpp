@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "core/perft.h"
 #include "core/rutiny.h"
 #include "core/rychle.h"
+#include "search/strong/evaluate.h"
 #include "support/exceptions.h"
 
 TNewThread::TNewThread(TProcedure procedure, std::string name)
@@ -147,7 +150,55 @@ TQuorlinEngine::TQuorlinEngine() {
     WithIdleTable([this] { ApplyHashSettings(); });
   });
   FOptions->Add(FClearHash.get());
+  FEvalFile = std::make_unique<TStringArgument>();
+  FEvalFile->SetShortcut("Eval File");
+  FEvalFile->SetDescription(
+      "Weights of the strong evaluation, as quorlin-tune writes them with --text; empty: the built-in weights. "
+      "Takes effect from the next strong search.");
+  FEvalFile->SetRequireCheck(rcOptional);
+  FEvalFile->SetOnChange([this](TCustomArgument&) {
+    // As with Hash: a running strong search keeps its weights; the next search takes the file.
+    std::string error;
+    WithIdleTable([&] { ApplyEvalFile(error); });
+    if (error.empty()) return;
+    // Refused: the option shows the file in use again (that change finds nothing to do).
+    FEvalFile->SetValue(FEvalFileInUse);
+    throw EInvalidOperation(error);
+  });
+  FOptions->Add(FEvalFile.get());
   FPozice = ZakladniPozice;
+}
+
+bool TQuorlinEngine::ApplyEvalFile(std::string& error) {
+  const std::string file = FEvalFile->GetValue();
+  if (file == FEvalFileInUse) return true;
+  std::vector<strong::TScore> weights(std::begin(strong::DefaultWeights), std::end(strong::DefaultWeights));
+  if (!file.empty()) {
+    std::string reason;
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(file, failure)) {
+      reason = "no such file";
+    } else {
+      std::ifstream input(file, std::ios::binary);
+      std::ostringstream text;
+      text << input.rdbuf();
+      if (!input.good() && !input.eof())
+        reason = "cannot read the file";
+      else
+        strong::LoadWeights(text.str(), weights.data(), reason);
+    }
+    if (!reason.empty()) {
+      error = "Eval File: '" + file + "' refused: " + reason + "; the evaluation keeps " +
+              (FEvalFileInUse.empty() ? std::string("its built-in weights") : "the weights of '" + FEvalFileInUse + "'") +
+              ".";
+      return false;
+    }
+  }
+  std::copy(weights.begin(), weights.end(), strong::Weights);
+  // The table and the pawn caches hold scores of the old weights.
+  FSilnyMyslitel->ClearHash();
+  FEvalFileInUse = file;
+  return true;
 }
 
 void TQuorlinEngine::WithIdleTable(const std::function<void()>& change) {
@@ -402,6 +453,10 @@ void TQuorlinEngine::Start() {
                             std::to_string(FSilnyMyslitel->Table().SizeMegaBytes()) + " MB.");
     FSilnyMyslitel->SetThreadCount(static_cast<int>(FThreads->GetValue()));
     FSilnyMyslitel->SetMultiPv(static_cast<int>(FMultiPv->GetValue()));
+    if (std::string error; !ApplyEvalFile(error)) {
+      FEvalFile->SetValue(FEvalFileInUse);
+      if (FOutput) FOutput->TellGUIError(error);
+    }
     PrepareStrongSearcher();
     FSilnyMyslitel->SetRandomTolerance(StrongRandomTolerance());
   }
@@ -453,7 +508,7 @@ struct TQuorlinGame : TGameSnapshot {
 
 void TQuorlinEngine::ProtocolOptionsAdded() {
   for (TCustomArgument* option : std::initializer_list<TCustomArgument*>{
-           FSearchKind.get(), FHash.get(), FThreads.get(), FMultiPv.get(), FPonder.get(), FClearHash.get()})
+           FSearchKind.get(), FHash.get(), FThreads.get(), FMultiPv.get(), FPonder.get(), FClearHash.get(), FEvalFile.get()})
     FOptions->MoveToEnd(option);
 }
 
@@ -621,8 +676,46 @@ std::string TQuorlinEngine::FenOfPosition() const {
   return PoziceNaFEN(Pozice()) + " " + std::to_string(clocks.Halfmoves) + " " + std::to_string(clocks.Fullmove);
 }
 
+void TQuorlinEngine::StrongEvalToConsole(const Tpozice& pozice) {
+  strong::TBoard board;
+  board.Set(pozice);
+  strong::TEvaluator evaluator;
+  const strong::TEvalBreakdown parts = evaluator.Breakdown(board);
+  FOutput->TellGUIInfo("Evaluation: " + Pawns(parts.Total) + " (White's view, strong evaluation" +
+                       (parts.Special ? ": a known ending)" : ")"));
+  if (parts.Special) return;
+  auto row = [this](const char* name, const std::string& middlegame, const std::string& endgame) {
+    char line[80];
+    std::snprintf(line, sizeof line, "  %-14s %10s %8s", name, middlegame.c_str(), endgame.c_str());
+    FOutput->TellGUIInfo(line);
+  };
+  row("Term", "Middlegame", "Endgame");
+  const std::pair<const char*, strong::TScore> terms[] = {
+      {"Material", parts.Material}, {"Pawns", parts.Pawns},          {"Passed pawns", parts.Passed},
+      {"Pieces", parts.Pieces},     {"Mobility", parts.Mobility},    {"King safety", parts.KingSafety},
+      {"Threats", parts.Threats},   {"Tempo", parts.Tempo},
+  };
+  strong::TScore sum;
+  for (const auto& [name, value] : terms) {
+    row(name, Pawns(value.Mg), Pawns(value.Eg));
+    sum += value;
+  }
+  row("Sum", Pawns(sum.Mg), Pawns(sum.Eg));
+  FOutput->TellGUIInfo("  Phase " + std::to_string(parts.Phase) + " of " + std::to_string(strong::MaxPhase) +
+                       " (the middlegame's share), endgame scale " + std::to_string(parts.Scale) + " of " +
+                       std::to_string(strong::NormalScale));
+}
+
 void TQuorlinEngine::EvalToConsole() {
-  const TRozpisOhodnoceni rozpis = RozpisOhodnoceni(Pozice());
+  const Tpozice pozice = Pozice();
+  // The strong search's evaluation when it is chosen and can judge the position (one king each).
+  if (FSearchKind->GetValue() == SearchStrong && TSilnyMyslitel::CanSearch(pozice)) {
+    if (std::string error; !FStrongSearchActive.load(std::memory_order_acquire) && !ApplyEvalFile(error))
+      FOutput->TellGUIError(error);
+    StrongEvalToConsole(pozice);
+    return;
+  }
+  const TRozpisOhodnoceni rozpis = RozpisOhodnoceni(pozice);
   if (rozpis.BezKrale) {
     FOutput->TellGUIInfo(std::string("Evaluation: ") + (rozpis.Celkem > 0 ? "+infinity" : "-infinity") +
                          " (White's view: a side has no king)");

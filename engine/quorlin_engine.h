@@ -59,8 +59,8 @@ class TQuorlinEngine : public TInternalEngine {
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
-  // The options of this engine ("Search", "Hash", "Threads", "MultiPV", "Ponder", "Clear Hash")
-  // are listed after every option of the family, the protocol's included.
+  // The options of this engine ("Search", "Hash", "Threads", "MultiPV", "Ponder", "Clear Hash",
+  // "Eval File") are listed after every option of the family, the protocol's included.
   void ProtocolOptionsAdded() override;
   std::unique_ptr<TGameSnapshot> SaveGame() const override;
   void RestoreGame(const TGameSnapshot& snapshot) override;
@@ -115,6 +115,8 @@ class TQuorlinEngine : public TInternalEngine {
   // The button "Clear Hash": empties the strong search's table and histories (a running search
   // keeps them until it ends).
   TButtonArgument& ClearHash() noexcept { return *FClearHash; }
+  // The option "Eval File": the strong evaluation's weights as text; empty for the built-in ones.
+  TStringArgument& EvalFile() noexcept { return *FEvalFile; }
   static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
 
  private:
@@ -144,6 +146,13 @@ class TQuorlinEngine : public TInternalEngine {
   // Brings the strong search's table to the option's size and empties it when a new game asked
   // for that; only while no strong search runs. A size that cannot be had keeps the old table.
   bool ApplyHashSettings();
+  // Brings the strong evaluation's weights to the option "Eval File" (the built-in ones when it is
+  // empty); only while no strong search runs. A file that cannot be read or does not fit the
+  // table is refused: the weights in use stay and the reason
+  // goes to error (the caller sets the option back to the file in use).
+  bool ApplyEvalFile(std::string& error);
+  // The strong evaluation's terms, for EvalToConsole.
+  void StrongEvalToConsole(const Tpozice& pozice);
 
   std::unique_ptr<TMyslitel> FMyslitel;
   // Guards the position, the record and the side to move: the search thread's DoBestMove may
@@ -166,6 +175,9 @@ class TQuorlinEngine : public TInternalEngine {
   // Set under FPonderLock by a command that waits for the search thread or cancels its search:
   // the thread starts no ponder search; cleared when the thread is gone.
   bool FPonderForbidden = false;
+  std::unique_ptr<TStringArgument> FEvalFile;
+  // The file whose weights are in use; empty for the built-in ones.
+  std::string FEvalFileInUse;
   // Set by the command thread when it starts a strong search, cleared by the search thread when
   // the search is done with the table; the table is changed only while it is clear.
   std::atomic<bool> FStrongSearchActive{false};

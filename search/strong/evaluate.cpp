@@ -176,7 +176,7 @@ void TEvaluation<Tracing>::Pieces(TColor us) noexcept {
         const Bitboard attackers = theirPawns & Tables.PassedSpan[us][square] & ~file;
         if ((outpostRanks & SquareBB(square)) && attackers == 0)
           Add(us, (type == Knight ? KnightOutpost : BishopOutpost) + ((FPawnAttacks[us] & SquareBB(square)) ? 1 : 0), 1, FPieces);
-        if (ourPawns & SquareBB(square + (us == White ? 8 : -8))) Add(us, MinorBehindPawn, 1, FPieces);
+        if (ourPawns & PawnPush(us, SquareBB(square))) Add(us, MinorBehindPawn, 1, FPieces);
         if (type == Bishop) {
           const Bitboard colour = (SquareBB(square) & DarkSquares) ? DarkSquares : LightSquares;
           const Bitboard rammed = ourPawns & PawnPush(them, B.Pieces(Pawn));

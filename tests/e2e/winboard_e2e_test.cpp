@@ -154,6 +154,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"MultiPV -spin 1 1 256\"",
       "feature option=\"Ponder -check 0\"",
       "feature option=\"Clear Hash -button\"",
+      "feature option=\"Eval File -string \"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);

@@ -48,7 +48,9 @@ files)
   expected="usr/games/quorlin
 usr/games/quorlin-bench
 usr/games/quorlin-book
+usr/games/quorlin-datagen
 usr/games/quorlin-perft
+usr/games/quorlin-tune
 usr/share/doc/quorlin/README
 usr/share/doc/quorlin/changelog.gz
 usr/share/doc/quorlin/copyright
@@ -57,7 +59,9 @@ usr/share/games/plugins/xboard/quorlin.eng
 usr/share/games/quorlin/Book.dat
 usr/share/man/man6/quorlin-bench.6.gz
 usr/share/man/man6/quorlin-book.6.gz
+usr/share/man/man6/quorlin-datagen.6.gz
 usr/share/man/man6/quorlin-perft.6.gz
+usr/share/man/man6/quorlin-tune.6.gz
 usr/share/man/man6/quorlin.6.gz"
   installed=$(cd "$root/dest" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
   [ "$installed" = "$expected" ] || fail "installed files differ from the layout:
@@ -145,7 +149,7 @@ book)
 
 manual)
   page=$prefix/share/man/man6/quorlin.6.gz
-  for tool in quorlin-perft quorlin-bench quorlin-book; do
+  for tool in quorlin-perft quorlin-bench quorlin-book quorlin-datagen quorlin-tune; do
     [ "$(readlink -f "$prefix/share/man/man6/$tool.6.gz")" = "$(readlink -f "$page")" ] ||
       fail "$tool.6.gz does not lead to quorlin.6.gz"
   done
