@@ -4,8 +4,10 @@
 #
 #   scripts/match_xboard.sh OPPONENT GAMES TIMECONTROL [OUTPUT_FOLDER]
 #
-#   OPPONENT      fairymax, hoichess, phalanx, sjeng, gnuchess, or quorlin (a second Quorlin,
-#                 $OPPONENT_QUORLIN or the same program, with $OPPONENT_OPTIONS)
+#   OPPONENT      fairymax, hoichess, phalanx, sjeng, gnuchess (WinBoard protocol); glaurung,
+#                 toga2, ethereal-chess, stockfish (UCI engines, which XBoard drives through
+#                 polyglot); or quorlin (a second Quorlin, $OPPONENT_QUORLIN or the same program,
+#                 with $OPPONENT_OPTIONS)
 #   GAMES         number of games; the colours alternate
 #   TIMECONTROL   MOVES/BASE   a conventional clock: MOVES moves in BASE (minutes or m:ss),
 #                              for example 40/1 ("level 40 1 0")
@@ -26,6 +28,7 @@
 # time forfeit, a disconnect or a crash, or games are missing; 2 wrong arguments; 3 XBoard, Xvfb or
 # the peer is missing and cannot be installed here (not root, or no package source).
 set -uo pipefail
+export PATH="$PATH:/usr/games"
 
 usage() {
   sed -n '2,/^set /p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
@@ -48,8 +51,18 @@ case "$opponent" in
   phalanx) peer=/usr/games/phalanx; peer_package=phalanx ;;
   sjeng) peer=/usr/games/sjeng; peer_package=sjeng ;;
   gnuchess) peer=/usr/games/gnuchess; peer_package=gnuchess ;;
+  glaurung) peer=/usr/games/glaurung; peer_package=glaurung ;;
+  toga2) peer=/usr/games/toga2; peer_package=toga2 ;;
+  ethereal-chess) peer=/usr/games/ethereal-chess; peer_package=ethereal-chess ;;
+  stockfish) peer=/usr/games/stockfish; peer_package=stockfish ;;
   quorlin) peer=${OPPONENT_QUORLIN:-}; peer_package=""; peer_name=Opponent ;;
-  *) echo "Unknown opponent '$opponent': fairymax, hoichess, phalanx, sjeng, gnuchess or quorlin" >&2; exit 2 ;;
+  *) echo "Unknown opponent '$opponent': fairymax, hoichess, phalanx, sjeng, gnuchess, glaurung, toga2," \
+       "ethereal-chess, stockfish or quorlin" >&2; exit 2 ;;
+esac
+# A UCI peer is started by XBoard through its adapter, polyglot (-sUCI).
+peer_uci=()
+case "$opponent" in
+  glaurung | toga2 | ethereal-chess | stockfish) peer_uci=(-sUCI) ;;
 esac
 [[ "$games" =~ ^[1-9][0-9]*$ ]] || { echo "GAMES must be a positive number, not '$games'" >&2; exit 2; }
 
@@ -84,6 +97,7 @@ missing=()
 command -v xvfb-run >/dev/null 2>&1 || missing+=(xvfb xauth)
 [ -x /usr/games/xboard ] || missing+=(xboard)
 [ -n "$peer_package" ] && [ ! -x "$peer" ] && missing+=("$peer_package")
+[ ${#peer_uci[@]} -gt 0 ] && ! command -v polyglot >/dev/null 2>&1 && [ ! -x /usr/games/polyglot ] && missing+=(polyglot)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "CANNOT RUN THE MATCH: missing Debian packages ${missing[*]}, and only root can install them." >&2
@@ -123,7 +137,7 @@ limit=$((games * 600 + 60))
   timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -xexit "$ponder" -autoCallFlag true \
   -saveSettingsOnExit false -settingsFile /dev/null -popupExitMessage false \
   -testClaims true -smpCores 1 -defaultHashSize 16 \
-  -mg "$games" "${clock[@]}" -fcp "$quorlin" -fn Quorlin -scp "$peer_command" -sn "$peer_name" "${options[@]}" \
+  -mg "$games" "${clock[@]}" -fcp "$quorlin" -fn Quorlin -scp "$peer_command" "${peer_uci[@]}" -sn "$peer_name" "${options[@]}" \
   -sgf "$pgn" -debug -nameOfDebugFile "$debug" >"$output/xboard.out" 2>&1 </dev/null)
 status=$?
 
