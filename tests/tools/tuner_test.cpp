@@ -126,6 +126,37 @@ TEST(Tuner, PassesLowerTheError) {
   }
 }
 
+// The pull toward the start: weights that few positions touch stay near it, while one that every
+// position touches (the tempo) moves nearly as far as without the pull.
+TEST(Tuner, APullHoldsWeightsTheDataSayLittleAbout) {
+  const TTuneSet& set = Fixture().Training;
+  const TTuner tuner(2, 0.0);
+  const TWeights start = ToTuneWeights(strong::Weights);
+  auto fit = [&](double pull) {
+    TWeights weights = start;
+    TOptimizer optimizer(TOptimizer::TKind::Adam, 5.0, weights.size());
+    std::vector<double> gradient;
+    for (int pass = 0; pass < 60; ++pass) {
+      tuner.Gradient(set, weights, 1.0, gradient);
+      AddPull(weights, start, pull, gradient);
+      optimizer.Step(weights, gradient);
+    }
+    return weights;
+  };
+  const TWeights free = fit(0.0), held = fit(3e-9);
+  auto moved = [&](const TWeights& weights, std::size_t at) { return std::abs(weights[at] - start[at]); };
+  std::size_t farFree = 0, farHeld = 0;
+  for (std::size_t at = 0; at < start.size(); ++at) {
+    farFree += moved(free, at) > 100;
+    farHeld += moved(held, at) > 100;
+  }
+  EXPECT_GT(farFree, 20u);
+  EXPECT_LT(farHeld * 3, farFree) << farHeld << " of " << farFree;
+  const std::size_t tempo = 2 * strong::Tempo;
+  EXPECT_GT(moved(free, tempo), 50.0);
+  EXPECT_GT(moved(held, tempo), 0.7 * moved(free, tempo)) << moved(held, tempo) << " " << moved(free, tempo);
+}
+
 TEST(Tuner, WeightsAreRoundedIntoTheTablesRange) {
   TWeights tuned = ToTuneWeights(strong::DefaultWeights);
   tuned[0] = 1.4;

@@ -29,7 +29,7 @@ namespace {
 
 const char* const Usage =
     "usage: quorlin-tune [--epochs N] [--optimizer adam|adagrad] [--rate R] [--lambda L] [--k K]\n"
-    "                    [--threads N] [--weights FILE] [--out FILE.cpp] [--text FILE] FILE...\n"
+    "                    [--pull P] [--threads N] [--weights FILE] [--out FILE.cpp] [--text FILE] FILE...\n"
     "\n"
     "Fits the strong evaluation's weights to the results of the positions in the FILEs. A line is\n"
     "  FEN | result | score    (as quorlin-datagen writes it; score in centipawns, optional)\n"
@@ -42,6 +42,9 @@ const char* const Usage =
     "  --rate R          step size in thousandths of a pawn (default 2 for adam, 20 for adagrad)\n"
     "  --lambda L        weight of the search score in the target, 0 ... 1 (default 0: results only)\n"
     "  --k K             the logistic curve's scale per pawn (default: fitted to the data)\n"
+    "  --pull P          holds the weights near the starting ones: P times the squared distance in\n"
+    "                    thousandths is added to the error (default 1e-9; 0: no pull). Weights that\n"
+    "                    few positions touch stay put; the rest move as the data say\n"
     "  --threads N       threads (default: every core)\n"
     "  --weights FILE    start from the weights of FILE (default: the built-in table)\n"
     "  --out FILE.cpp    write the fitted table as source, for search/strong/eval_weights.cpp\n"
@@ -67,7 +70,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int Run(int argc, char** argv) {
   const tools::TCommandLine line(argc, argv,
-                                 {"--epochs", "--optimizer", "--rate", "--lambda", "--k", "--threads", "--weights",
+                                 {"--epochs", "--optimizer", "--rate", "--lambda", "--k", "--pull", "--threads", "--weights",
                                   "--out", "--text"},
                                  {"--help"});
   if (line.Has("--help")) {
@@ -82,6 +85,7 @@ int Run(int argc, char** argv) {
   const auto epochs = static_cast<int>(line.Count("--epochs", 500, 0, 1000000));
   const double rate = line.Number("--rate", kind == tune::TOptimizer::TKind::Adam ? 2.0 : 20.0, 0.0, 100000.0);
   const double lambda = line.Number("--lambda", 0.0, 0.0, 1.0);
+  const double pull = line.Number("--pull", 1e-9, 0.0, 1.0);
   const auto threads = static_cast<int>(line.Count("--threads", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
   if (line.Has("--weights")) {
     std::string error;
@@ -128,6 +132,7 @@ int Run(int argc, char** argv) {
   platform::InstallConsoleControlHandler([&stop](platform::ConsoleEvent) { stop.store(true); });
   tune::TOptimizer optimizer(kind, rate, weights.size());
   std::vector<double> gradient;
+  const tune::TWeights anchor = weights;
   tune::TWeights best = weights;
   double heldOutAfter = heldOutBefore, least = heldOutBefore;
   int bestPass = 0;
@@ -136,6 +141,7 @@ int Run(int argc, char** argv) {
   for (; passes < epochs && !stop.load(); ++passes) {
     start = std::chrono::steady_clock::now();
     const double error = tuner.Gradient(training, weights, k, gradient);
+    if (pull > 0) tune::AddPull(weights, anchor, pull, gradient);
     optimizer.Step(weights, gradient);
     heldOutAfter = heldOutError(weights);
     if (heldOut.Empty() || heldOutAfter < least) {

@@ -133,6 +133,10 @@ double TTuner::FitK(const TTuneSet& set, const TWeights& weights) const {
   return (low + high) / 2;
 }
 
+void AddPull(const TWeights& weights, const TWeights& anchor, double strength, std::vector<double>& gradient) {
+  for (std::size_t i = 0; i < weights.size(); ++i) gradient[i] += 2 * strength * (weights[i] - anchor[i]);
+}
+
 void TOptimizer::Step(TWeights& weights, const std::vector<double>& gradient) {
   ++FSteps;
   constexpr double Beta1 = 0.9, Beta2 = 0.999;

@@ -52,6 +52,13 @@ class TTuner {
   double FLambda;
 };
 
+// Adds to gradient the slope of a pull toward anchor: strength * (w - anchor)^2 summed over the
+// weights (strength per squared thousandth). A weight that few positions touch gets a tiny slope
+// from the data, and the step rules, which scale every weight's step alike, would let it wander
+// where the data say nothing; the pull holds it near the anchor while a weight that many positions
+// touch hardly feels it.
+void AddPull(const TWeights& weights, const TWeights& anchor, double strength, std::vector<double>& gradient);
+
 // A step rule of gradient descent with a step size in thousandths of a pawn.
 class TOptimizer {
  public:
