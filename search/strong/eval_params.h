@@ -70,6 +70,7 @@ constexpr int NormalScale = 128;
   X(PassedConnected, 8)        /* another passed pawn beside it */                                 \
   X(PassedOutside, 1)          /* the passed pawn furthest from the enemy king's wing */           \
   X(PassedUnstoppable, 1)      /* the enemy has no pieces and its king is outside the square */    \
+  X(PassedOutsidePawnEnding, 1) /* an outside passed pawn with no piece on the board */            \
   X(KnightMobility, 9)                                                                              \
   X(BishopMobility, 14)                                                                             \
   X(RookMobility, 15)                                                                               \

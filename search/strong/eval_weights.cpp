@@ -96,6 +96,8 @@ const TScore DefaultWeights[ParameterCount] = {
     {0, 200},
     // PassedUnstoppable
     {0, 5000},
+    // PassedOutsidePawnEnding
+    {0, 1000},
     // KnightMobility
     {-360, -440}, {-180, -220}, {-105, -128}, {-48, -58}, {0, 0}, {42, 51}, {80, 98}, {116, 142},
     {149, 182},

@@ -17,6 +17,15 @@ constexpr int PhaseWeight[7] = {0, 0, 1, 1, 2, 4, 0};
 // The king's attack terms are weighed by the attacker's material: a full army 64, a queen alone 19.
 int AttackScale(const TBoard& board, TColor attacker) noexcept { return std::min(64, NonPawnMaterial(board, attacker) / 500); }
 
+// Whether a passed pawn on the file is outside: enemy pawns there are, but none within two files,
+// so the enemy king must go far to stop it.
+bool IsOutside(int file, Bitboard enemyPawns) noexcept {
+  Bitboard near = FileBB(file) | Tables.AdjacentFiles[file];
+  if (file > 1) near |= FileBB(file - 2);
+  if (file < 6) near |= FileBB(file + 2);
+  return enemyPawns != 0 && (enemyPawns & near) == 0;
+}
+
 // One evaluation from White's point of view. Tracing counts every parameter into the trace; the
 // plain evaluation may take the pawn terms from the cache. Terms are filed by kind for the console.
 template <bool Tracing>
@@ -126,11 +135,7 @@ void TEvaluation<Tracing>::Pawns(TColor us) noexcept {
     const int square = PopLsb(b);
     const int file = FileOf(square);
     if (passers & Tables.AdjacentFiles[file]) Add(us, PassedConnected + RelativeRank(us, square), 1, FPassed);
-    // Outside: no enemy pawn within two files, so the enemy king must go far to stop it.
-    Bitboard near = FileBB(file) | Tables.AdjacentFiles[file];
-    if (file > 1) near |= FileBB(file - 2);
-    if (file < 6) near |= FileBB(file + 2);
-    if (theirs != 0 && (theirs & near) == 0) Add(us, PassedOutside, 1, FPassed);
+    if (IsOutside(file, theirs)) Add(us, PassedOutside, 1, FPassed);
   }
   FPassers |= passers;
   // The king's pawn cover and the enemy's storm on its file and the two beside it: the nearest
@@ -231,6 +236,9 @@ void TEvaluation<Tracing>::KingSafety(TColor us) noexcept {
 template <bool Tracing>
 void TEvaluation<Tracing>::PassedPawns(TColor us) noexcept {
   const TColor them = !us;
+  // In a pawn ending an outside passer draws the enemy king away from the other pawns, which
+  // the own king then takes: it decides such endings far more often than its rank says.
+  const bool pawnEnding = !B.HasPieces(us) && !B.HasPieces(them);
   for (Bitboard b = FPassers & B.Pieces(us, Pawn); b;) {
     const int square = PopLsb(b);
     const int rank = RelativeRank(us, square);
@@ -241,6 +249,7 @@ void TEvaluation<Tracing>::PassedPawns(TColor us) noexcept {
       Add(us, PassedBlocked + rank, 1, FPassed);
     else if ((FAttacked[them] & SquareBB(stop)) == 0)
       Add(us, PassedSafePush + rank, 1, FPassed);
+    if (pawnEnding && IsOutside(FileOf(square), B.Pieces(them, Pawn))) Add(us, PassedOutsidePawnEnding, 1, FPassed);
     // The rule of the square: without pieces the enemy king must catch it by itself.
     if (!B.HasPieces(them) && (path & B.Pieces(us)) == 0) {
       const int promotion = RelativeSquare(us, MakeSquare(FileOf(square), 7));

@@ -11,6 +11,7 @@
 #include "core/rutiny.h"
 #include "search/strong/endgame.h"
 #include "search/strong/evaluate.h"
+#include "search/strong/quick_search.h"
 #include "tests/position_mirror.h"
 
 namespace {
@@ -126,5 +127,37 @@ TEST(StrongEvaluation, DrivesTheLoneKing) {
   EXPECT_GT(score("8/8/8/8/8/4KN2/4B3/7k w - - 0 1"), score("7k/8/8/8/8/4KN2/4B3/8 w - - 0 1"));
   EXPECT_GT(score("8/8/8/8/8/4KN2/4B3/7k w - - 0 1"), 3000);
 }
+
+// Positions whose outcome is known, searched a little: dead draws and drawn endings near zero,
+// a decisive outside passed pawn as decisive, and no swing of the evaluation when queens leave.
+TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
+  TQuickSearch search(4);
+  const struct {
+    const char* fen;
+    int low, high;  // the search's score, side to move's view, thousandths
+  } cases[] = {
+      {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", 0, 0},             // king and knight: dead draw
+      {"8/8/4k3/8/8/3NK3/5N2/8 w - - 0 1", 0, 0},           // two knights
+      {"k7/8/8/8/8/8/P7/2B3K1 w - - 0 1", -300, 300},       // the bishop of the wrong colour
+      {"8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1", -30000, -1500},  // Black's outside passed pawn
+      {"4k3/5p2/3b2p1/7p/P6P/5PP1/4B3/4K3 w - - 0 1", -800, 800},  // opposite bishops, a pawn up
+      {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 5000, 32765},       // a queen mates
+  };
+  for (const auto& c : cases) {
+    search.NewGame();
+    const TQuickSearch::TResult result = search.Search(Fen(c.fen), {}, 0, 0, 10);
+    EXPECT_GE(result.Score, c.low) << c.fen;
+    EXPECT_LE(result.Score, c.high) << c.fen;
+  }
+  // The queens leave the board: a king in the middle, in check from a rook, is in real danger
+  // with them and none without, but not four pawns' worth. Stockfish's 18-ply search: -2.18 and
+  // 0.00 for these two.
+  TEvaluator evaluator;
+  const int withQueens = evaluator.Evaluate(Board(Fen("3qr1k1/5ppp/8/8/8/4K3/5PPP/3QR3 w - - 0 1")));
+  const int without = evaluator.Evaluate(Board(Fen("4r1k1/5ppp/8/8/8/4K3/5PPP/4R3 w - - 0 1")));
+  EXPECT_GE(without - withQueens, 1000) << withQueens << " " << without;
+  EXPECT_LE(without - withQueens, 3000) << withQueens << " " << without;
+}
+
 
 }  // namespace
