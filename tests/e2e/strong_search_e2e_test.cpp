@@ -188,6 +188,30 @@ TEST(StrongSearchOptionsE2E, LevelsStopAndTheRootFilterAreKept) {
   ExpectCleanEnd(session, 9);
 }
 
+// A stalemate is a draw like a repetition: with contempt both are worth the contempt's draw
+// score, not zero. Each is the only move the search may play.
+TEST(StrongSearchOptionsE2E, StalemateScoresAsTheDrawScore) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Strong");
+  session.Send("setoption name Contempt Value value 50");
+  // Kh2 leaves Black's king without a move.
+  session.Send("position fen k7/8/1Q6/8/8/8/8/7K w - - 0 1\ngo depth 4 searchmoves h1h2");
+  EXPECT_EQ(PlayedMove(session, 30s), "h1h2") << session.Transcript();
+  const std::string stalemate = LastPv(session);
+  // Kf8 repeats the game's position.
+  session.Send("position fen 6k1/8/8/8/8/8/8/KQ6 b - - 0 1 moves g8f8 a1a2 f8g8 a2a1\ngo depth 4 searchmoves g8f8");
+  EXPECT_EQ(PlayedMove(session, 30s), "g8f8") << session.Transcript();
+  const std::string repetition = LastPv(session);
+  auto scoreOf = [](const std::string& line) {
+    const std::size_t at = line.find(" score cp ");
+    return at == std::string::npos ? std::string("none") : line.substr(at + 10, line.find(' ', at + 10) - at - 10);
+  };
+  EXPECT_EQ(scoreOf(stalemate), scoreOf(repetition)) << stalemate << "\n" << repetition;
+  EXPECT_NE(scoreOf(stalemate), "0") << stalemate;
+  ExpectCleanEnd(session, 2);
+}
+
 // The table makes a second search of a position cheaper; "ucinewgame" empties it, so the first
 // search repeats node for node; a new size takes effect between games.
 TEST(StrongSearchOptionsE2E, TableFollowsNewGameAndHash) {
