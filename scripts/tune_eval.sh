@@ -8,7 +8,7 @@
 #     --positions N  training positions to generate (default 1000000)
 #     --nodes N      nodes searched per move in the games (default 5000)
 #     --seed N       seed of the games (default 1, so that the same games are played again)
-#     --epochs N     gradient passes of the fit (default 500)
+#     --epochs N     gradient passes of the fit (default 1500)
 #     --threads N    threads for both steps (default: every core)
 #     --data DIR     where the data, the games, the logs and the text copy go
 #                    (default build/tune-data; never inside the source tree's tracked files)
@@ -26,7 +26,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 positions=1000000
 nodes=5000
 seed=1
-epochs=500
+epochs=1500
 threads=$(nproc)
 data=$root/build/tune-data
 out=$root/search/strong/eval_weights.cpp
