@@ -16,7 +16,9 @@
 #                 st=SECONDS   a fixed time per move, for example st=1 ("st 1")
 #
 # The engine is $QUORLIN when set, else build-test/quorlin of this tree; $QUORLIN_OPTIONS sets its
-# options as XBoard passes them ("Search=Strong,Hash=64"). Both engines think on the same clock,
+# options as XBoard passes them ("Search=Strong,Hash=64"). XBoard sends "cores 1" to both engines
+# before every game, which sets Quorlin's Threads; $QUORLIN_INIT and $OPPONENT_INIT are commands
+# sent to one engine after that, at the start of every game ("option Threads=2"). Both engines think on the same clock,
 # on one core each, with pondering off; PONDER=1 lets both ponder (XBoard's -ponder: it sends
 # "hard" to each engine, which then thinks on its opponent's time). The games, XBoard's debug log
 # (every line exchanged) and a summary go to OUTPUT_FOLDER (default: a new folder under /tmp). The
@@ -126,6 +128,8 @@ echo "Quorlin ($quorlin${QUORLIN_OPTIONS:+, $QUORLIN_OPTIONS}) vs $opponent${OPP
 options=()
 [ -n "${QUORLIN_OPTIONS:-}" ] && options+=(-firstOptions "$QUORLIN_OPTIONS")
 [ -n "${OPPONENT_OPTIONS:-}" ] && options+=(-secondOptions "$OPPONENT_OPTIONS")
+[ -n "${QUORLIN_INIT:-}" ] && options+=(-firstInitString "new\nrandom\n$QUORLIN_INIT\n")
+[ -n "${OPPONENT_INIT:-}" ] && options+=(-secondInitString "new\nrandom\n$OPPONENT_INIT\n")
 
 # Each game gets at most ten minutes; a match that overruns that has hung.
 limit=$((games * 600 + 60))
