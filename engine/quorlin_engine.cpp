@@ -710,8 +710,13 @@ void TQuorlinEngine::EvalToConsole() {
   const Tpozice pozice = Pozice();
   // The strong search's evaluation when it is chosen and can judge the position (one king each).
   if (FSearchKind->GetValue() == SearchStrong && TSilnyMyslitel::CanSearch(pozice)) {
-    if (std::string error; !FStrongSearchActive.load(std::memory_order_acquire) && !ApplyEvalFile(error))
+    // A file set since the last search is taken now, unless a search holds the table.
+    std::string error;
+    WithIdleTable([&] { ApplyEvalFile(error); });
+    if (!error.empty()) {
+      FEvalFile->SetValue(FEvalFileInUse);
       FOutput->TellGUIError(error);
+    }
     StrongEvalToConsole(pozice);
     return;
   }
