@@ -466,6 +466,15 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   return best;
 }
 
+void TWorker::AddExpectedReply(std::vector<TMove>& line) {
+  FBoard.DoMove(line.front());
+  TTtData tt;
+  if (FShared.Table->Probe(FBoard.Key(), tt) && tt.Move != NoMove && FBoard.IsPseudoLegal(tt.Move) &&
+      FBoard.IsLegal(tt.Move))
+    line.push_back(tt.Move);
+  FBoard.UndoMove(line.front());
+}
+
 int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMyslitel* reporter) {
   FPvLength[0] = 0;
   int best = -Infinite;
@@ -517,6 +526,7 @@ int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMysli
     rootMove.Score = value;
     UpdatePv(0, move);
     rootMove.Pv.assign(FPv[0], FPv[0] + FPvLength[0]);
+    if (rootMove.Pv.size() == 1) AddExpectedReply(rootMove.Pv);
     std::rotate(FRootMoves.begin() + pvIndex, FRootMoves.begin() + i, FRootMoves.begin() + i + 1);
     // With one line every new best move is reported at once; several lines are reported together
     // when the iteration has them.

@@ -93,6 +93,9 @@ class TWorker {
   // The capture search; qdepth counts its plies (0, -1, ...).
   int QSearch(int alpha, int beta, int ply, int qdepth);
   int RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMyslitel* reporter);
+  // A line of the root move alone (cut short by a cut-off or a table hit) gets the reply the
+  // table expects, so that the move played comes with a move to ponder on.
+  void AddExpectedReply(std::vector<TMove>& line);
   bool IsDraw(int ply) const noexcept;
   int DrawScore(int ply) const noexcept { return (ply & 1) ? -FShared.DrawScore : FShared.DrawScore; }
   void DoMove(TMove move, int ply) noexcept;
