@@ -507,8 +507,9 @@ struct TQuorlinGame : TGameSnapshot {
 }  // namespace
 
 void TQuorlinEngine::ProtocolOptionsAdded() {
-  for (TCustomArgument* option : std::initializer_list<TCustomArgument*>{
-           FSearchKind.get(), FHash.get(), FThreads.get(), FMultiPv.get(), FPonder.get(), FClearHash.get(), FEvalFile.get()})
+  for (TCustomArgument* option :
+       std::initializer_list<TCustomArgument*>{FSearchKind.get(), FHash.get(), FThreads.get(), FMultiPv.get(),
+                                               FPonder.get(), FClearHash.get(), FEvalFile.get()})
     FOptions->MoveToEnd(option);
 }
 
@@ -680,10 +681,10 @@ void TQuorlinEngine::StrongEvalToConsole(const Tpozice& pozice) {
   strong::TBoard board;
   board.Set(pozice);
   strong::TEvaluator evaluator;
-  const strong::TEvalBreakdown parts = evaluator.Breakdown(board);
-  FOutput->TellGUIInfo("Evaluation: " + Pawns(parts.Total) + " (White's view, strong evaluation" +
-                       (parts.Special ? ": a known ending)" : ")"));
-  if (parts.Special) return;
+  const strong::TEvalBreakdown breakdown = evaluator.Breakdown(board);
+  FOutput->TellGUIInfo("Evaluation: " + Pawns(breakdown.Total) + " (White's view, strong evaluation" +
+                       (breakdown.Special ? ": a known ending)" : ")"));
+  if (breakdown.Special) return;
   auto row = [this](const char* name, const std::string& middlegame, const std::string& endgame) {
     char line[80];
     std::snprintf(line, sizeof line, "  %-14s %10s %8s", name, middlegame.c_str(), endgame.c_str());
@@ -691,9 +692,9 @@ void TQuorlinEngine::StrongEvalToConsole(const Tpozice& pozice) {
   };
   row("Term", "Middlegame", "Endgame");
   const std::pair<const char*, strong::TScore> terms[] = {
-      {"Material", parts.Material}, {"Pawns", parts.Pawns},          {"Passed pawns", parts.Passed},
-      {"Pieces", parts.Pieces},     {"Mobility", parts.Mobility},    {"King safety", parts.KingSafety},
-      {"Threats", parts.Threats},   {"Tempo", parts.Tempo},
+      {"Material", breakdown.Material}, {"Pawns", breakdown.Pawns},          {"Passed pawns", breakdown.Passed},
+      {"Pieces", breakdown.Pieces},     {"Mobility", breakdown.Mobility},    {"King safety", breakdown.KingSafety},
+      {"Threats", breakdown.Threats},   {"Tempo", breakdown.Tempo},
   };
   strong::TScore sum;
   for (const auto& [name, value] : terms) {
@@ -701,8 +702,8 @@ void TQuorlinEngine::StrongEvalToConsole(const Tpozice& pozice) {
     sum += value;
   }
   row("Sum", Pawns(sum.Mg), Pawns(sum.Eg));
-  FOutput->TellGUIInfo("  Phase " + std::to_string(parts.Phase) + " of " + std::to_string(strong::MaxPhase) +
-                       " (the middlegame's share), endgame scale " + std::to_string(parts.Scale) + " of " +
+  FOutput->TellGUIInfo("  Phase " + std::to_string(breakdown.Phase) + " of " + std::to_string(strong::MaxPhase) +
+                       " (the middlegame's share), endgame scale " + std::to_string(breakdown.Scale) + " of " +
                        std::to_string(strong::NormalScale));
 }
 

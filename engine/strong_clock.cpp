@@ -59,10 +59,10 @@ void TStrongClock::Plan(const TStrongClockFigures& figures) {
   const double share = budget * MoveWeight(moveNumber) / WeightSum(moveNumber, moves);
   // Step 3. The soft target, scaled by the user's time usage.
   double soft = share * SoftPercent / 100 * std::max<std::uint32_t>(1, figures.TimeUsage) / 50;
-  // Step 4. The hard limit: a part of the clock above the reserve and the lag of the moves to come,
-  // so that a search that overruns its estimate still leaves time for the moves after it.
-  const double part = moves == 1 && !figures.SuddenDeath ? 0.9 : 0.8;
-  const double hard = std::min(part * std::max(0.0, usable - moves * lag), std::max(soft, HardShares * share));
+  // Step 4. The hard limit: a fraction of the clock above the reserve and the lag of the moves
+  // to come, so that a search that overruns its estimate still leaves time for the moves after it.
+  const double fraction = moves == 1 && !figures.SuddenDeath ? 0.9 : 0.8;
+  const double hard = std::min(fraction * std::max(0.0, usable - moves * lag), std::max(soft, HardShares * share));
   soft = std::min(soft, hard);
   FShare.Set(ToSpan(share));
   FSoftTarget.Set(ToSpan(soft));

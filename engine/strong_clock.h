@@ -15,9 +15,9 @@
 //     cannot finish in time stops on average a fifth before its target, and a best move that
 //     stays settled cuts the target by StableCut. "Time Usage" scales it (50, the default, is the
 //     plan as designed; 100 thinks twice as long);
-//   - the hard limit: five shares, never more than a part of the clock above the reserve and the
-//     lag of the moves to come (nine tenths for the last move of a period, four fifths otherwise),
-//     and never less than the soft target within that part.
+//   - the hard limit: five shares, never more than a fraction of the clock above the reserve and
+//     the lag of the moves to come (nine tenths for the last move of a period, four fifths
+//     otherwise), and never less than the soft target within that fraction.
 //
 // During the search the plan learns from the analysis records: a best move that changes between
 // iterations raises the target (by half for a change in the last iteration, less as the change

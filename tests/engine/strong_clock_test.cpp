@@ -44,8 +44,8 @@ TStrongClockFigures Figures(const TPlanCase& c) {
 
 // Worked out by hand. Budget = max(0, clock - reserve + (moves - 1) * increment - moves * lag);
 // share = budget * weight(this move) / the weights of the moves to go (2.5 up to move 15, falling
-// by 0.075 a move to 1 at move 35); soft = share * 1.5 * usage / 50; hard = min(part * (clock -
-// reserve - moves * lag), max(soft, 5 shares)), part 0.9 for a period's last move, else 0.8.
+// by 0.075 a move to 1 at move 35); soft = share * 1.5 * usage / 50; hard = min(fraction * (clock -
+// reserve - moves * lag), max(soft, 5 shares)), fraction 0.9 for a period's last move, else 0.8.
 TEST(StrongClock, PlanFigures) {
   const TPlanCase cases[] = {
       // 40 moves in a minute, first move: weights 15 * 2.5 + 33.25 + 6 = 76.75, budget 53.5 s.
