@@ -56,10 +56,13 @@ std::string WaitForFileText(const std::string& fileName, std::chrono::millisecon
 
 // Waits until the process has used a tenth of a second of processor time: work that gives no
 // output has begun (the start-up takes far less).
+// Processor use counts from the call, not from the start: a start-up on a loaded machine can take
+// a tenth of a second of its own before the work begins.
 void WaitUntilBusy(const platform::ChildProcess& process) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-  while (process.CpuTicks().value_or(0) < ticksPerSecond / 10 + 1 && std::chrono::steady_clock::now() < deadline)
+  const long before = process.CpuTicks().value_or(0);
+  while (process.CpuTicks().value_or(0) < before + ticksPerSecond / 10 + 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);  // polling the process's state, bounded by the deadline
 }
 
