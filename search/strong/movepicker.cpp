@@ -106,17 +106,18 @@ TMove TMovePicker::Next() noexcept {
       case GenerateQuietMoves:
         FQuietStart = FList.Count;
         FIndex = FList.Count;
+        GenerateQuiet(FBoard, FList);
         if (!FSkipQuiets) {
-          GenerateQuiet(FBoard, FList);
           ScoreQuiet();
           Sort(FQuietStart);
         }
         FStage = Quiet;
         break;
       case Quiet:
-        while (!FSkipQuiets && FIndex < FList.Count) {
+        while (FIndex < FList.Count) {
           const TMove move = FList.Moves[FIndex++];
-          if (!IsSpecial(move)) return move;
+          if (IsSpecial(move) || (FSkipQuiets && !FBoard.GivesCheck(move))) continue;
+          return move;
         }
         FIndex = 0;
         FStage = BadNoisy;

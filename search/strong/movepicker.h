@@ -48,7 +48,8 @@ class TMovePicker {
 
   // The next pseudo-legal move, NoMove when none is left.
   TMove Next() noexcept;
-  // From now on no quiet move is wanted (late-move pruning): stage 4 is skipped.
+  // From now on only quiet moves that give check are wanted (late-move and futility pruning
+  // leave the others out, never a check).
   void SkipQuiets() noexcept { FSkipQuiets = true; }
   TStage Stage() const noexcept { return FStage; }
 

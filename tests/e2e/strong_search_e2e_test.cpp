@@ -212,6 +212,32 @@ TEST(StrongSearchOptionsE2E, StalemateScoresAsTheDrawScore) {
   ExpectCleanEnd(session, 2);
 }
 
+// Near the horizon, once enough quiet moves were tried or the score is far below alpha, the search
+// leaves the other quiet moves out, but never one that gives check: each of these mates ends with
+// a quiet check a ply or more below the root, and is found by the depth given.
+TEST(StrongSearchOptionsE2E, QuietChecksNearTheHorizonAreSearched) {
+  const struct {
+    const char* fen;
+    int depth;
+    const char* score;
+  } mates[] = {
+      // Whatever Black plays, Re8 mates, the last of White's rook moves.
+      {"k7/p1K4p/P7/8/8/8/8/4R3 b - - 0 1", 2, " score mate -1 "},
+      // Qg8+ Rxg8 Nf7: the knight's mate comes after the queen is lost.
+      {"5r1k/6pp/7N/8/2Q5/8/8/7K w - - 0 1", 6, " score mate 2 "},
+      {"5r1k/6pp/7N/3Q4/8/8/rq3PPP/6K1 w - - 0 1", 6, " score mate 2 "},
+  };
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Strong");
+  for (const auto& mate : mates) {
+    session.Send("ucinewgame\nposition fen " + std::string(mate.fen) + "\ngo depth " + std::to_string(mate.depth));
+    ASSERT_TRUE(session.WaitFor("bestmove ", 60s)) << session.Transcript();
+    EXPECT_NE(LastPv(session).find(mate.score), std::string::npos) << mate.fen << "\n" << session.Transcript();
+  }
+  ExpectCleanEnd(session, 3);
+}
+
 // The table makes a second search of a position cheaper; "ucinewgame" empties it, so the first
 // search repeats node for node; a new size takes effect between games.
 TEST(StrongSearchOptionsE2E, TableFollowsNewGameAndHash) {
