@@ -124,11 +124,19 @@ TEST(SelfPlay, AdjudicatesByTheStreakOfScores) {
   TSelfPlaySettings win = Quick();
   win.WinScore = 1;
   win.WinPlies = 1;
-  const TSelfPlayGame decided = PlayGame(search, win, 5, stop);
-  EXPECT_EQ(decided.End, TGameEnd::AdjudicatedWin);
-  EXPECT_EQ(decided.Moves.size(), static_cast<std::size_t>(decided.RandomPlies));
-  ASSERT_EQ(decided.Positions.size(), 1u);
-  EXPECT_EQ(decided.WhiteHalfPoints, decided.Positions[0].Score > 0 ? 2 : 0);
+  // The one searched position is kept only when it is quiet (its best move no capture), so the
+  // side the score favours is checked over a few openings.
+  int kept = 0;
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    const TSelfPlayGame decided = PlayGame(search, win, seed, stop);
+    EXPECT_EQ(decided.End, TGameEnd::AdjudicatedWin) << seed;
+    EXPECT_EQ(decided.Moves.size(), static_cast<std::size_t>(decided.RandomPlies)) << seed;
+    ASSERT_LE(decided.Positions.size(), 1u) << seed;
+    if (decided.Positions.empty()) continue;
+    EXPECT_EQ(decided.WhiteHalfPoints, decided.Positions[0].Score > 0 ? 2 : 0) << seed;
+    ++kept;
+  }
+  EXPECT_GT(kept, 0);
 
   TSelfPlayGame drawn;
   TSelfPlaySettings draw = Quick();
