@@ -54,10 +54,9 @@ std::string WaitForFileText(const std::string& fileName, std::chrono::millisecon
   }
 }
 
-// Waits until the process has used a tenth of a second of processor time: work that gives no
-// output has begun (the start-up takes far less).
-// Processor use counts from the call, not from the start: a start-up on a loaded machine can take
-// a tenth of a second of its own before the work begins.
+// Waits until the process has used a tenth of a second of processor time since the call: work
+// that gives no output has begun. Counted from the call, not from the start, as a start-up on a
+// loaded machine can take a tenth of a second of its own.
 void WaitUntilBusy(const platform::ChildProcess& process) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);

@@ -221,7 +221,7 @@ TEST(StrongSearchOptionsE2E, QuietChecksNearTheHorizonAreSearched) {
     int depth;
     const char* score;
   } mates[] = {
-      // Whatever Black plays, Re8 mates, the last of White's rook moves.
+      // Whatever Black plays, Re8 mates, one quiet move among White's many.
       {"k7/p1K4p/P7/8/8/8/8/4R3 b - - 0 1", 2, " score mate -1 "},
       // Qg8+ Rxg8 Nf7: the knight's mate comes after the queen is lost.
       {"5r1k/6pp/7N/8/2Q5/8/8/7K w - - 0 1", 6, " score mate 2 "},
