@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -43,6 +44,9 @@ TConsoleApplication* ConsoleControlTarget = nullptr;
 // A console event has come. One that comes before the application is ready waits here until the
 // application's initialisation begins. Guarded by ConsoleControlMutex.
 bool ConsoleEventReceived = false;
+// An event that came before the log was open, written as soon as it opens (so the log always says
+// why the run ended). Guarded by ConsoleControlMutex.
+std::optional<platform::ConsoleEvent> EventBeforeLog;
 
 std::string DataFolderBelow(const std::string& base) {
   return base + ProjectInfo()[TProjectInfoName::piCompanyName] + "/" + ProjectInfo()[TProjectInfoName::piInternalName] +
@@ -147,6 +151,8 @@ void TCommonApplication::CreateLog() {
   auto* logger = new TLog(fileName, ProjectInfo()[TProjectInfoName::piProductVersion]);
   std::lock_guard lock(ConsoleControlMutex);
   GlobalLogger = logger;
+  if (EventBeforeLog) GlobalLog(ConsoleEventText(*EventBeforeLog), TMessageLevel::mlWarning);
+  EventBeforeLog.reset();
 }
 
 void TCommonApplication::CreateMainConfiguration() {
@@ -291,9 +297,11 @@ TConsoleApplication::TConsoleApplication() {
   {
     std::lock_guard lock(ConsoleControlMutex);
     ConsoleEventReceived = false;
+    EventBeforeLog.reset();
   }
   platform::InstallConsoleControlHandler([](platform::ConsoleEvent event) {
     std::lock_guard lock(ConsoleControlMutex);
+    if (GlobalLogger == nullptr && !EventBeforeLog) EventBeforeLog = event;
     GlobalLog(ConsoleEventText(event), TMessageLevel::mlWarning);
     // The orderly end waits for the command in progress, and a deep perft may never return; a
     // second event means whoever sent it will not wait.

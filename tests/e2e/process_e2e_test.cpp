@@ -44,12 +44,15 @@ bool WaitForLine(platform::ChildProcess& process, const std::string& text, std::
   }
 }
 
-// Waits until a file written by another process holds something; empty at the deadline.
-std::string WaitForFileText(const std::string& fileName, std::chrono::milliseconds timeout = 10s) {
+// Waits until a file written by another process holds the wanted text (any, when none is named);
+// what it holds at the deadline otherwise.
+std::string WaitForFileText(const std::string& fileName, const std::string& wanted = {},
+                            std::chrono::milliseconds timeout = 10s) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     std::string text = ReadWholeFile(fileName);
-    if (!text.empty() || std::chrono::steady_clock::now() >= deadline) return text;
+    const bool found = wanted.empty() ? !text.empty() : text.find(wanted) != std::string::npos;
+    if (found || std::chrono::steady_clock::now() >= deadline) return text;
     std::this_thread::sleep_for(10ms);  // polling another process's file, bounded by the deadline
   }
 }
@@ -88,6 +91,8 @@ TEST(ProcessE2E, ASignalAtAnyMomentOfStartUpEndsTheRunInOrder) {
     EXPECT_EQ(*exitCode, 0) << step;
     const std::string log = LogText(home);
     if (!log.empty()) {
+      // Also a signal that came before the log was open is written down.
+      EXPECT_NE(log.find("Received Ctrl+C signal."), std::string::npos) << step << log;
       EXPECT_NE(log.find("\tFinished"), std::string::npos) << log;
     }
   }
@@ -117,6 +122,8 @@ TEST(ProcessE2E, ClosedStandardStreamsAreNoTrap) {
     TempHome home;
     platform::ChildProcess process =
         StartWithRedirection(home, "-startup \"$1\" <&- >&- 2>&-", {home.WriteFile("walk.txt", "perft 6\n")});
+    // With no output to watch, the log tells when the start-up is over and the walk begins.
+    WaitForFileText(LogFolder(home) + "Quorlin.log", "Initialization sequence done", 20s);
     WaitUntilBusy(process);
     process.Kill(SIGTERM);
     EXPECT_EQ(process.Wait(120s), 0);
