@@ -74,6 +74,8 @@ class TWorker {
   int QuietLine(std::vector<TMove>& pv);
 
  private:
+  friend struct TWorkerProbe;  // tests: what the search left at the root
+
   struct TStack {
     TMove Move;  // the move made from this ply
     TPiece MovedPiece;

@@ -238,6 +238,20 @@ TEST(StrongSearchOptionsE2E, QuietChecksNearTheHorizonAreSearched) {
   ExpectCleanEnd(session, 3);
 }
 
+// With king and pawns alone a tempo decides, so no move is pruned near the horizon there: in
+// this race the pawn must run at once (g6 draws), and the king's step that loses the race
+// looks as good as the pawn's to a search that prunes quiet moves at shallow depths.
+TEST(StrongSearchOptionsE2E, PawnEndingsKeepEveryMoveNearTheHorizon) {
+  TempHome home;
+  TUciSession session(home);
+  StartSession(session, "Strong");
+  for (const int depth : {8, 9, 10}) {
+    session.Send("ucinewgame\nposition fen 8/8/8/6PK/8/4p3/1k6/8 w - - 0 1\ngo depth " + std::to_string(depth));
+    EXPECT_EQ(PlayedMove(session, 60s), "g5g6") << depth << "\n" << session.Transcript();
+  }
+  ExpectCleanEnd(session, 3);
+}
+
 // The table makes a second search of a position cheaper; "ucinewgame" empties it, so the first
 // search repeats node for node; a new size takes effect between games.
 TEST(StrongSearchOptionsE2E, TableFollowsNewGameAndHash) {

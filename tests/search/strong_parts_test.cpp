@@ -1,5 +1,5 @@
 // The parts of the strong search that can be judged on their own: Zobrist keys, the
-// transposition table, the static exchange and the move picker.
+// transposition table, the static exchange, the move picker and what a worker leaves at the root.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,14 @@
 #include "search/strong/movepicker.h"
 #include "search/strong/see.h"
 #include "search/strong/transposition.h"
+#include "search/strong/worker.h"
+
+namespace strong {
+struct TWorkerProbe {
+  static int RootStaticEval(const TWorker& worker) { return worker.FStack[TWorker::StackOffset].StaticEval; }
+  static bool RootInCheck(const TWorker& worker) { return worker.FStack[TWorker::StackOffset].InCheck; }
+};
+}  // namespace strong
 
 namespace {
 
@@ -226,6 +234,35 @@ TEST(MovePicker, HandsOutEveryLegalMoveOnce) {
       }
       EXPECT_EQ(handed, legal) << fen;
     }
+  }
+}
+
+// "Improving" two plies below the root compares with the root's static evaluation, so the
+// search must leave it there: a side a queen behind (or ahead) is judged against its own level,
+// not against an even game. A root in check has none.
+TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
+  strong::TTranspositionTable table;
+  ASSERT_TRUE(table.Resize(1));
+  strong::TSharedSearch shared;
+  shared.Table = &table;
+  shared.MaxDepth = 3;
+  for (const char* fen : {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1",
+                          "4k3/8/8/8/8/8/8/r3K3 w - - 0 1"}) {
+    strong::TWorker worker(0, shared);
+    const strong::TBoard board = Board(fen);
+    strong::TMoveList legal;
+    strong::GenerateLegal(board, legal);
+    std::vector<strong::TRootMove> rootMoves(static_cast<std::size_t>(legal.Count));
+    for (int k = 0; k < legal.Count; ++k) rootMoves[static_cast<std::size_t>(k)].Move = legal.Moves[k];
+    worker.Prepare(Fen(fen), rootMoves);
+    worker.IterativeDeepening(nullptr);
+    EXPECT_EQ(worker.CompletedDepth(), 3) << fen;
+    strong::TEvaluator evaluator;
+    const bool inCheck = board.InCheck();
+    EXPECT_EQ(strong::TWorkerProbe::RootInCheck(worker), inCheck) << fen;
+    EXPECT_EQ(strong::TWorkerProbe::RootStaticEval(worker), inCheck ? -strong::Infinite : evaluator.Evaluate(board))
+        << fen;
   }
 }
 
