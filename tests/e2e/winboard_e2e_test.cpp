@@ -594,10 +594,17 @@ TEST(WinBoardE2E, PondersOnTheExpectedReply) {
     EXPECT_TRUE(std::none_of(pondering.begin(), pondering.end(), IsMoveLine)) << TWinBoardSession::Joined(pondering);
     return expected;
   };
-  // Whether the engine has stopped thinking: its status stands still.
+  // Whether the engine has stopped thinking: its status comes to rest (a stopped search may take
+  // a moment to unwind after the command) and stays there, three replies alike in a row.
   auto idle = [&] {
-    const TLines first = session.Reply(".");
-    return first == session.Reply(".");
+    TLines last = session.Reply(".");
+    for (int attempt = 0, alike = 0; attempt < 1000; ++attempt) {
+      TLines next = session.Reply(".");
+      alike = next == last ? alike + 1 : 0;
+      if (alike == 2) return true;
+      last = std::move(next);
+    }
+    return false;
   };
   // Whether it thinks: its status moves on (two status lines a moment apart may still agree).
   auto thinking = [&] {
