@@ -249,19 +249,20 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
   for (const char* fen : {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1",
                           "4k3/8/8/8/8/8/8/r3K3 w - - 0 1"}) {
-    strong::TWorker worker(0, shared);
+    // A worker holds its histories and stack (megabytes): on the heap, as the searcher keeps it.
+    const auto worker = std::make_unique<strong::TWorker>(0, shared);
     const strong::TBoard board = Board(fen);
     strong::TMoveList legal;
     strong::GenerateLegal(board, legal);
     std::vector<strong::TRootMove> rootMoves(static_cast<std::size_t>(legal.Count));
     for (int k = 0; k < legal.Count; ++k) rootMoves[static_cast<std::size_t>(k)].Move = legal.Moves[k];
-    worker.Prepare(Fen(fen), rootMoves);
-    worker.IterativeDeepening(nullptr);
-    EXPECT_EQ(worker.CompletedDepth(), 3) << fen;
+    worker->Prepare(Fen(fen), rootMoves);
+    worker->IterativeDeepening(nullptr);
+    EXPECT_EQ(worker->CompletedDepth(), 3) << fen;
     strong::TEvaluator evaluator;
     const bool inCheck = board.InCheck();
-    EXPECT_EQ(strong::TWorkerProbe::RootInCheck(worker), inCheck) << fen;
-    EXPECT_EQ(strong::TWorkerProbe::RootStaticEval(worker), inCheck ? -strong::Infinite : evaluator.Evaluate(board))
+    EXPECT_EQ(strong::TWorkerProbe::RootInCheck(*worker), inCheck) << fen;
+    EXPECT_EQ(strong::TWorkerProbe::RootStaticEval(*worker), inCheck ? -strong::Infinite : evaluator.Evaluate(board))
         << fen;
   }
 }
