@@ -5,6 +5,7 @@ sanitizer complain. Best run against the sanitizer builds:
     scripts/random_sessions.py build-asan/quorlin 300
     TSAN_OPTIONS=halt_on_error=1 scripts/random_sessions.py build-tsan/quorlin 100 --seed 5000
     scripts/random_sessions.py build-asan/quorlin 300 --search strong
+    TSAN_OPTIONS=halt_on_error=1 scripts/random_sessions.py build-tsan/quorlin 100 --search strong --threads 2
 
 A session is the console, UCI, USI or WinBoard: a protocol's own words mixed with moves, numbers at
 and beyond the integer limits, expressions, random FEN positions (kings missing or doubled, pawns on
@@ -39,6 +40,9 @@ OPENING = {'uci': ['uci'], 'xb': ['xboard', 'protover 2'], 'usi': ['usi'], 'cons
 # The lines that choose the strong search right after the opening (--search strong).
 STRONG = {'uci': ['setoption name Search value Strong'], 'usi': ['setoption name Search value Strong'],
           'xb': ['option Search=Strong'], 'console': []}
+# The lines that set the number of search threads after that (--threads N).
+THREADS = {'uci': 'setoption name Threads value {}', 'usi': 'setoption name Threads value {}',
+           'xb': 'option Threads={}', 'console': None}
 GO = {'uci': 'go movetime 50', 'usi': 'go movetime 50', 'xb': 'go', 'console': 'help'}
 STOP = {'uci': 'stop', 'usi': 'stop', 'xb': '?', 'console': 'enginestate'}
 MOVES = ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'e1g1', 'e7e8q', 'a7a8n', 'h2h4', 'zz', 'e2e5', 'e4', 'Nf3', 'O-O',
@@ -81,10 +85,12 @@ def random_token(rng, kind):
     return ''.join(chr(rng.randint(1, 255)) for _ in range(rng.randint(0, 8)))
 
 
-def session(seed, strong=False):
+def session(seed, strong=False, threads=None):
     rng = random.Random(seed)
     kind = rng.choice(list(WORDS))
     lines = list(OPENING[kind]) + (STRONG[kind] if strong else [])
+    if threads is not None and THREADS[kind] is not None:
+        lines.append(THREADS[kind].format(threads))
     for _ in range(rng.randint(5, 40)):
         if rng.random() < 0.15 and kind != 'console':
             position = ('setboard ' if kind == 'xb' else 'position fen ') + random_fen(rng)
@@ -107,10 +113,11 @@ def main():
     parser.add_argument('--timeout', type=float, default=60, help='seconds a session may take')
     parser.add_argument('--search', choices=['classic', 'strong'], default='classic',
                         help='the search the sessions use (strong: chosen right after the protocol)')
+    parser.add_argument('--threads', type=int, help='search threads, set right after the search is chosen')
     arguments = parser.parse_args()
     failures = 0
     for seed in range(arguments.seed, arguments.seed + arguments.sessions):
-        kind, data = session(seed, arguments.search == 'strong')
+        kind, data = session(seed, arguments.search == 'strong', arguments.threads)
         try:
             run = subprocess.run([arguments.program], input=data, capture_output=True, timeout=arguments.timeout)
             status, errors = run.returncode, run.stderr.decode('latin-1')
