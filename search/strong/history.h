@@ -1,7 +1,6 @@
 // What a search thread learns about moves across the nodes of its searches, to order and reduce
 // the moves of later nodes:
 // - killers: two quiet moves per ply that refuted a sibling;
-// - counter moves: the quiet move that last refuted a given move (by its piece and target);
 // - the main history: a score per side, from-square and to-square for quiet moves;
 // - continuation history: a score for a quiet move (piece, target) after a given move one and
 //   two plies earlier (piece, target), which learns follow-ups the main history cannot tell apart;
@@ -48,14 +47,11 @@ class THistory {
     FKillers[ply][1] = FKillers[ply][0];
     FKillers[ply][0] = move;
   }
-  TMove CounterMove(TPiece piece, int to) const noexcept { return FCounter[piece][to]; }
-  void SetCounterMove(TPiece piece, int to, TMove move) noexcept { FCounter[piece][to] = move; }
 
  private:
   std::int16_t FMain[2][4096];
   TContinuation FContinuation[16][64];
   std::int16_t FCapture[16][64][7];
-  TMove FCounter[16][64];
   TMove FKillers[MaxPly + 2][2];
 };
 

@@ -5,16 +5,15 @@
 namespace strong {
 
 TMovePicker::TMovePicker(const TBoard& board, const THistory& history, TMove tableMove, const TMove* killers,
-                         TMove counter, const TContinuation* const* continuations) noexcept
+                         const TContinuation* const* continuations) noexcept
     : FBoard(board), FHistory(history), FContinuations(continuations), FStage(TableMove) {
   FTableMove = board.IsPseudoLegal(tableMove) ? tableMove : NoMove;
-  // Killers and the counter move are quiet moves; a capture here is handed out with the captures.
+  // Killers are quiet moves; a capture here is handed out with the captures.
   auto quietHere = [&](TMove move) {
     return move != FTableMove && board.IsPseudoLegal(move) && !board.IsTactical(move) ? move : NoMove;
   };
   FKiller1 = quietHere(killers[0]);
   FKiller2 = killers[1] != FKiller1 ? quietHere(killers[1]) : NoMove;
-  FCounter = counter != FKiller1 && counter != FKiller2 ? quietHere(counter) : NoMove;
 }
 
 TMovePicker::TMovePicker(const TBoard& board, const THistory& history, TMove tableMove) noexcept
@@ -96,12 +95,8 @@ TMove TMovePicker::Next() noexcept {
         if (FKiller1 != NoMove) return FKiller1;
         break;
       case SecondKiller:
-        FStage = Counter;
-        if (FKiller2 != NoMove) return FKiller2;
-        break;
-      case Counter:
         FStage = GenerateQuietMoves;
-        if (FCounter != NoMove) return FCounter;
+        if (FKiller2 != NoMove) return FKiller2;
         break;
       case GenerateQuietMoves:
         FQuietStart = FList.Count;

@@ -4,7 +4,7 @@
 //   2. the noisy moves (captures, queen promotions), generated and scored once (victim's value
 //      and capture history), handed out best first; one that loses material by static exchange
 //      is put aside to the end, the exchange judged only for the move about to be handed out;
-//   3. the two killers and the counter move of the node, when they are pseudo-legal here;
+//   3. the two killers of the node, when they are pseudo-legal here;
 //   4. the quiet moves, generated and scored once by the main and continuation histories, and
 //      sorted;
 //   5. the noisy moves put aside.
@@ -26,7 +26,6 @@ class TMovePicker {
     GoodNoisy,
     FirstKiller,
     SecondKiller,
-    Counter,
     GenerateQuietMoves,
     Quiet,
     BadNoisy,
@@ -41,7 +40,7 @@ class TMovePicker {
 
   // For a node of the main search. continuations[0] and [1] are the tables of the moves one and
   // two plies back (null when there is none).
-  TMovePicker(const TBoard& board, const THistory& history, TMove tableMove, const TMove* killers, TMove counter,
+  TMovePicker(const TBoard& board, const THistory& history, TMove tableMove, const TMove* killers,
               const TContinuation* const* continuations) noexcept;
   // For the capture search: noisy moves only, unless in check.
   TMovePicker(const TBoard& board, const THistory& history, TMove tableMove) noexcept;
@@ -59,13 +58,13 @@ class TMovePicker {
   // Sorts the list's moves from index first on, best score first (insertion sort: the lists are short).
   void Sort(int first) noexcept;
   bool IsSpecial(TMove move) const noexcept {
-    return move == FTableMove || move == FKiller1 || move == FKiller2 || move == FCounter;
+    return move == FTableMove || move == FKiller1 || move == FKiller2;
   }
 
   const TBoard& FBoard;
   const THistory& FHistory;
   const TContinuation* const* FContinuations = nullptr;
-  TMove FTableMove = NoMove, FKiller1 = NoMove, FKiller2 = NoMove, FCounter = NoMove;
+  TMove FTableMove = NoMove, FKiller1 = NoMove, FKiller2 = NoMove;
   TStage FStage;
   bool FSkipQuiets = false;
   int FIndex = 0;

@@ -133,8 +133,6 @@ void TWorker::UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quie
   FHistory.AddKiller(ply, best);
   THistory::Update(FHistory.Main(side, best), bonus);
   UpdateContinuations(ply, FBoard.MovedPiece(best), ToSquare(best), bonus);
-  if (const TStack& previous = FStack[ply - 1 + StackOffset]; ply > 0 && previous.Move != NullMove)
-    FHistory.SetCounterMove(previous.MovedPiece, ToSquare(previous.Move), best);
   for (int k = 0; k < quietCount; ++k) {
     THistory::Update(FHistory.Main(side, quiets[k]), -bonus);
     UpdateContinuations(ply, FBoard.MovedPiece(quiets[k]), ToSquare(quiets[k]), -bonus);
@@ -300,38 +298,14 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
       if (FStopped) return 0;
       if (value >= beta) return IsMateScore(value) ? beta : value;
     }
-    // Step 9. ProbCut: a capture that beats beta by a margin in a shallow search will most
-    // likely beat beta in the full one.
-    const int probCutBeta = beta + 2000;
-    if (depth >= 5 && !(found && tt.Depth >= depth - 3 && ttValue < probCutBeta)) {
-      TMovePicker picker(FBoard, FHistory, ttMove);
-      while (const TMove move = picker.Next()) {
-        if (!FBoard.IsLegal(move) || !SeeAtLeast(FBoard, move, probCutBeta - s.StaticEval)) continue;
-        DoMove(move, ply);
-        int value = -QSearch(-probCutBeta, -probCutBeta + 1, ply + 1, 0);
-        if (!FStopped && value >= probCutBeta)
-          value = -Search(-probCutBeta, -probCutBeta + 1, depth - 4, ply + 1, !cutNode);
-        UndoMove(move);
-        if (FStopped) return 0;
-        if (value >= probCutBeta) {
-          FShared.Table->Store(FBoard.Key(), TTtData{move, ValueToTt(value, ply), static_cast<std::int16_t>(s.StaticEval),
-                                                     static_cast<std::int8_t>(depth - 3), TBound::Lower, s.TtPv});
-          return value;
-        }
-      }
-    }
   }
-  // Step 10. Internal iterative reduction: a node the table knows nothing about is searched a
+  // Step 9. Internal iterative reduction: a node the table knows nothing about is searched a
   // ply shallower; the next visit finds its move.
   if (depth >= 4 && ttMove == NoMove && (pvNode || cutNode)) --depth;
-  // Step 11. The moves.
+  // Step 10. The moves.
   const TContinuation* continuations[2] = {FStack[ply - 1 + StackOffset].Continuation,
                                            FStack[ply - 2 + StackOffset].Continuation};
-  const TStack& previous = FStack[ply - 1 + StackOffset];
-  const TMove counter = ply > 0 && previous.Move != NullMove && previous.Move != NoMove
-                            ? FHistory.CounterMove(previous.MovedPiece, ToSquare(previous.Move))
-                            : NoMove;
-  TMovePicker picker(FBoard, FHistory, ttMove, FHistory.Killers(ply), counter, continuations);
+  TMovePicker picker(FBoard, FHistory, ttMove, FHistory.Killers(ply), continuations);
   const TMove* killers = FHistory.Killers(ply);
   const int lineLength = FReporter != nullptr ? FReporter->CurrentLineLength() : 0;
   int best = -Infinite, moveCount = 0, quietCount = 0, captureCount = 0;
@@ -347,7 +321,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     const bool givesCheck = FBoard.GivesCheck(move);
     const int quietScore = tactical ? 0 : QuietScore(ply, move);
     const int lmrDepth = std::max(0, depth - 1 - FLmr[std::min(depth, 63)][std::min(moveCount, 63)]);
-    // Step 12. Pruning near the horizon once a move has saved the node from a mate, with pieces
+    // Step 11. Pruning near the horizon once a move has saved the node from a mate, with pieces
     // on the board. Quiet checks are never pruned here.
     if (best > -MateBand && hasPieces && ply > 0) {
       if (!tactical && !givesCheck) {
@@ -368,7 +342,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
         continue;
       }
     }
-    // Step 13. Extensions: a table move much better than every other (singular) gets a ply, or
+    // Step 12. Extensions: a table move much better than every other (singular) gets a ply, or
     // two when far better; when even the others beat beta, the node is cut at once (multi-cut).
     // Checks that keep their material get a ply too.
     int extension = 0;
@@ -400,7 +374,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     if (moveCount == 1) {
       value = -Search(-beta, -alpha, newDepth, ply + 1, !pvNode && !cutNode);
     } else {
-      // Step 14. Late-move reductions, then the zero window, widened only when the move beats
+      // Step 13. Late-move reductions, then the zero window, widened only when the move beats
       // alpha.
       int reduction = 0;
       if (depth >= 3 && moveCount > 1 + (pvNode ? 1 : 0) && (!tactical || picker.Stage() == TMovePicker::BadNoisy)) {
@@ -412,7 +386,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
         if (ttCapture && !tactical) ++reduction;
         if (givesCheck) --reduction;
         if (!tactical) {
-          if (move == killers[0] || move == killers[1] || move == counter) --reduction;
+          if (move == killers[0] || move == killers[1]) --reduction;
           reduction -= quietScore / 8000;
         }
         reduction = std::clamp(reduction, 0, newDepth - 1);
@@ -442,9 +416,9 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     }
   }
   if (FReporter != nullptr) FReporter->TruncateCurrentLine(lineLength);
-  // Step 15. No legal move: mated, or stalemate, which is a draw like any other.
+  // Step 14. No legal move: mated, or stalemate, which is a draw like any other.
   if (moveCount == 0) return excluded != NoMove ? alpha : (inCheck ? -(Mate - ply) : DrawScore(ply));
-  // Step 16. A cut-off teaches the histories: the move gains, the moves tried before it lose.
+  // Step 15. A cut-off teaches the histories: the move gains, the moves tried before it lose.
   if (best >= beta) {
     const int bonus = HistoryBonus(depth);
     if (!FBoard.IsTactical(bestMove)) {
@@ -456,7 +430,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
       THistory::Update(FHistory.Capture(FBoard.MovedPiece(captures[k]), ToSquare(captures[k]), FBoard.CapturedType(captures[k])),
                        -bonus);
   }
-  // Step 17. Store.
+  // Step 16. Store.
   if (excluded == NoMove) {
     const TBound bound = best >= beta ? TBound::Lower : (pvNode && bestMove != NoMove ? TBound::Exact : TBound::Upper);
     FShared.Table->Store(FBoard.Key(), TTtData{bestMove, ValueToTt(best, ply),

@@ -198,7 +198,7 @@ TEST(See, ExchangesOnOneSquare) {
 
 // Every legal move exactly once (legal after the picker's pseudo-legal list is filtered), the
 // table move first, captures that keep their material before quiet moves, and no move the
-// position does not have, even with foreign table, killer and counter moves.
+// position does not have, even with a foreign table move and killer.
 TEST(MovePicker, HandsOutEveryLegalMoveOnce) {
   auto history = std::make_unique<strong::THistory>();
   history->Clear();
@@ -217,8 +217,7 @@ TEST(MovePicker, HandsOutEveryLegalMoveOnce) {
     const strong::TMove foreign = strong::MakeMove(0, 63);
     for (const strong::TMove tableMove : {legalList.Moves[legalList.Count - 1], foreign}) {
       const strong::TMove killers[2] = {legalList.Moves[0], strong::MakeMove(27, 36)};
-      const strong::TMove counter = legalList.Moves[legalList.Count / 2];
-      strong::TMovePicker picker(board, *history, tableMove, killers, counter, nullptr);
+      strong::TMovePicker picker(board, *history, tableMove, killers, nullptr);
       std::multiset<std::string> handed;
       bool first = true, quietSeen = false;
       while (const strong::TMove move = picker.Next()) {
@@ -227,7 +226,7 @@ TEST(MovePicker, HandsOutEveryLegalMoveOnce) {
         const bool tactical = board.IsTactical(move);
         EXPECT_TRUE(!first || tableMove == foreign || move == tableMove) << fen;
         EXPECT_TRUE(!quietSeen || !tactical || !strong::SeeAtLeast(board, move, 0)) << fen << " " << text;
-        const bool special = first || move == killers[0] || move == killers[1] || move == counter;
+        const bool special = first || move == killers[0] || move == killers[1];
         if (!tactical && !special) quietSeen = true;
         first = false;
         handed.insert(text);
