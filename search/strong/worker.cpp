@@ -12,10 +12,6 @@ namespace strong {
 
 namespace {
 
-// Helpers skip some iterations, each its own pattern, so that the threads spread over depths.
-constexpr int SkipSize[20] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
-constexpr int SkipPhase[20] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
-
 int HistoryBonus(int depth) noexcept { return std::min(16 * depth * depth + 32 * depth, 1600); }
 
 }  // namespace
@@ -529,13 +525,13 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
   root.StaticEval = root.InCheck ? -Infinite : FEvaluator.Evaluate(FBoard);
   const int lines = std::min<int>(FShared.MultiPv, static_cast<int>(FRootMoves.size()));
   for (int depth = 1; depth <= FShared.MaxDepth && depth < MaxPly - 10; ++depth) {
-    // Step 1. The main worker asks the stop manager before each iteration; helpers skip some.
+    // Step 1. The main worker asks the stop manager before each iteration. Helpers search every
+    // depth too: what each finds in the shared table first sends them down different moves, and
+    // the main worker's iteration finds their results there.
     if (reporter != nullptr) {
       if (reporter->BeforeIteration(depth)) break;
-    } else {
-      if (FShared.Stop.load(std::memory_order_relaxed) || FStopped) break;
-      const int pattern = (FIndex - 1) % 20;
-      if (FIndex > 0 && ((depth + SkipPhase[pattern]) / SkipSize[pattern]) % 2 != 0) continue;
+    } else if (FShared.Stop.load(std::memory_order_relaxed) || FStopped) {
+      break;
     }
     FRootDepth = depth;
     int finished = 0;

@@ -1,9 +1,10 @@
 // One thread of the strong search: its own board, histories, stack and root moves, searching by
 // iterative deepening into the table that all threads share. The main worker (index 0) runs on
 // the engine's search thread, talks to the framework (stop manager, analysis records, output) and
-// chooses the move; helper workers search the same root without reporting, starting at other
-// depths so that they fill the table with what the main worker will want next, and stop when the
-// main worker raises the shared stop flag.
+// chooses the move; helper workers search the same root, every depth, without reporting: the
+// table's entries each of them meets first send them down different moves, so that they fill the
+// table with what the main worker will want next. They stop when the main worker raises the
+// shared stop flag.
 //
 // The search is negamax principal-variation search on scores from the side to move's point of
 // view (see score.h), its steps numbered as they run in Search.
