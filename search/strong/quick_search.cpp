@@ -9,7 +9,7 @@ namespace strong {
 TQuickSearch::TQuickSearch(std::size_t hashMegaBytes) {
   if (!FTable.Resize(hashMegaBytes)) throw std::runtime_error("Not enough memory for the transposition table.");
   FShared.Table = &FTable;
-  FWorker = std::make_unique<TWorker>(0, FShared);
+  FWorker = std::make_unique<TWorker>(FShared);
 }
 
 TQuickSearch::~TQuickSearch() = default;

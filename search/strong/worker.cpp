@@ -16,7 +16,7 @@ int HistoryBonus(int depth) noexcept { return std::min(16 * depth * depth + 32 *
 
 }  // namespace
 
-TWorker::TWorker(int index, TSharedSearch& shared) : FIndex(index), FShared(shared) {
+TWorker::TWorker(TSharedSearch& shared) : FShared(shared) {
   // Late-move reductions grow with the logarithms of the depth and of the move's number.
   for (int depth = 1; depth < 64; ++depth)
     for (int number = 1; number < 64; ++number)
@@ -78,7 +78,6 @@ void TWorker::DoMove(TMove move, int ply) noexcept {
   const TPiece piece = FBoard.MovedPiece(move);
   const bool irreversible = TypeOf(piece) == Pawn || FBoard.IsCapture(move);
   s.Move = move;
-  s.MovedPiece = piece;
   s.Continuation = &FHistory.Continuation(piece, ToSquare(move));
   FBoard.DoMove(move);
   next.Repeatable = irreversible ? 0 : s.Repeatable + 1;
@@ -91,7 +90,6 @@ void TWorker::DoNullMove(int ply) noexcept {
   TStack& s = FStack[ply + StackOffset];
   TStack& next = FStack[ply + 1 + StackOffset];
   s.Move = NullMove;
-  s.MovedPiece = 0;
   s.Continuation = &FHistory.Continuation(0, 0);
   FBoard.DoNullMove();
   FShared.Table->Prefetch(FBoard.Key());

@@ -52,7 +52,7 @@ struct TSharedSearch {
 
 class TWorker {
  public:
-  TWorker(int index, TSharedSearch& shared);
+  explicit TWorker(TSharedSearch& shared);
   TWorker(const TWorker&) = delete;
   TWorker& operator=(const TWorker&) = delete;
 
@@ -63,7 +63,6 @@ class TWorker {
   // The iterative deepening loop. The main worker reports through the searcher.
   void IterativeDeepening(TSilnyMyslitel* reporter);
 
-  int Index() const noexcept { return FIndex; }
   std::uint64_t Nodes() const noexcept { return FNodes.load(std::memory_order_relaxed); }
   int CompletedDepth() const noexcept { return FCompletedDepth; }
   const std::vector<TRootMove>& RootMoves() const noexcept { return FRootMoves; }
@@ -79,7 +78,6 @@ class TWorker {
 
   struct TStack {
     TMove Move;  // the move made from this ply
-    TPiece MovedPiece;
     TMove Excluded;  // the move a singular test leaves out
     int StaticEval;
     bool InCheck;
@@ -111,7 +109,6 @@ class TWorker {
   void UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept;
   int QuietScore(int ply, TMove move) const noexcept;
 
-  int FIndex;
   TSharedSearch& FShared;
   TSilnyMyslitel* FReporter = nullptr;
   TBoard FBoard;

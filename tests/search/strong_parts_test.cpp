@@ -249,7 +249,7 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
                           "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1",
                           "4k3/8/8/8/8/8/8/r3K3 w - - 0 1"}) {
     // A worker holds its histories and stack (megabytes): on the heap, as the searcher keeps it.
-    const auto worker = std::make_unique<strong::TWorker>(0, shared);
+    const auto worker = std::make_unique<strong::TWorker>(shared);
     const strong::TBoard board = Board(fen);
     strong::TMoveList legal;
     strong::GenerateLegal(board, legal);
