@@ -663,21 +663,23 @@ TEST(WinBoardE2E, AnalysisShowsSeveralLinesAmongTheMovesLeft) {
   for (const char* line : {"option Search=Strong", "option MultiPV=2", "post",
                            "setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8"})
     session.Send(line);
-  // The first moves of the two lines of depth 4.
-  auto linesOfDepthFour = [&] {
+  // The first moves of the two lines of depth 4, from the lines already read and then from the
+  // engine's output (a new analysis may reach depth 4 before the reply to a command is read to its
+  // end).
+  auto linesOfDepthFour = [&](const TLines& read) {
     std::vector<std::string> firstMoves;
-    session.ReadUntil([&](const std::string& line) {
-      if (IsThinkingLine(line) && DepthOf(line) == 4) firstMoves.push_back(FirstMoveOf(line));
+    const auto take = [&](const std::string& line) {
+      if (firstMoves.size() < 2 && IsThinkingLine(line) && DepthOf(line) == 4) firstMoves.push_back(FirstMoveOf(line));
       return firstMoves.size() == 2;
-    });
+    };
+    if (std::none_of(read.begin(), read.end(), take)) session.ReadUntil(take);
     return firstMoves;
   };
   session.Send("analyze");
-  const std::vector<std::string> lines = linesOfDepthFour();
+  const std::vector<std::string> lines = linesOfDepthFour({});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0], lines[1]);
-  session.Reply("exclude " + lines[0]);
-  const std::vector<std::string> without = linesOfDepthFour();
+  const std::vector<std::string> without = linesOfDepthFour(session.Reply("exclude " + lines[0]));
   ASSERT_EQ(without.size(), 2u);
   EXPECT_NE(without[0], without[1]);
   for (const std::string& move : without) EXPECT_NE(move, lines[0]);
