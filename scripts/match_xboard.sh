@@ -136,11 +136,12 @@ limit=$((games * 600 + 60))
 # The engines' own files (Quorlin's log and settings) stay inside the output folder. Pondering is
 # off unless asked for, so that the peer does not think on Quorlin's time on a shared machine; each
 # engine gets one core and 16 MB of hash where it takes such settings. The first engine's name is fixed, so that
-# the verdict can tell the two apart when both are Quorlin.
+# the verdict can tell the two apart when both are Quorlin. No endgame tables are installed, so XBoard
+# names no table path (-egtFormats ""): Debian's Ethereal, told one through polyglot, exits.
 (cd "$output" && HOME="$output/home" XDG_CONFIG_HOME="$output/home/config" XDG_STATE_HOME="$output/home/state" \
   timeout "$limit" xvfb-run -a /usr/games/xboard -noGUI -xexit "$ponder" -autoCallFlag true \
   -saveSettingsOnExit false -settingsFile /dev/null -popupExitMessage false \
-  -testClaims true -smpCores 1 -defaultHashSize 16 \
+  -testClaims true -smpCores 1 -defaultHashSize 16 -egtFormats "" \
   -mg "$games" "${clock[@]}" -fcp "$quorlin" -fn Quorlin -scp "$peer_command" "${peer_uci[@]}" -sn "$peer_name" "${options[@]}" \
   -sgf "$pgn" -debug -nameOfDebugFile "$debug" >"$output/xboard.out" 2>&1 </dev/null)
 status=$?
