@@ -4,8 +4,8 @@
 #
 #   scripts/match_xboard.sh OPPONENT GAMES TIMECONTROL [OUTPUT_FOLDER]
 #
-#   OPPONENT      fairymax, hoichess, phalanx, sjeng, gnuchess (WinBoard protocol); glaurung,
-#                 toga2, ethereal-chess, stockfish (UCI engines, which XBoard drives through
+#   OPPONENT      fairymax, hoichess, phalanx, sjeng (WinBoard protocol); glaurung, toga2,
+#                 ethereal-chess, stockfish, gnuchess (UCI engines, which XBoard drives through
 #                 polyglot); or quorlin (a second Quorlin, $OPPONENT_QUORLIN or the same program,
 #                 with $OPPONENT_OPTIONS)
 #   GAMES         number of games; the colours alternate
@@ -64,7 +64,7 @@ esac
 # A UCI peer is started by XBoard through its adapter, polyglot (-sUCI).
 peer_uci=()
 case "$opponent" in
-  glaurung | toga2 | ethereal-chess | stockfish) peer_uci=(-sUCI) ;;
+  glaurung | toga2 | ethereal-chess | stockfish | gnuchess) peer_uci=(-sUCI) ;;
 esac
 [[ "$games" =~ ^[1-9][0-9]*$ ]] || { echo "GAMES must be a positive number, not '$games'" >&2; exit 2; }
 
@@ -89,10 +89,12 @@ if [ "$opponent" = quorlin ]; then
   peer=$(realpath "${peer:-$quorlin}")
   [ -x "$peer" ] || { echo "The opponent Quorlin is not found at $peer" >&2; exit 2; }
 fi
-# GNU Chess speaks the WinBoard protocol when asked to, and buffers its output when it writes
-# to a pipe: without line buffering XBoard hears nothing from it and flags it on time.
+# GNU Chess 6.2.7 is played as a UCI engine (--uci, through polyglot): in its WinBoard mode one
+# of its threads re-buffers standard input while another waits on it, holding its lock, so it
+# answers "protover 2" with three feature lines and then only one more line per command received,
+# and XBoard flags it on its first move.
 peer_command=$peer
-[ "$opponent" = gnuchess ] && peer_command="stdbuf -oL $peer --xboard"
+[ "$opponent" = gnuchess ] && peer_command="$peer --uci"
 
 # What the match needs from Debian, installed when missing.
 missing=()
