@@ -3,8 +3,7 @@
 // - killers: two quiet moves per ply that refuted a sibling;
 // - the main history: a score per side, from-square and to-square for quiet moves;
 // - continuation history: a score for a quiet move (piece, target) after a given move one and
-//   two plies earlier (piece, target), which learns follow-ups the main history cannot tell apart;
-// - capture history: a score per moving piece, target and captured kind.
+//   two plies earlier (piece, target), which learns follow-ups the main history cannot tell apart.
 // Every score moves toward +-Limit by a bonus that shrinks as it gets there ("gravity"), so old
 // knowledge fades as new comes in.
 #pragma once
@@ -37,8 +36,6 @@ class THistory {
   int Main(TColor side, TMove move) const noexcept { return FMain[side][FromTo(move)]; }
   // The continuation table for the moves after a move of the piece to the square.
   TContinuation& Continuation(TPiece piece, int to) noexcept { return FContinuation[piece][to]; }
-  std::int16_t& Capture(TPiece piece, int to, int captured) noexcept { return FCapture[piece][to][captured]; }
-  int Capture(TPiece piece, int to, int captured) const noexcept { return FCapture[piece][to][captured]; }
 
   const TMove* Killers(int ply) const noexcept { return FKillers[ply]; }
   void ClearKillers(int ply) noexcept { FKillers[ply][0] = FKillers[ply][1] = NoMove; }
@@ -51,7 +48,6 @@ class THistory {
  private:
   std::int16_t FMain[2][4096];
   TContinuation FContinuation[16][64];
-  std::int16_t FCapture[16][64][7];
   TMove FKillers[MaxPly + 2][2];
 };
 

@@ -29,7 +29,7 @@ void TMovePicker::ScoreNoisy() noexcept {
   for (int k = FIndex; k < FList.Count; ++k) {
     const TMove move = FList.Moves[k];
     const int captured = FBoard.CapturedType(move);
-    int score = 8 * SeeValue[captured] + FHistory.Capture(FBoard.MovedPiece(move), ToSquare(move), captured);
+    int score = 8 * SeeValue[captured];
     if (KindOf(move) == PromotionMove) score += 8 * SeeValue[PromotionType(move)];
     FList.Scores[k] = score;
   }

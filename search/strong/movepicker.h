@@ -1,9 +1,9 @@
 // The order in which the strong search tries the moves of a node, handed out one at a time and
 // generated only when reached, so that a cut-off by an early move saves the rest:
 //   1. the table's move;
-//   2. the noisy moves (captures, queen promotions), generated and scored once (victim's value
-//      and capture history), handed out best first; one that loses material by static exchange
-//      is put aside to the end, the exchange judged only for the move about to be handed out;
+//   2. the noisy moves (captures, queen promotions), generated and scored once by the victim's
+//      value, handed out best first; one that loses material by static exchange is put aside to
+//      the end, the exchange judged only for the move about to be handed out;
 //   3. the two killers of the node, when they are pseudo-legal here;
 //   4. the quiet moves, generated and scored once by the main and continuation histories, and
 //      sorted;

@@ -302,9 +302,9 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   TMovePicker picker(FBoard, FHistory, ttMove, FHistory.Killers(ply), continuations);
   const TMove* killers = FHistory.Killers(ply);
   const int lineLength = FReporter != nullptr ? FReporter->CurrentLineLength() : 0;
-  int best = -Infinite, moveCount = 0, quietCount = 0, captureCount = 0;
+  int best = -Infinite, moveCount = 0, quietCount = 0;
   TMove bestMove = NoMove;
-  TMove quiets[64], captures[32];
+  TMove quiets[64];
   const bool ttCapture = ttMove != NoMove && FBoard.IsPseudoLegal(ttMove) && FBoard.IsTactical(ttMove);
   while (const TMove move = picker.Next()) {
     if (move == excluded || !FBoard.IsLegal(move)) continue;
@@ -324,8 +324,6 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
           picker.SkipQuiets();
           continue;
         }
-        // History pruning: a quiet move that has always failed.
-        if (lmrDepth <= 3 && quietScore < -4000 * depth) continue;
         // Futility pruning: far below alpha, a quiet move will not lift the score.
         if (!inCheck && lmrDepth <= 8 && s.StaticEval + 1500 + 1200 * lmrDepth <= alpha) {
           picker.SkipQuiets();
@@ -404,26 +402,14 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
         alpha = value;
       }
     }
-    if (move != bestMove) {
-      if (!tactical && quietCount < 64) quiets[quietCount++] = move;
-      if (tactical && captureCount < 32) captures[captureCount++] = move;
-    }
+    if (move != bestMove && !tactical && quietCount < 64) quiets[quietCount++] = move;
   }
   if (FReporter != nullptr) FReporter->TruncateCurrentLine(lineLength);
   // Step 14. No legal move: mated, or stalemate, which is a draw like any other.
   if (moveCount == 0) return excluded != NoMove ? alpha : (inCheck ? -(Mate - ply) : DrawScore(ply));
-  // Step 15. A cut-off teaches the histories: the move gains, the moves tried before it lose.
-  if (best >= beta) {
-    const int bonus = HistoryBonus(depth);
-    if (!FBoard.IsTactical(bestMove)) {
-      UpdateQuietStats(ply, bestMove, bonus, quiets, quietCount);
-    } else {
-      THistory::Update(FHistory.Capture(FBoard.MovedPiece(bestMove), ToSquare(bestMove), FBoard.CapturedType(bestMove)), bonus);
-    }
-    for (int k = 0; k < captureCount; ++k)
-      THistory::Update(FHistory.Capture(FBoard.MovedPiece(captures[k]), ToSquare(captures[k]), FBoard.CapturedType(captures[k])),
-                       -bonus);
-  }
+  // Step 15. A quiet move's cut-off teaches the histories: the move gains, the quiet moves tried
+  // before it lose.
+  if (best >= beta && !FBoard.IsTactical(bestMove)) UpdateQuietStats(ply, bestMove, HistoryBonus(depth), quiets, quietCount);
   // Step 16. Store.
   if (excluded == NoMove) {
     const TBound bound = best >= beta ? TBound::Lower : (pvNode && bestMove != NoMove ? TBound::Exact : TBound::Upper);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -90,16 +91,19 @@ TEST_F(StrongEngineTest, SearchesStoppedFromAnotherThreadEndWithTheirMove) {
 // Several best lines, a table of positions: the lines of the last iteration have distinct first
 // moves, come in order of score with exact scores, the move played is line 1's, and each line's
 // score is that of a search of its move alone at the same depth: at least half of them to the
-// centipawn, none further off than half a pawn. That search runs on the table the lines left, as
-// an interface's next search would: from an empty table this searcher's values wander with the
-// path that filled it (its reductions and cuts read the table and the histories), by up to a pawn
-// in sharp positions, for one line as much as for several; even on the same table a line and its
-// move alone differ by up to a third of a pawn in the sharpest of these positions.
+// centipawn, on average within a seventh of a pawn, none further off than a pawn (a line that
+// took a bound or another move's value would be off by more). That search runs on the table the
+// lines left, as an interface's next search would: from an empty table this searcher's values
+// wander with the path that filled it (its reductions and cuts read the table and the
+// histories), by up to a pawn in sharp positions, for one line as much as for several. Even on
+// the same table a line and its move alone can differ by most of a pawn where the position's
+// value swings from one depth to the next: the second line of the third position, e2a6, is
+// worth -0.62, -1.32, -0.96 and -2.76 at depths 6 to 9.
 TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
   constexpr int Depth = 7;
   constexpr int Lines = 3;
-  constexpr int Margin = 50;  // centipawns
-  int compared = 0, equal = 0;
+  constexpr int Margin = 100, MeanMargin = 15;  // centipawns
+  int compared = 0, equal = 0, totalDifference = 0;
   const char* const positions[] = {
       "r2q1rk1/pp1nbppp/2p1pn2/3p4/2PP4/2NBPN2/PP3PPP/R2QK2R w KQ - 0 9",
       "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8",
@@ -146,10 +150,12 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
       EXPECT_NEAR(alone->Status.Score, record->Status.Score, Margin) << line << " " << record->Moves.front();
       ++compared;
       if (alone->Status.Score == record->Status.Score) ++equal;
+      totalDifference += std::abs(alone->Status.Score - record->Status.Score);
     }
     engine.RootMoves().Clear();
   }
   EXPECT_GE(2 * equal, compared) << equal << " of " << compared << " lines to the centipawn";
+  EXPECT_LE(totalDifference, MeanMargin * compared) << totalDifference << " centipawns off in " << compared << " lines";
 }
 
 // With fewer root moves than lines asked for, every root move is a line, and the root-move filter
