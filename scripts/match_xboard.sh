@@ -174,7 +174,8 @@ awk -v games="$games" -v summary="Quorlin vs $opponent at $timecontrol$pondering
     else if ((result == "1-0") == quorlinWhite && result != "*") wins++
     else if (result != "*") losses++
     if (result == "*") { bad++; print "Game " played ": unfinished" }
-    if (reason ~ /forfeits on time|llegal|disconnect|crash|exited|[Ff]alse .*claim|killed/) {
+    # XBoard writes a fallen flag as "White wins on time" (or "... forfeits on time").
+    if (reason ~ /on time|llegal|disconnect|crash|exited|[Ff]alse .*claim|killed/) {
       bad++
       print "Game " played " (" white " - " black "): " result " {" reason "}"
     }
