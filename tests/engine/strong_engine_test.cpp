@@ -91,7 +91,7 @@ TEST_F(StrongEngineTest, SearchesStoppedFromAnotherThreadEndWithTheirMove) {
 // Several best lines, a table of positions: the lines of the last iteration have distinct first
 // moves, come in order of score with exact scores, the move played is line 1's, and each line's
 // score is that of a search of its move alone at the same depth: at least half of them to the
-// centipawn, on average within a seventh of a pawn, none further off than a pawn (a line that
+// centipawn, on average within 0.15 pawn, none further off than a pawn (a line that
 // took a bound or another move's value would be off by more). That search runs on the table the
 // lines left, as an interface's next search would: from an empty table this searcher's values
 // wander with the path that filled it (its reductions and cuts read the table and the
