@@ -9,8 +9,7 @@ namespace {
 void BM_SearchToDepth(benchmark::State& state) {
   std::uint64_t nodes = 0;
   for (auto _ : state) {
-    TSearchRigResult result =
-        SearchToDepth("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8", 4);
+    TSearchRigResult result = SearchToDepth("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8", 4);
     nodes += result.Nodes;
     benchmark::DoNotOptimize(result);
   }

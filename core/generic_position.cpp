@@ -37,8 +37,8 @@ void TMoveList::Clear() noexcept {
 PMove TMoveList::Add(std::uint8_t AMoveSize) {
   if (AMoveSize == 0) throw EArgumentOutOfRangeException("A move needs at least its size byte.");
   if (static_cast<std::size_t>(FLimit - Bytes(FAddMovePointer)) < AMoveSize)
-    throw EInvalidOperation("Move list passes the end of the move stack (" +
-                            std::to_string(TMoveStack::MemorySize) + " bytes).");
+    throw EInvalidOperation("Move list passes the end of the move stack (" + std::to_string(TMoveStack::MemorySize) +
+                            " bytes).");
   PMove move = FAddMovePointer;
   move->Size = AMoveSize;
   FAddMovePointer = reinterpret_cast<PMove>(Bytes(FAddMovePointer) + AMoveSize);
@@ -77,8 +77,7 @@ PMoveList TMoveStack::GetNewMoveList() {
     offset = (offset + alignof(TMoveList) - 1) / alignof(TMoveList) * alignof(TMoveList);
   }
   if (offset + sizeof(TMoveList) > MemorySize)
-    throw EInvalidOperation("Move list passes the end of the move stack (" + std::to_string(MemorySize) +
-                            " bytes).");
+    throw EInvalidOperation("Move list passes the end of the move stack (" + std::to_string(MemorySize) + " bytes).");
   auto* list = new (FMemory.get() + offset) TMoveList{};
   list->FLimit = FMemory.get() + MemorySize;
   list->SetStartMovePointer(reinterpret_cast<PMove>(FMemory.get() + offset + sizeof(TMoveList)));

@@ -76,14 +76,41 @@ class TMoveStack {
 };
 
 enum TPieceLanguage {
-  plUnicode, plCzech, plDanish, plDutch, plEnglish, plEstonian, plFinnish, plFrench, plGerman,
-  plHungarian, plIcelandic, plItalian, plNorwegian, plPolish, plPortuguese, plRomanian, plSpanish,
+  plUnicode,
+  plCzech,
+  plDanish,
+  plDutch,
+  plEnglish,
+  plEstonian,
+  plFinnish,
+  plFrench,
+  plGerman,
+  plHungarian,
+  plIcelandic,
+  plItalian,
+  plNorwegian,
+  plPolish,
+  plPortuguese,
+  plRomanian,
+  plSpanish,
   plSwedish
 };
 enum TGameResult { grUnknown, grWhiteWin, grDraw, grBlackWin };
 enum TResultCause {
-  rcMates, rcNoPiece, rcLowMaterial, rcStalemate, rcRepetition, rcFiftyMoves, rcTimeUp, rcOfferDraw,
-  rcResign, rcAbadoned, rcAdjudication, rcDeath, rcEmergency, rcRulesInfraction
+  rcMates,
+  rcNoPiece,
+  rcLowMaterial,
+  rcStalemate,
+  rcRepetition,
+  rcFiftyMoves,
+  rcTimeUp,
+  rcOfferDraw,
+  rcResign,
+  rcAbadoned,
+  rcAdjudication,
+  rcDeath,
+  rcEmergency,
+  rcRulesInfraction
 };
 
 struct TGameTermination {

@@ -46,9 +46,12 @@ namespace {
 std::string Znak(std::string_view text, std::size_t pozice) {
   std::size_t delka = 1;
   const auto prvni = static_cast<unsigned char>(text[pozice]);
-  if (prvni >= 0xF0) delka = 4;
-  else if (prvni >= 0xE0) delka = 3;
-  else if (prvni >= 0xC0) delka = 2;
+  if (prvni >= 0xF0)
+    delka = 4;
+  else if (prvni >= 0xE0)
+    delka = 3;
+  else if (prvni >= 0xC0)
+    delka = 2;
   // A sequence cut short ends before the first byte that does not continue it.
   std::size_t konec = pozice + 1;
   while (konec < text.size() && konec < pozice + delka && (static_cast<unsigned char>(text[konec]) & 0xC0) == 0x80)
@@ -84,19 +87,23 @@ std::int64_t CtiCislo(std::string_view text, std::size_t& pozice) {
 
 std::int8_t PismenoNaFiguru(char pismeno) {
   switch (pismeno) {
-    case 'P': case 'p': return pesec;
-    case 'N': case 'n': return kun;
-    case 'B': case 'b': return strelec;
-    case 'R': case 'r': return vez;
-    case 'Q': case 'q': return dama;
-    case 'K': case 'k': return kral;
+    case 'P':
+    case 'p': return pesec;
+    case 'N':
+    case 'n': return kun;
+    case 'B':
+    case 'b': return strelec;
+    case 'R':
+    case 'r': return vez;
+    case 'Q':
+    case 'q': return dama;
+    case 'K':
+    case 'k': return kral;
     default: NeznamePismeno(std::string(1, pismeno));
   }
 }
 
-std::string PoleNaText(int x, int y) {
-  return std::string{static_cast<char>('a' + x), static_cast<char>('1' + y)};
-}
+std::string PoleNaText(int x, int y) { return std::string{static_cast<char>('a' + x), static_cast<char>('1' + y)}; }
 
 std::string TahNaText(const TTah1& tah) {
   std::string text = PoleNaText(tah.p1 & 15, tah.p1 >> 4) + PoleNaText(tah.p2 & 15, tah.p2 >> 4);
@@ -155,8 +162,10 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64
     } else if (znak == '/') {
       if (sloupec < 8) zprava("Row " + std::to_string(rada + 1) + " too short");
       if (sloupec > 8) zprava("Row " + std::to_string(rada + 1) + " too long");
-      if (rada > 0) --rada;
-      else zprava("Too many rows.");
+      if (rada > 0)
+        --rada;
+      else
+        zprava("Too many rows.");
       sloupec = 0;
       ++pos;
     } else if (znak == '?' || znak == '-') {
@@ -192,11 +201,16 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64
   preskocMezery();
   for (; pos < delka; ++pos) {
     const char znak = text[pos];
-    if (znak == 'K') pozice.stav.b |= bBileMaleRosada;
-    else if (znak == 'Q') pozice.stav.b |= bBileVelkeRosada;
-    else if (znak == 'k') pozice.stav.b |= bCerneMaleRosada;
-    else if (znak == 'q') pozice.stav.b |= bCerneVelkeRosada;
-    else if (znak != '-') break;
+    if (znak == 'K')
+      pozice.stav.b |= bBileMaleRosada;
+    else if (znak == 'Q')
+      pozice.stav.b |= bBileVelkeRosada;
+    else if (znak == 'k')
+      pozice.stav.b |= bCerneMaleRosada;
+    else if (znak == 'q')
+      pozice.stav.b |= bCerneVelkeRosada;
+    else if (znak != '-')
+      break;
   }
 
   // 5. En-passant file; a letter outside a-h means no en-passant file.
@@ -207,8 +221,10 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64
   } else if (pos < delka && JePismeno(text, pos)) {
     if (pos + 1 == delka) return zpravy;
     const char soubor = Velke(text[pos]);
-    if (soubor >= 'A' && soubor <= 'H') pozice.stav.mimoch = static_cast<std::int8_t>(soubor - 'A');
-    else zprava("ep square expected");
+    if (soubor >= 'A' && soubor <= 'H')
+      pozice.stav.mimoch = static_cast<std::int8_t>(soubor - 'A');
+    else
+      zprava("ep square expected");
     pos += 2;
   } else {
     zprava("ep square expected");
@@ -242,8 +258,10 @@ static void OpravStav(Tpozice& pozice) noexcept {
     int kral, vez;
     std::int8_t znamenko;
   };
-  constexpr TPravo prava[4] = {{bBileMaleRosada, 32, 56, 1}, {bBileVelkeRosada, 32, 0, 1},
-                               {bCerneMaleRosada, 39, 63, -1}, {bCerneVelkeRosada, 39, 7, -1}};
+  constexpr TPravo prava[4] = {{bBileMaleRosada, 32, 56, 1},
+                               {bBileVelkeRosada, 32, 0, 1},
+                               {bCerneMaleRosada, 39, 63, -1},
+                               {bCerneVelkeRosada, 39, 7, -1}};
   for (const TPravo& pravo : prava)
     if (sch[pravo.kral] != pravo.znamenko * kral || sch[pravo.vez] != pravo.znamenko * vez)
       pozice.stav.b &= static_cast<std::uint8_t>(~pravo.bit);

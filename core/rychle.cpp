@@ -134,7 +134,7 @@ bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int k
     // new square, the king lifted) must not be attacked afterwards.
     auto emit = [&](int z, int na, std::int8_t promena, TDruh druh) {
       const bool napaden = druh == TDruh::Kral ? KralNapadenNa<Bily>(masky, z, na)
-                                                : KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na);
+                                               : KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na);
       if (!napaden) seznam.Pridej(z, na, promena, sch[na] != 0);
     };
     for (std::uint64_t vlastni = masky.vlastni; vlastni != 0; vlastni &= vlastni - 1) {
@@ -151,8 +151,7 @@ bool GenerujTahyT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int k
       } else {
         if ((vazby >> z & 1) && !NaPrimceVazby(kralPole, z, na)) return;
         // An en-passant capture may uncover a line to the king.
-        if (druh == TDruh::Mimochodem && kralPole >= 0 && KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na))
-          return;
+        if (druh == TDruh::Mimochodem && kralPole >= 0 && KralNapadenPoTahu<Bily>(masky, sch, kralPole, z, na)) return;
       }
       seznam.Pridej(z, na, promena, sch[na] != 0);
     };

@@ -79,7 +79,8 @@ constexpr std::array<std::uint64_t, 64> VytvorMaskyPaprsku(int odSmeru) {
   std::array<std::uint64_t, 64> masky{};
   for (int pole = 0; pole < 64; ++pole)
     for (int smer = odSmeru; smer < odSmeru + 4; ++smer)
-      for (int k = 0; k < Paprsky[pole][smer].delka; ++k) masky[pole] |= std::uint64_t{1} << Paprsky[pole][smer].pole[k];
+      for (int k = 0; k < Paprsky[pole][smer].delka; ++k)
+        masky[pole] |= std::uint64_t{1} << Paprsky[pole][smer].pole[k];
   return masky;
 }
 inline constexpr std::array<std::uint64_t, 64> KunMaska = VytvorMasky(KunCile);
@@ -278,8 +279,10 @@ inline void Proved(Tpozice& pozice, int z, int na, std::int8_t promena) {
   const std::int8_t pesec = Kod<Bily>(1);
   // A move onto the opponent's rook corner takes that castling right.
   if (naY == ciziZadniRada) {
-    if (naX == 0) b &= Bily ? ~bCerneVelkeRosada : ~bBileVelkeRosada;
-    else if (naX == 7) b &= Bily ? ~bCerneMaleRosada : ~bBileMaleRosada;
+    if (naX == 0)
+      b &= Bily ? ~bCerneVelkeRosada : ~bBileVelkeRosada;
+    else if (naX == 7)
+      b &= Bily ? ~bCerneMaleRosada : ~bBileMaleRosada;
   }
   if (sch[z] == pesec) {
     if (zY == (Bily ? 1 : 6) && naY == (Bily ? 3 : 4)) pozice.stav.mimoch = static_cast<std::int8_t>(zX);

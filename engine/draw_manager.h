@@ -7,8 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "support/relaxed_atomic.h"
 #include "support/random.h"
+#include "support/relaxed_atomic.h"
 
 class TDrawManager {
  public:

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -188,9 +188,10 @@ bool TQuorlinEngine::ApplyEvalFile(std::string& error) {
         strong::LoadWeights(text.str(), weights.data(), reason);
     }
     if (!reason.empty()) {
-      error = "Eval File: '" + file + "' refused: " + reason + "; the evaluation keeps " +
-              (FEvalFileInUse.empty() ? std::string("its built-in weights") : "the weights of '" + FEvalFileInUse + "'") +
-              ".";
+      error =
+          "Eval File: '" + file + "' refused: " + reason + "; the evaluation keeps " +
+          (FEvalFileInUse.empty() ? std::string("its built-in weights") : "the weights of '" + FEvalFileInUse + "'") +
+          ".";
       return false;
     }
   }
@@ -692,8 +693,8 @@ void TQuorlinEngine::StrongEvalToConsole(const Tpozice& pozice) {
   };
   row("Term", "Middlegame", "Endgame");
   const std::pair<const char*, strong::TScore> terms[] = {
-      {"Material", breakdown.Material}, {"Pawns", breakdown.Pawns},          {"Passed pawns", breakdown.Passed},
-      {"Pieces", breakdown.Pieces},     {"Mobility", breakdown.Mobility},    {"King safety", breakdown.KingSafety},
+      {"Material", breakdown.Material}, {"Pawns", breakdown.Pawns},       {"Passed pawns", breakdown.Passed},
+      {"Pieces", breakdown.Pieces},     {"Mobility", breakdown.Mobility}, {"King safety", breakdown.KingSafety},
       {"Threats", breakdown.Threats},   {"Tempo", breakdown.Tempo},
   };
   strong::TScore sum;

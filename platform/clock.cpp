@@ -32,8 +32,13 @@ LocalDateTime ToLocalDateTime(std::int64_t nanosecondsSinceEpoch) noexcept {
   std::time_t time = static_cast<std::time_t>(seconds);
   std::tm parts{};
   localtime_r(&time, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-          parts.tm_min,         parts.tm_sec,     static_cast<std::uint32_t>(fraction)};
+  return {parts.tm_year + 1900,
+          parts.tm_mon + 1,
+          parts.tm_mday,
+          parts.tm_hour,
+          parts.tm_min,
+          parts.tm_sec,
+          static_cast<std::uint32_t>(fraction)};
 }
 
 void SleepMilliseconds(std::uint32_t milliseconds) noexcept {

@@ -16,9 +16,9 @@
 
 // One record of the book file.
 struct TKnihData {
-  Tpozice Pozice;     // the key: board and state
-  TTah1 Tahy[5];      // book moves; a slot whose p1 is 255 is empty
-  string30 Nazev;     // the variant's name
+  Tpozice Pozice;  // the key: board and state
+  TTah1 Tahy[5];   // book moves; a slot whose p1 is 255 is empty
+  string30 Nazev;  // the variant's name
 };
 static_assert(sizeof(TKnihData) == 112);
 static_assert(offsetof(TKnihData, Pozice) == 0 && offsetof(TKnihData, Tahy) == 66 && offsetof(TKnihData, Nazev) == 81);

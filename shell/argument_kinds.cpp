@@ -134,7 +134,8 @@ std::string FullPathName(const std::string& text, const TPathBase& base) {
 void TFileNameArgument::SetValueFromString(const std::string& AValue) {
   std::string fullPath = FullPathName(AValue, StartPathBase());
   SetValue(fullPath);
-  if (FMustExists && !platform::FileExists(fullPath)) throw EFileNotFoundException("File \"" + AValue + "\" not found.");
+  if (FMustExists && !platform::FileExists(fullPath))
+    throw EFileNotFoundException("File \"" + AValue + "\" not found.");
 }
 
 void TDirectoryArgument::SetValueFromString(const std::string& AValue) {

@@ -74,7 +74,8 @@ void TCommands::Add(std::vector<std::unique_ptr<TCustomCommand>>& commands) {
 }
 
 void TCommands::Delete(TCustomCommand* command) {
-  auto found = std::find_if(FCommands.begin(), FCommands.end(), [command](const auto& held) { return held.get() == command; });
+  auto found =
+      std::find_if(FCommands.begin(), FCommands.end(), [command](const auto& held) { return held.get() == command; });
   if (found == FCommands.end())
     throw EArgumentException("Can not delete command \"" + (command ? command->Shortcut() : std::string()) +
                              "\" because not found in command list.");
@@ -83,7 +84,8 @@ void TCommands::Delete(TCustomCommand* command) {
 }
 
 void TCommands::Disable(TCustomCommand* command) {
-  auto found = std::find_if(FCommands.begin(), FCommands.end(), [command](const auto& held) { return held.get() == command; });
+  auto found =
+      std::find_if(FCommands.begin(), FCommands.end(), [command](const auto& held) { return held.get() == command; });
   if (found == FCommands.end())
     throw EArgumentException("Can not disable command \"" + (command ? command->Shortcut() : std::string()) +
                              "\" because not found in command list.");

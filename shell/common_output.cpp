@@ -19,8 +19,8 @@ const char* MessageLevelName(TMessageLevel level) noexcept {
 }
 
 std::string ButtonCaption(TDlgBtn button) {
-  static const char* const captions[] = {"OK", "Yes", "Yes to All", "Retry", "Ignore", "Abort", "Delete",
-                                         "Delete All", "No", "No to All", "Cancel", "All", "Help", "Close"};
+  static const char* const captions[] = {"OK",         "Yes", "Yes to All", "Retry",  "Ignore", "Abort", "Delete",
+                                         "Delete All", "No",  "No to All",  "Cancel", "All",    "Help",  "Close"};
   return captions[static_cast<unsigned>(button)];
 }
 

@@ -53,7 +53,8 @@ TDlgBtn TConsoleOutputInfo::Confirmation(const std::string& message, TDlgButtons
     allowed.push_back(button);
   }
   if (allowed.empty()) return TDlgBtn::mbCancel;  // nothing could be answered
-  TConsole::WriteLine(message + " [" + captions + "]", ConsoleTheme().GetColorForMessageLevel(TMessageLevel::mlConfirmation));
+  TConsole::WriteLine(message + " [" + captions + "]",
+                      ConsoleTheme().GetColorForMessageLevel(TMessageLevel::mlConfirmation));
   std::string answer;
   while (FReader(answer)) {
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();

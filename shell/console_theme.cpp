@@ -16,7 +16,8 @@ TColorAttribute ReadableColor(TConsoleColor foreground, TConsoleColor background
 }
 
 void TConsoleCustomTheme::SetDefaultColor(TColorAttribute attribute) noexcept {
-  FDefaultColor = ReadableColor(static_cast<TConsoleColor>(attribute & 15), static_cast<TConsoleColor>((attribute >> 4) & 15));
+  FDefaultColor =
+      ReadableColor(static_cast<TConsoleColor>(attribute & 15), static_cast<TConsoleColor>((attribute >> 4) & 15));
 }
 
 bool TConsoleCustomTheme::IsLightColor() const noexcept {

@@ -20,7 +20,9 @@ TColorAttribute ReadableColor(TConsoleColor foreground, TConsoleColor background
 // Base of the themes. FDefaultColor holds the console's colours when the program started.
 class TConsoleCustomTheme {
  public:
-  explicit TConsoleCustomTheme(TColorAttribute defaultColor = DefaultConsoleAttribute) { SetDefaultColor(defaultColor); }
+  explicit TConsoleCustomTheme(TColorAttribute defaultColor = DefaultConsoleAttribute) {
+    SetDefaultColor(defaultColor);
+  }
   virtual ~TConsoleCustomTheme() = default;
 
   virtual TColorAttribute GetColor(TConsoleColor foreground, TConsoleColor background) const = 0;
@@ -29,7 +31,9 @@ class TConsoleCustomTheme {
   TColorAttribute DefaultColor() const noexcept { return FDefaultColor; }
   void SetDefaultColor(TColorAttribute attribute) noexcept;
   TConsoleColor DefaultForegroundColor() const noexcept { return static_cast<TConsoleColor>(FDefaultColor & 15); }
-  TConsoleColor DefaultBackgroundColor() const noexcept { return static_cast<TConsoleColor>((FDefaultColor >> 4) & 15); }
+  TConsoleColor DefaultBackgroundColor() const noexcept {
+    return static_cast<TConsoleColor>((FDefaultColor >> 4) & 15);
+  }
   // True when the default background is light gray or one of the bright colours above gray.
   bool IsLightColor() const noexcept;
 

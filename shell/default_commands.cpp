@@ -5,9 +5,9 @@
 #include "shell/application.h"
 #include "shell/console.h"
 #include "shell/console_theme.h"
-#include "shell/statistics.h"
 #include "shell/output_info.h"
 #include "shell/project_info.h"
+#include "shell/statistics.h"
 #include "shell/system_info.h"
 
 THelpCommand::THelpCommand(TCommands* commands) : TCustomCommand("THelpCommand"), FCommands(commands) {
@@ -101,7 +101,8 @@ TDefaultCommands::TDefaultCommands(const TShowFileTargets& targets) {
   Add(std::make_unique<TStateCommand>());
   Add(std::make_unique<TSystemInfoCommand>());
   auto addShowFile = [this](const std::string& shortcut, const std::string& description, const std::string& file) {
-    if (!file.empty() && platform::FileExists(file)) Add(std::make_unique<TShowFileCommand>(shortcut, description, file));
+    if (!file.empty() && platform::FileExists(file))
+      Add(std::make_unique<TShowFileCommand>(shortcut, description, file));
   };
   addShowFile("ShowLog", "Show log file.", targets.LogFile);
   addShowFile("ShowIni", "Show main configuration file.", targets.MainConfigurationFile);

@@ -88,9 +88,9 @@ TMessageLevel LoggingLevelFromText(const std::string& value) {
   if (normalized[0] >= 'a' && normalized[0] <= 'z') normalized[0] = static_cast<char>(normalized[0] - 'a' + 'A');
   for (std::size_t i = 1; i < normalized.size(); ++i)
     if (normalized[i] >= 'A' && normalized[i] <= 'Z') normalized[i] = static_cast<char>(normalized[i] - 'A' + 'a');
-  for (TMessageLevel level : {TMessageLevel::mlConfirmation, TMessageLevel::mlDebug, TMessageLevel::mlInformation,
-                              TMessageLevel::mlWarning, TMessageLevel::mlError, TMessageLevel::mlFatalError,
-                              TMessageLevel::mlNone}) {
+  for (TMessageLevel level :
+       {TMessageLevel::mlConfirmation, TMessageLevel::mlDebug, TMessageLevel::mlInformation, TMessageLevel::mlWarning,
+        TMessageLevel::mlError, TMessageLevel::mlFatalError, TMessageLevel::mlNone}) {
     if (normalized == MessageLevelName(level)) return level;
   }
   return TMessageLevel::mlDebug;

@@ -9,17 +9,40 @@
 #include "support/exceptions.h"
 #include "support/table.h"
 
-enum class TMessageLevel : std::uint8_t { mlConfirmation, mlDebug, mlInformation, mlWarning, mlError, mlFatalError, mlNone };
+enum class TMessageLevel : std::uint8_t {
+  mlConfirmation,
+  mlDebug,
+  mlInformation,
+  mlWarning,
+  mlError,
+  mlFatalError,
+  mlNone
+};
 
 // "Confirmation", "Debug", "Information", "Warning", "Error", "Fatal Error", "None".
 const char* MessageLevelName(TMessageLevel level) noexcept;
 
 // Dialogue buttons; the bit number is the value.
 enum class TDlgBtn : std::uint8_t {
-  mbOK, mbYes, mbYesToAll, mbRetry, mbIgnore, mbAbort, mbDelete, mbDeleteAll, mbNo, mbNoToAll, mbCancel, mbAll, mbHelp, mbClose
+  mbOK,
+  mbYes,
+  mbYesToAll,
+  mbRetry,
+  mbIgnore,
+  mbAbort,
+  mbDelete,
+  mbDeleteAll,
+  mbNo,
+  mbNoToAll,
+  mbCancel,
+  mbAll,
+  mbHelp,
+  mbClose
 };
 using TDlgButtons = std::uint16_t;
-constexpr TDlgButtons ButtonBit(TDlgBtn button) { return static_cast<TDlgButtons>(1u << static_cast<unsigned>(button)); }
+constexpr TDlgButtons ButtonBit(TDlgBtn button) {
+  return static_cast<TDlgButtons>(1u << static_cast<unsigned>(button));
+}
 // The caption shown for a button, without the accelerator mark.
 std::string ButtonCaption(TDlgBtn button);
 

@@ -49,10 +49,19 @@ TProjectInfo::TProjectInfo(std::array<std::string, ProjectInfoNameCount> rawValu
 }
 
 std::string TProjectInfo::DisplayName(TProjectInfoName name) {
-  static const char* const names[ProjectInfoNameCount] = {
-      "piFileVersion", "piFileDescription",  "piLegalCopyright", "piCompanyName",    "piInternalName",
-      "piLegalTrademarks", "piOriginalFilename", "piProductName", "piProductVersion", "piAuthor",
-      "piEMail",       "piRelease",          "piWeb"};
+  static const char* const names[ProjectInfoNameCount] = {"piFileVersion",
+                                                          "piFileDescription",
+                                                          "piLegalCopyright",
+                                                          "piCompanyName",
+                                                          "piInternalName",
+                                                          "piLegalTrademarks",
+                                                          "piOriginalFilename",
+                                                          "piProductName",
+                                                          "piProductVersion",
+                                                          "piAuthor",
+                                                          "piEMail",
+                                                          "piRelease",
+                                                          "piWeb"};
   std::string raw = std::string(names[static_cast<int>(name)]).substr(2);
   std::string words;
   for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -5,8 +5,19 @@
 #include <string>
 
 enum class TProjectInfoName {
-  piFileVersion, piFileDescription, piLegalCopyright, piCompanyName, piInternalName, piLegalTrademarks,
-  piOriginalFilename, piProductName, piProductVersion, piAuthor, piEMail, piRelease, piWeb
+  piFileVersion,
+  piFileDescription,
+  piLegalCopyright,
+  piCompanyName,
+  piInternalName,
+  piLegalTrademarks,
+  piOriginalFilename,
+  piProductName,
+  piProductVersion,
+  piAuthor,
+  piEMail,
+  piRelease,
+  piWeb
 };
 constexpr int ProjectInfoNameCount = 13;
 

@@ -34,7 +34,7 @@ class TStopwatch {
 
   std::mutex FWriterLock;
   mutable std::atomic<std::uint32_t> FSequence{0};  // odd while a writer changes the ticks
-  std::atomic<std::uint64_t> FStartTime{0};  // 0 when never started; otherwise shifted by the pauses
-  std::atomic<std::uint64_t> FStopTime{0};   // 0 while running; otherwise the tick of the last stop
-  mutable std::atomic<std::uint64_t> FElapsed{0};  // last value computed by GetElapsed
+  std::atomic<std::uint64_t> FStartTime{0};         // 0 when never started; otherwise shifted by the pauses
+  std::atomic<std::uint64_t> FStopTime{0};          // 0 while running; otherwise the tick of the last stop
+  mutable std::atomic<std::uint64_t> FElapsed{0};   // last value computed by GetElapsed
 };

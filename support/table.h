@@ -9,8 +9,22 @@ enum class TVerticalAlignment : std::uint8_t { vaTop, vaCenter, vaBottom };
 
 // Console colours, values 0 to 15 in the console's order.
 enum TConsoleColor : std::uint8_t {
-  ccBlack, ccBlue, ccGreen, ccAqua, ccRed, ccPurple, ccYellow, ccLightGray,
-  ccGray, ccLightBlue, ccLightGreen, ccLightAqua, ccLightRed, ccLightPurple, ccLightYellow, ccWhite
+  ccBlack,
+  ccBlue,
+  ccGreen,
+  ccAqua,
+  ccRed,
+  ccPurple,
+  ccYellow,
+  ccLightGray,
+  ccGray,
+  ccLightBlue,
+  ccLightGreen,
+  ccLightAqua,
+  ccLightRed,
+  ccLightPurple,
+  ccLightYellow,
+  ccWhite
 };
 
 class TCell {

@@ -98,10 +98,9 @@ class TCommandLine {
     const std::string text = Text(name);
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < minimum ||
-        value > maximum)
-      throw EUsage(name + " must be a whole number from " + std::to_string(minimum) + " to " +
-                   std::to_string(maximum) + ", not '" + text + "'");
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || value < minimum || value > maximum)
+      throw EUsage(name + " must be a whole number from " + std::to_string(minimum) + " to " + std::to_string(maximum) +
+                   ", not '" + text + "'");
     return value;
   }
   // A number within minimum ... maximum.

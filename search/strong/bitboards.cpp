@@ -33,8 +33,8 @@ constexpr int RookDirections[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 // The squares of the slider's rays whose blockers matter: the edges only when the ray runs along them.
 Bitboard RayMask(int square, const int (&directions)[4][2]) noexcept {
-  const Bitboard edges = ((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) |
-                         ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square)));
+  const Bitboard edges =
+      ((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) | ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square)));
   return SlidingAttacks(square, 0, directions) & ~edges;
 }
 
@@ -85,7 +85,8 @@ void Build(TAttackTables& t) {
       if (a == b) continue;
       for (const auto* directions : {&BishopDirections, &RookDirections}) {
         if (SlidingAttacks(a, 0, *directions) & SquareBB(b)) {
-          t.Line[a][b] = (SlidingAttacks(a, 0, *directions) & SlidingAttacks(b, 0, *directions)) | SquareBB(a) | SquareBB(b);
+          t.Line[a][b] =
+              (SlidingAttacks(a, 0, *directions) & SlidingAttacks(b, 0, *directions)) | SquareBB(a) | SquareBB(b);
           t.Between[a][b] = SlidingAttacks(a, SquareBB(b), *directions) & SlidingAttacks(b, SquareBB(a), *directions);
         }
       }
@@ -95,8 +96,8 @@ void Build(TAttackTables& t) {
   for (int square = 0; square < 64; ++square)
     for (TColor color : {White, Black}) {
       t.ForwardFile[color][square] = ForwardFill(color, SquareBB(square));
-      t.PassedSpan[color][square] =
-          t.ForwardFile[color][square] | ShiftEast(t.ForwardFile[color][square]) | ShiftWest(t.ForwardFile[color][square]);
+      t.PassedSpan[color][square] = t.ForwardFile[color][square] | ShiftEast(t.ForwardFile[color][square]) |
+                                    ShiftWest(t.ForwardFile[color][square]);
     }
 }
 
@@ -111,6 +112,5 @@ const TAttackTables& Tables = TableStorage;
 Bitboard SlowSliderAttacks(bool rook, int square, Bitboard occupied) noexcept {
   return SlidingAttacks(square, occupied, rook ? RookDirections : BishopDirections);
 }
-
 
 }  // namespace strong

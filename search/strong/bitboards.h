@@ -30,7 +30,9 @@ constexpr int RankOf(int square) noexcept { return square >> 3; }
 constexpr int MakeSquare(int file, int rank) noexcept { return rank * 8 + file; }
 // The same square seen from White's side: rank 1 for Black is rank 8.
 constexpr int RelativeSquare(TColor color, int square) noexcept { return square ^ (color == Black ? 56 : 0); }
-constexpr int RelativeRank(TColor color, int square) noexcept { return color == White ? RankOf(square) : 7 - RankOf(square); }
+constexpr int RelativeRank(TColor color, int square) noexcept {
+  return color == White ? RankOf(square) : 7 - RankOf(square);
+}
 
 // The chess core's board index (file * 8 + rank) and square byte (file + 16 * rank) of a square.
 constexpr int ToCoreIndex(int square) noexcept { return FileOf(square) * 8 + RankOf(square); }

@@ -162,8 +162,8 @@ Bitboard TBoard::SliderBlockers(Bitboard sliders, int square, Bitboard& pinners)
   Bitboard blockers = 0;
   pinners = 0;
   // The sliders that would attack the square on an empty board.
-  Bitboard snipers = ((RookAttacks(square, 0) & Pieces(Rook, Queen)) | (BishopAttacks(square, 0) & Pieces(Bishop, Queen))) &
-                     sliders;
+  Bitboard snipers =
+      ((RookAttacks(square, 0) & Pieces(Rook, Queen)) | (BishopAttacks(square, 0) & Pieces(Bishop, Queen))) & sliders;
   const Bitboard occupancy = Occupied() ^ snipers;
   while (snipers) {
     const int sniper = PopLsb(snipers);
@@ -207,7 +207,8 @@ bool TBoard::IsPseudoLegal(TMove move) const noexcept {
     if (type != King || from != RelativeSquare(us, MakeSquare(4, 0)) || InCheck()) return false;
     const bool kingSide = to == RelativeSquare(us, MakeSquare(6, 0));
     if (!kingSide && to != RelativeSquare(us, MakeSquare(2, 0))) return false;
-    const int right = us == White ? (kingSide ? WhiteKingSide : WhiteQueenSide) : (kingSide ? BlackKingSide : BlackQueenSide);
+    const int right =
+        us == White ? (kingSide ? WhiteKingSide : WhiteQueenSide) : (kingSide ? BlackKingSide : BlackQueenSide);
     if (!(Castling() & right)) return false;
     const int rookSquare = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
     if (FSquares[rookSquare] != MakePiece(us, Rook)) return false;
@@ -382,8 +383,7 @@ void TBoard::UndoMove(TMove move) noexcept {
       PutPiece(MakePiece(us, Pawn), to);
     }
     MovePiece(to, from);
-    if (st.Captured != 0)
-      PutPiece(st.Captured, kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to);
+    if (st.Captured != 0) PutPiece(st.Captured, kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to);
   }
   --FPly;
 }

@@ -26,7 +26,12 @@ using TMove = std::uint16_t;
 constexpr TMove NoMove = 0;
 constexpr TMove NullMove = 65;  // b1b1: never a move of the game
 
-enum TMoveKind : std::uint16_t { NormalMove = 0, PromotionMove = 1 << 14, EnPassantMove = 2 << 14, CastlingMove = 3 << 14 };
+enum TMoveKind : std::uint16_t {
+  NormalMove = 0,
+  PromotionMove = 1 << 14,
+  EnPassantMove = 2 << 14,
+  CastlingMove = 3 << 14
+};
 
 constexpr TMove MakeMove(int from, int to, TMoveKind kind = NormalMove, int promotion = Knight) noexcept {
   return static_cast<TMove>(from | (to << 6) | ((promotion - Knight) << 12) | kind);
@@ -50,8 +55,8 @@ struct TBoardState {
   std::int8_t EnPassantFile;  // -1 when the last move was no double step
   TPiece Captured;
   Bitboard Checkers;
-  Bitboard Blockers[2];  // pieces of either colour that alone shield the colour's king from a slider
-  Bitboard Pinners[2];   // the colour's sliders that pin an enemy piece to the enemy king
+  Bitboard Blockers[2];      // pieces of either colour that alone shield the colour's king from a slider
+  Bitboard Pinners[2];       // the colour's sliders that pin an enemy piece to the enemy king
   Bitboard CheckSquares[7];  // squares from which each kind of the side to move would give check
 };
 
@@ -78,9 +83,7 @@ class TBoard {
   int KingSquare(TColor color) const noexcept { return FKing[color]; }
   int Count(TColor color, int type) const noexcept { return FCount[color][type]; }
   // Knights, bishops, rooks and queens of the colour.
-  bool HasPieces(TColor color) const noexcept {
-    return (FByColor[color] & ~FByType[Pawn] & ~FByType[King]) != 0;
-  }
+  bool HasPieces(TColor color) const noexcept { return (FByColor[color] & ~FByType[Pawn] & ~FByType[King]) != 0; }
 
   const TBoardState& State() const noexcept { return FStates[FPly]; }
   std::uint64_t Key() const noexcept { return FStates[FPly].Key; }

@@ -55,7 +55,8 @@ bool KnownEndgame(const TBoard& board, int& whiteScore) noexcept {
       return true;
     }
     // Enough to mate a lone king by force: a rook, a queen, or two bishops of both colours.
-    const bool bothBishopColours = (board.Pieces(strong, Bishop) & DarkSquares) && (board.Pieces(strong, Bishop) & LightSquares);
+    const bool bothBishopColours =
+        (board.Pieces(strong, Bishop) & DarkSquares) && (board.Pieces(strong, Bishop) & LightSquares);
     if (majors > 0 || bothBishopColours || (bishops >= 1 && knights >= 2)) {
       whiteScore = sign * (NonPawnMaterial(board, strong) + MatingBonus(board, strong, -1));
       whiteScore = std::clamp(whiteScore, -20000, 20000);
@@ -77,7 +78,8 @@ int EndgameScale(const TBoard& board, TColor strong) noexcept {
   if (strongPawns != 0 && ((strongPawns & ~FileBB(0)) == 0 || (strongPawns & ~FileBB(7)) == 0)) {
     const int file = (strongPawns & FileBB(0)) ? 0 : 7;
     const int promotion = RelativeSquare(strong, MakeSquare(file, 7));
-    const bool onlyBishop = strongMaterial == board.Count(strong, Bishop) * SeeValue[Bishop] && board.Count(strong, Bishop) <= 1;
+    const bool onlyBishop =
+        strongMaterial == board.Count(strong, Bishop) * SeeValue[Bishop] && board.Count(strong, Bishop) <= 1;
     const Bitboard promotionColour = (SquareBB(promotion) & DarkSquares) ? DarkSquares : LightSquares;
     const bool wrongBishop = board.Count(strong, Bishop) == 0 || (board.Pieces(strong, Bishop) & promotionColour) == 0;
     if (onlyBishop && wrongBishop && Distance(board.KingSquare(weak), promotion) <= 1) return 0;
@@ -94,7 +96,8 @@ int EndgameScale(const TBoard& board, TColor strong) noexcept {
   }
   // Rook endings with one pawn more: all pawns on one wing, or the defending king in front of a
   // lone pawn, hold.
-  if (strongMaterial == SeeValue[Rook] && weakMaterial == SeeValue[Rook] && PopCount(strongPawns) == PopCount(weakPawns) + 1) {
+  if (strongMaterial == SeeValue[Rook] && weakMaterial == SeeValue[Rook] &&
+      PopCount(strongPawns) == PopCount(weakPawns) + 1) {
     const Bitboard pawns = strongPawns | weakPawns;
     if (PopCount(strongPawns) == 1) {
       const int pawn = Lsb(strongPawns);

@@ -118,7 +118,8 @@ std::string WeightsToSource(const TScore* weights) {
   std::string source =
       "// The strong evaluation's weights, middlegame and endgame, in thousandths of a pawn, in the order of\n"
       "// STRONG_EVAL_TERMS. Written by quorlin-tune; scripts/tune_eval.sh makes them again.\n"
-      "#include \"search/strong/eval_params.h\"\n\nnamespace strong {\n\nconst TScore DefaultWeights[ParameterCount] = {\n";
+      "#include \"search/strong/eval_params.h\"\n\nnamespace strong {\n\nconst TScore DefaultWeights[ParameterCount] = "
+      "{\n";
   for (const TParameterInfo& info : ParameterTable) {
     source += "    // " + std::string(info.Name) + "\n   ";
     int column = 3;

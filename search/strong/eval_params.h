@@ -46,55 +46,55 @@ constexpr int NormalScale = 128;
 // name, number of weights. Squares are from White's side (a1 = 0 ... h8 = 63); ranks are relative
 // (0 = the own first rank); piece kinds index 0 = pawn ... 5 = king.
 #define STRONG_EVAL_TERMS(X)                                                                        \
-  X(PieceValue, 5)             /* pawn, knight, bishop, rook, queen */                             \
+  X(PieceValue, 5) /* pawn, knight, bishop, rook, queen */                                          \
   X(PawnSquare, 64)                                                                                 \
   X(KnightSquare, 64)                                                                               \
   X(BishopSquare, 64)                                                                               \
   X(RookSquare, 64)                                                                                 \
   X(QueenSquare, 64)                                                                                \
   X(KingSquare, 64)                                                                                 \
-  X(PawnDoubled, 1)            /* a second pawn on a file */                                       \
-  X(PawnIsolated, 1)           /* no own pawn on the files beside */                               \
-  X(PawnIsolatedOpen, 1)       /* ... and no enemy pawn in front */                                \
-  X(PawnBackward, 1)           /* behind its neighbours, its stop square held by an enemy pawn */  \
+  X(PawnDoubled, 1)      /* a second pawn on a file */                                              \
+  X(PawnIsolated, 1)     /* no own pawn on the files beside */                                      \
+  X(PawnIsolatedOpen, 1) /* ... and no enemy pawn in front */                                       \
+  X(PawnBackward, 1)     /* behind its neighbours, its stop square held by an enemy pawn */         \
   X(PawnBackwardOpen, 1)                                                                            \
-  X(PawnConnected, 8)          /* defended by a pawn, by rank */                                   \
-  X(PawnPhalanx, 8)            /* a pawn beside it, by rank */                                     \
-  X(PawnCandidate, 8)          /* would pass with the pawn trades its neighbours allow, by rank */ \
-  X(PassedRank, 8)             /* passed pawn by rank */                                           \
-  X(PassedFreePath, 8)         /* nothing in front of it */                                        \
-  X(PassedSafePush, 8)         /* its next square not attacked */                                  \
-  X(PassedBlocked, 8)          /* a piece on its next square */                                    \
-  X(PassedOwnKing, 8)          /* times the own king's distance to its next square */              \
-  X(PassedEnemyKing, 8)        /* times the enemy king's distance to its next square */            \
-  X(PassedConnected, 8)        /* another passed pawn beside it */                                 \
-  X(PassedOutside, 1)          /* the passed pawn furthest from the enemy king's wing */           \
-  X(PassedUnstoppable, 1)      /* the enemy has no pieces and its king is outside the square */    \
-  X(PassedOutsidePawnEnding, 1) /* an outside passed pawn with no piece on the board */            \
+  X(PawnConnected, 8)           /* defended by a pawn, by rank */                                   \
+  X(PawnPhalanx, 8)             /* a pawn beside it, by rank */                                     \
+  X(PawnCandidate, 8)           /* would pass with the pawn trades its neighbours allow, by rank */ \
+  X(PassedRank, 8)              /* passed pawn by rank */                                           \
+  X(PassedFreePath, 8)          /* nothing in front of it */                                        \
+  X(PassedSafePush, 8)          /* its next square not attacked */                                  \
+  X(PassedBlocked, 8)           /* a piece on its next square */                                    \
+  X(PassedOwnKing, 8)           /* times the own king's distance to its next square */              \
+  X(PassedEnemyKing, 8)         /* times the enemy king's distance to its next square */            \
+  X(PassedConnected, 8)         /* another passed pawn beside it */                                 \
+  X(PassedOutside, 1)           /* the passed pawn furthest from the enemy king's wing */           \
+  X(PassedUnstoppable, 1)       /* the enemy has no pieces and its king is outside the square */    \
+  X(PassedOutsidePawnEnding, 1) /* an outside passed pawn with no piece on the board */             \
   X(KnightMobility, 9)                                                                              \
   X(BishopMobility, 14)                                                                             \
   X(RookMobility, 15)                                                                               \
   X(QueenMobility, 28)                                                                              \
-  X(KingAttacker, 5)           /* per enemy piece attacking the king's zone, by kind, scaled */   \
-  X(KingZoneAttack, 1)         /* per attack on a zone square, scaled */                           \
-  X(KingWeakZone, 1)           /* zone squares attacked and defended by the king or queen only */  \
-  X(KingSafeCheck, 5)          /* squares a piece could check from safely, by kind, scaled */      \
-  X(KingNoEnemyQueen, 1)       /* the whole attack term when the enemy has no queen, scaled */      \
-  X(KingShelter, 16)           /* own pawn in front by rank, file beside (0-7) or the king's (8-15) */ \
-  X(KingStorm, 16)             /* enemy pawn in front by rank, free (0-7) or blocked (8-15) */     \
-  X(KingOpenFile, 2)           /* no own pawn on the king's file or one beside; half-open or open */ \
-  X(ThreatByPawn, 5)           /* pieces attacked by an enemy pawn, by kind */                     \
+  X(KingAttacker, 5)     /* per enemy piece attacking the king's zone, by kind, scaled */           \
+  X(KingZoneAttack, 1)   /* per attack on a zone square, scaled */                                  \
+  X(KingWeakZone, 1)     /* zone squares attacked and defended by the king or queen only */         \
+  X(KingSafeCheck, 5)    /* squares a piece could check from safely, by kind, scaled */             \
+  X(KingNoEnemyQueen, 1) /* the whole attack term when the enemy has no queen, scaled */            \
+  X(KingShelter, 16)     /* own pawn in front by rank, file beside (0-7) or the king's (8-15) */    \
+  X(KingStorm, 16)       /* enemy pawn in front by rank, free (0-7) or blocked (8-15) */            \
+  X(KingOpenFile, 2)     /* no own pawn on the king's file or one beside; half-open or open */      \
+  X(ThreatByPawn, 5)     /* pieces attacked by an enemy pawn, by kind */                            \
   X(ThreatByMinor, 5)                                                                               \
   X(ThreatByRook, 5)                                                                                \
   X(ThreatByKing, 5)                                                                                \
-  X(ThreatHanging, 1)          /* pieces attacked and undefended */                                \
-  X(ThreatPawnPush, 1)         /* a safe pawn push would attack a piece */                         \
-  X(RookOpenFile, 2)           /* half-open, open */                                               \
+  X(ThreatHanging, 1)  /* pieces attacked and undefended */                                         \
+  X(ThreatPawnPush, 1) /* a safe pawn push would attack a piece */                                  \
+  X(RookOpenFile, 2)   /* half-open, open */                                                        \
   X(RookOnSeventh, 1)                                                                               \
   X(QueenOpenFile, 1)                                                                               \
   X(BishopPair, 1)                                                                                  \
-  X(BishopRammedPawns, 1)      /* own pawns on the bishop's colour that cannot advance */          \
-  X(KnightOutpost, 2)          /* not defended by a pawn, defended */                              \
+  X(BishopRammedPawns, 1) /* own pawns on the bishop's colour that cannot advance */                \
+  X(KnightOutpost, 2)     /* not defended by a pawn, defended */                                    \
   X(BishopOutpost, 2)                                                                               \
   X(MinorBehindPawn, 1)                                                                             \
   X(Tempo, 1)

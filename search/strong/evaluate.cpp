@@ -15,7 +15,9 @@ constexpr int SquareTable[7] = {0, PawnSquare, KnightSquare, BishopSquare, RookS
 constexpr int PhaseWeight[7] = {0, 0, 1, 1, 2, 4, 0};
 
 // The king's attack terms are weighed by the attacker's material: a full army 64, a queen alone 19.
-int AttackScale(const TBoard& board, TColor attacker) noexcept { return std::min(64, NonPawnMaterial(board, attacker) / 500); }
+int AttackScale(const TBoard& board, TColor attacker) noexcept {
+  return std::min(64, NonPawnMaterial(board, attacker) / 500);
+}
 
 // Whether a passed pawn on the file is outside: enemy pawns there are, but none within two files,
 // so the enemy king must go far to stop it.
@@ -54,7 +56,8 @@ class TEvaluation {
     else
       into -= weight;
     if constexpr (Tracing)
-      FTrace->Coefficient[parameter] += static_cast<float>(color == White ? count : -count) * static_cast<float>(scale) / 64.0f;
+      FTrace->Coefficient[parameter] +=
+          static_cast<float>(color == White ? count : -count) * static_cast<float>(scale) / 64.0f;
   }
 
   void Prepare() noexcept;
@@ -169,7 +172,8 @@ void TEvaluation<Tracing>::Pieces(TColor us) noexcept {
       FAttackedBy[us][type] |= attacks;
       Add(us, PieceValue + type - 1, 1, FMaterial);
       Add(us, SquareTable[type] + RelativeSquare(us, square), 1, FPieces);
-      Add(us, MobilityTable[type] + std::min(PopCount(attacks & FMobilityArea[us]), MobilitySize[type] - 1), 1, FMobility);
+      Add(us, MobilityTable[type] + std::min(PopCount(attacks & FMobilityArea[us]), MobilitySize[type] - 1), 1,
+          FMobility);
       if (const Bitboard zone = attacks & FKingZone[them]) {
         ++FAttackers[them][type];
         ++FZoneAttackers[them];
@@ -180,7 +184,8 @@ void TEvaluation<Tracing>::Pieces(TColor us) noexcept {
         // An outpost: no enemy pawn can ever attack the square.
         const Bitboard attackers = theirPawns & Tables.PassedSpan[us][square] & ~file;
         if ((outpostRanks & SquareBB(square)) && attackers == 0)
-          Add(us, (type == Knight ? KnightOutpost : BishopOutpost) + ((FPawnAttacks[us] & SquareBB(square)) ? 1 : 0), 1, FPieces);
+          Add(us, (type == Knight ? KnightOutpost : BishopOutpost) + ((FPawnAttacks[us] & SquareBB(square)) ? 1 : 0), 1,
+              FPieces);
         if (ourPawns & PawnPush(us, SquareBB(square))) Add(us, MinorBehindPawn, 1, FPieces);
         if (type == Bishop) {
           const Bitboard colour = (SquareBB(square) & DarkSquares) ? DarkSquares : LightSquares;
@@ -214,7 +219,8 @@ void TEvaluation<Tracing>::KingSafety(TColor us) noexcept {
   const int scale = AttackScale(B, them);
   TScore danger;
   // Squares the enemy attacks that we defend at most by the king or the queen alone.
-  const Bitboard weak = FAttacked[them] & ~FAttacked2[us] & (~FAttacked[us] | FAttackedBy[us][Queen] | FAttackedBy[us][King]);
+  const Bitboard weak =
+      FAttacked[them] & ~FAttacked2[us] & (~FAttacked[us] | FAttackedBy[us][Queen] | FAttackedBy[us][King]);
   // Squares from which an enemy piece could check without being taken at once.
   const Bitboard safe = ~B.Pieces(them) & (~FAttacked[us] | (weak & FAttacked2[them]));
   const Bitboard knightChecks = KnightAttacks(king) & safe & FAttackedBy[them][Knight];
@@ -222,7 +228,8 @@ void TEvaluation<Tracing>::KingSafety(TColor us) noexcept {
   const Bitboard bishopChecks = bishopRays & safe & FAttackedBy[them][Bishop];
   const Bitboard rookChecks = rookRays & safe & FAttackedBy[them][Rook];
   const Bitboard queenChecks = (bishopRays | rookRays) & safe & FAttackedBy[them][Queen] & ~rookChecks & ~bishopChecks;
-  for (int type = Knight; type <= Queen; ++type) AddScaled(them, KingAttacker + type - 1, FAttackers[us][type], scale, danger);
+  for (int type = Knight; type <= Queen; ++type)
+    AddScaled(them, KingAttacker + type - 1, FAttackers[us][type], scale, danger);
   AddScaled(them, KingZoneAttack, FZoneAttacks[us], scale, danger);
   AddScaled(them, KingWeakZone, PopCount(weak & FKingZone[us]), scale, danger);
   AddScaled(them, KingSafeCheck + 1, PopCount(knightChecks), scale, danger);
@@ -270,7 +277,8 @@ void TEvaluation<Tracing>::Threats(TColor us) noexcept {
     for (; targets; targets &= targets - 1) Add(them, parameter + TypeOf(B.PieceOn(Lsb(targets))) - 1, 1, FThreats);
   };
   byKind(ThreatByPawn, FPawnAttacks[them] & ours & ~pawns);
-  byKind(ThreatByMinor, (FAttackedBy[them][Knight] | FAttackedBy[them][Bishop]) & ours & ~(pawns & FPawnAttacks[us]) & ~B.Pieces(King));
+  byKind(ThreatByMinor, (FAttackedBy[them][Knight] | FAttackedBy[them][Bishop]) & ours & ~(pawns & FPawnAttacks[us]) &
+                            ~B.Pieces(King));
   byKind(ThreatByRook, FAttackedBy[them][Rook] & ((ours & ~defended) | B.Pieces(us, Queen)) & ~B.Pieces(King));
   byKind(ThreatByKing, FAttackedBy[them][King] & ours & ~defended & ~B.Pieces(King));
   Add(them, ThreatHanging, PopCount(ours & ~pawns & ~B.Pieces(King) & FAttacked[them] & ~defended), FThreats);
@@ -325,7 +333,8 @@ int TEvaluation<Tracing>::Run(TPawnEntry* cache, TEvalBreakdown* parts) noexcept
   Threats(Black);
   Add(B.SideToMove(), Tempo, 1, FTempo);
   // Step 4. The blend by phase, the endgame part scaled for the side it favours.
-  const TScore total = cached + FMaterial + FPawns + FPassed + FKingCover + FPieces + FMobility + FKing + FThreats + FTempo;
+  const TScore total =
+      cached + FMaterial + FPawns + FPassed + FKingCover + FPieces + FMobility + FKing + FThreats + FTempo;
   int phase = 0;
   for (int type = Knight; type <= Queen; ++type) phase += PhaseWeight[type] * PopCount(B.Pieces(type));
   phase = std::min(phase, MaxPhase);

@@ -19,9 +19,9 @@ TMovePicker::TMovePicker(const TBoard& board, const THistory& history, TMove tab
 TMovePicker::TMovePicker(const TBoard& board, const THistory& history, TMove tableMove) noexcept
     : FBoard(board), FHistory(history), FStage(QTableMove) {
   // Out of check the capture search wants only noisy moves, the table's included.
-  const bool wanted = board.IsPseudoLegal(tableMove) &&
-                      (board.InCheck() || board.IsCapture(tableMove) ||
-                       (KindOf(tableMove) == PromotionMove && PromotionType(tableMove) == Queen));
+  const bool wanted =
+      board.IsPseudoLegal(tableMove) && (board.InCheck() || board.IsCapture(tableMove) ||
+                                         (KindOf(tableMove) == PromotionMove && PromotionType(tableMove) == Queen));
   FTableMove = wanted ? tableMove : NoMove;
 }
 

@@ -57,9 +57,7 @@ class TMovePicker {
   void ScoreQuiet() noexcept;
   // Sorts the list's moves from index first on, best score first (insertion sort: the lists are short).
   void Sort(int first) noexcept;
-  bool IsSpecial(TMove move) const noexcept {
-    return move == FTableMove || move == FKiller1 || move == FKiller2;
-  }
+  bool IsSpecial(TMove move) const noexcept { return move == FTableMove || move == FKiller1 || move == FKiller2; }
 
   const TBoard& FBoard;
   const THistory& FHistory;

@@ -32,8 +32,8 @@ class TQuickSearch {
   // counts) or the depth is reached. earlier: the keys of the game's positions since its last
   // capture or pawn move, oldest first (for repetitions); halfmoves: the position's fifty-move
   // counter. The position must be one the strong board can stand for.
-  TResult Search(const Tpozice& pozice, const std::vector<std::uint64_t>& earlier, int halfmoves,
-                 std::uint64_t nodes, int depth = MaxPly);
+  TResult Search(const Tpozice& pozice, const std::vector<std::uint64_t>& earlier, int halfmoves, std::uint64_t nodes,
+                 int depth = MaxPly);
 
   // The capture search of the position: its score (side to move's view) and the moves of its
   // principal variation, which lead to a quiet position.

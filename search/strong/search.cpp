@@ -39,8 +39,7 @@ void TSilnyMyslitel::ResizeWorkers(int count) {
   FThreads.clear();
   FQuit = false;
   while (static_cast<int>(FWorkers.size()) > count) FWorkers.pop_back();
-  while (static_cast<int>(FWorkers.size()) < count)
-    FWorkers.push_back(std::make_unique<TWorker>(FShared));
+  while (static_cast<int>(FWorkers.size()) < count) FWorkers.push_back(std::make_unique<TWorker>(FShared));
   // A new thread waits for the search after the current one, whenever it gets to run.
   for (std::size_t index = 1; index < FWorkers.size(); ++index)
     FThreads.emplace_back([this, index, seen = FSearchNumber] { HelperLoop(index, seen); });

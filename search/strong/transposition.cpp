@@ -16,11 +16,12 @@ namespace {
 constexpr int DepthOffset = 32;
 
 std::uint64_t Pack(const TTtData& data, std::uint8_t generation) noexcept {
-  return static_cast<std::uint64_t>(data.Move) | static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Value)) << 16 |
+  return static_cast<std::uint64_t>(data.Move) |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Value)) << 16 |
          static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Eval)) << 32 |
          static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Depth + DepthOffset)) << 48 |
-         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Bound)) << 56 | static_cast<std::uint64_t>(data.Pv) << 58 |
-         static_cast<std::uint64_t>(generation) << 59;
+         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Bound)) << 56 |
+         static_cast<std::uint64_t>(data.Pv) << 58 | static_cast<std::uint64_t>(generation) << 59;
 }
 
 TTtData Unpack(std::uint64_t word) noexcept {

@@ -160,7 +160,9 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     // The table's bound may say more than the evaluation.
     if (found && !IsMateScore(ttValue) && (static_cast<int>(tt.Bound) & (ttValue > eval ? 2 : 1)) != 0) best = ttValue;
     if (best >= beta) {
-      if (!found) FShared.Table->Store(FBoard.Key(), TTtData{NoMove, ValueToTt(best, ply), static_cast<std::int16_t>(eval), 0, TBound::Lower, false});
+      if (!found)
+        FShared.Table->Store(FBoard.Key(), TTtData{NoMove, ValueToTt(best, ply), static_cast<std::int16_t>(eval), 0,
+                                                   TBound::Lower, false});
       return best;
     }
     alpha = std::max(alpha, best);
@@ -207,8 +209,9 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
   }
   // Step 7. Mated, and the store.
   if (inCheck && legalCount == 0) return -(Mate - ply);
-  FShared.Table->Store(FBoard.Key(), TTtData{bestMove, ValueToTt(best, ply), static_cast<std::int16_t>(inCheck ? 0 : eval), 0,
-                                             best >= beta ? TBound::Lower : TBound::Upper, false});
+  FShared.Table->Store(FBoard.Key(),
+                       TTtData{bestMove, ValueToTt(best, ply), static_cast<std::int16_t>(inCheck ? 0 : eval), 0,
+                               best >= beta ? TBound::Lower : TBound::Upper, false});
   return best;
 }
 
@@ -283,8 +286,8 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     }
     // Step 8. Null-move pruning: when passing still leaves the opponent below beta, a real move
     // will too. Not after another null move, and not with only king and pawns (zugzwang).
-    if (depth >= 2 && eval >= beta && s.StaticEval >= beta - 200 * depth && FStack[ply - 1 + StackOffset].Move != NullMove &&
-        hasPieces) {
+    if (depth >= 2 && eval >= beta && s.StaticEval >= beta - 200 * depth &&
+        FStack[ply - 1 + StackOffset].Move != NullMove && hasPieces) {
       const int reduction = 4 + depth / 4 + std::min(3, (eval - beta) / 2000);
       DoNullMove(ply);
       const int value = -Search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
@@ -386,7 +389,8 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
       // A stopped search enters no node more: the node count stays where the stop came.
       value = -Search(-alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
       if (!FStopped && value > alpha && reduction > 0) value = -Search(-alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
-      if (!FStopped && value > alpha && value < beta && pvNode) value = -Search(-beta, -alpha, newDepth, ply + 1, false);
+      if (!FStopped && value > alpha && value < beta && pvNode)
+        value = -Search(-beta, -alpha, newDepth, ply + 1, false);
     }
     UndoMove(move);
     if (FStopped) {
@@ -409,13 +413,14 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   if (moveCount == 0) return excluded != NoMove ? alpha : (inCheck ? -(Mate - ply) : DrawScore(ply));
   // Step 15. A quiet move's cut-off teaches the histories: the move gains, the quiet moves tried
   // before it lose.
-  if (best >= beta && !FBoard.IsTactical(bestMove)) UpdateQuietStats(ply, bestMove, HistoryBonus(depth), quiets, quietCount);
+  if (best >= beta && !FBoard.IsTactical(bestMove))
+    UpdateQuietStats(ply, bestMove, HistoryBonus(depth), quiets, quietCount);
   // Step 16. Store.
   if (excluded == NoMove) {
     const TBound bound = best >= beta ? TBound::Lower : (pvNode && bestMove != NoMove ? TBound::Exact : TBound::Upper);
-    FShared.Table->Store(FBoard.Key(), TTtData{bestMove, ValueToTt(best, ply),
-                                               static_cast<std::int16_t>(inCheck ? 0 : s.StaticEval),
-                                               static_cast<std::int8_t>(depth), bound, s.TtPv});
+    FShared.Table->Store(FBoard.Key(),
+                         TTtData{bestMove, ValueToTt(best, ply), static_cast<std::int16_t>(inCheck ? 0 : s.StaticEval),
+                                 static_cast<std::int8_t>(depth), bound, s.TtPv});
   }
   return best;
 }

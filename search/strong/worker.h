@@ -77,13 +77,13 @@ class TWorker {
   friend struct TWorkerProbe;  // tests: what the search left at the root
 
   struct TStack {
-    TMove Move;  // the move made from this ply
+    TMove Move;      // the move made from this ply
     TMove Excluded;  // the move a singular test leaves out
     int StaticEval;
     bool InCheck;
     bool TtPv;
-    int Repeatable;  // plies back over which the position may repeat
-    int Walk;        // plies the game record's draw test would walk for the fifty-move counter
+    int Repeatable;               // plies back over which the position may repeat
+    int Walk;                     // plies the game record's draw test would walk for the fifty-move counter
     TContinuation* Continuation;  // the table of the moves that follow this ply's move
     int DoubleExtensions;
   };

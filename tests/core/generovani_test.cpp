@@ -106,14 +106,14 @@ TEST(GenerujTahy, Castling) {
   };
   const TPripad pripady[] = {
       {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},
-      {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, false},   // f1 attacked
-      {"4k3/8/8/8/8/8/8/R3K2R w Kq - 0 1", false, true},    // no right
-      {"4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", false, false}, // in check
-      {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},   // only b1 attacked
-      {"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},   // d1 attacked
-      {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", false, false}, // b1 and g1 occupied
-      {"r3k2r/8/8/8/8/8/8/1R2K3 b kq - 0 1", true, true},   // only b8 attacked
-      {"r3k2r/8/8/8/8/8/8/2R1K3 b kq - 0 1", false, true},  // c8 attacked
+      {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, false},    // f1 attacked
+      {"4k3/8/8/8/8/8/8/R3K2R w Kq - 0 1", false, true},     // no right
+      {"4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", false, false},  // in check
+      {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true, true},    // only b1 attacked
+      {"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, true},    // d1 attacked
+      {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", false, false},  // b1 and g1 occupied
+      {"r3k2r/8/8/8/8/8/8/1R2K3 b kq - 0 1", true, true},    // only b8 attacked
+      {"r3k2r/8/8/8/8/8/8/2R1K3 b kq - 0 1", false, true},   // c8 attacked
   };
   for (const TPripad& pripad : pripady) {
     Tpozice pozice = Pozice(pripad.fen);
@@ -233,15 +233,14 @@ TEST(JePoleNapadeno, EachKindOfAttacker) {
     bool bily, napadeno;
   };
   const TPripad pripady[] = {
-      {"8/8/8/8/8/5N2/8/8 w - - 0 1", 4, 0, true, true},    // knight f3 -> e1
-      {"8/8/8/8/8/8/3P4/8 w - - 0 1", 4, 2, true, true},    // pawn d2 -> e3
-      {"8/8/8/8/8/8/3P4/8 w - - 0 1", 3, 2, true, false},   // not straight ahead
-      {"8/8/8/8/8/8/3p4/8 w - - 0 1", 4, 0, false, true},   // black pawn d2 -> e1
-      {"8/8/8/8/8/8/3p4/8 w - - 0 1", 4, 2, false, false},  // not backwards
+      {"8/8/8/8/8/5N2/8/8 w - - 0 1", 4, 0, true, true},      // knight f3 -> e1
+      {"8/8/8/8/8/8/3P4/8 w - - 0 1", 4, 2, true, true},      // pawn d2 -> e3
+      {"8/8/8/8/8/8/3P4/8 w - - 0 1", 3, 2, true, false},     // not straight ahead
+      {"8/8/8/8/8/8/3p4/8 w - - 0 1", 4, 0, false, true},     // black pawn d2 -> e1
+      {"8/8/8/8/8/8/3p4/8 w - - 0 1", 4, 2, false, false},    // not backwards
       {"8/8/8/8/8/8/8/q3P2K w - - 0 1", 7, 0, false, false},  // blocked rank
-      {"8/8/8/8/8/8/8/q6K w - - 0 1", 7, 0, false, true},
-      {"7b/8/8/8/8/8/8/K7 w - - 0 1", 0, 0, false, true},
-      {"7b/8/8/8/8/8/8/K7 w - - 0 1", 0, 0, true, false},   // wrong colour
+      {"8/8/8/8/8/8/8/q6K w - - 0 1", 7, 0, false, true},    {"7b/8/8/8/8/8/8/K7 w - - 0 1", 0, 0, false, true},
+      {"7b/8/8/8/8/8/8/K7 w - - 0 1", 0, 0, true, false},  // wrong colour
       {"8/8/8/8/8/8/1k6/8 w - - 0 1", 0, 0, false, true},
   };
   for (const TPripad& pripad : pripady) {

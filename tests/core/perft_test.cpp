@@ -100,7 +100,8 @@ bool JeMimochodem(const Tpozice& pozice, const TTah1& tah) {
 
 std::vector<int> Klice(const TTahy& tahy, int od) {
   std::vector<int> klice;
-  for (int i = od; i <= tahy.poctah; ++i) klice.push_back(tahy.t[i].p1 << 16 | tahy.t[i].p2 << 8 | (tahy.t[i].promena & 255));
+  for (int i = od; i <= tahy.poctah; ++i)
+    klice.push_back(tahy.t[i].p1 << 16 | tahy.t[i].p2 << 8 | (tahy.t[i].promena & 255));
   std::sort(klice.begin(), klice.end());
   return klice;
 }
@@ -157,10 +158,10 @@ void Projdi(Tpozice& pozice, int hloubka, TPokryti& pokryti) {
 
 TEST(Perft, MakeTakeBackAndCaptureGeneratorOverTheWalk) {
   TPokryti pokryti;
-  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-                          "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"}) {
+  for (const char* fen :
+       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8"}) {
     Tpozice pozice;
     ASSERT_EQ(CtiFEN(fen, pozice), "");
     Projdi(pozice, 4, pokryti);

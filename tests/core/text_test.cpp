@@ -43,8 +43,9 @@ TEST(CtiFEN, Complaints) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ", "ep square expected\n"},
       {"8/8/8/8/8/8/8/8 w - 3 0 1", "ep square expected\n"},
       {"8/8/8/8/8/8/8/8 w - z6 0 1", "ep square expected\n"},
-      {"8/8/8/8/*8/8/8 x", "Piece, integer or '/' expected but * found\nLess that 8 rows\n"
-                           "Side specification w or b required.\n"},
+      {"8/8/8/8/*8/8/8 x",
+       "Piece, integer or '/' expected but * found\nLess that 8 rows\n"
+       "Side specification w or b required.\n"},
   };
   for (const TPripad& pripad : pripady) {
     Tpozice pozice;
@@ -130,8 +131,7 @@ TEST(CtiFEN, UnknownPieceLetterAbortsWithTheSquaresReadSoFar) {
 
 TEST(CtiFEN, HugeNumbersDoNotOverflow) {
   Tpozice pozice;
-  EXPECT_EQ(CtiFEN("99999999999999999999999/8/8/8/8/8/8/8 w - - 99999999999999999999 1", pozice),
-            "Row 8 too long\n");
+  EXPECT_EQ(CtiFEN("99999999999999999999999/8/8/8/8/8/8/8 w - - 99999999999999999999 1", pozice), "Row 8 too long\n");
   EXPECT_LT(PultahuDoRemizy, 0);
 }
 
@@ -160,9 +160,9 @@ TEST(TahText, BadMoveTexts) {
     const char* zprava;
   };
   const TPripad pripady[] = {
-      {"e2", "Invalid move format:e2"},         {"", "Invalid move format:"},
-      {"i2e4", "Invalid move format:i2e4"},     {"e2e9", "Invalid move format:e2e9"},
-      {"e0e4", "Invalid move format:e0e4"},     {"e7e8x", "Invalid figure letter (x)."},
+      {"e2", "Invalid move format:e2"},     {"", "Invalid move format:"},
+      {"i2e4", "Invalid move format:i2e4"}, {"e2e9", "Invalid move format:e2e9"},
+      {"e0e4", "Invalid move format:e0e4"}, {"e7e8x", "Invalid figure letter (x)."},
   };
   for (const TPripad& pripad : pripady) {
     try {

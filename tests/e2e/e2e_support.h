@@ -28,8 +28,8 @@ class TempHome {
   }
   const std::string& Path() const { return FPath; }
   std::vector<std::string> Environment() const {
-    return {"XDG_CONFIG_HOME=" + FPath + "/config", "XDG_STATE_HOME=" + FPath + "/state", "HOME=" + FPath,
-            "LANG=C", "LC_ALL=C"};
+    return {"XDG_CONFIG_HOME=" + FPath + "/config", "XDG_STATE_HOME=" + FPath + "/state", "HOME=" + FPath, "LANG=C",
+            "LC_ALL=C"};
   }
   std::string WriteFile(const std::string& name, const std::string& content) const {
     std::string fileName = FPath + "/" + name;

@@ -64,7 +64,8 @@ void WaitUntilBusy(const platform::ChildProcess& process) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
   const long before = process.CpuTicks().value_or(0);
-  while (process.CpuTicks().value_or(0) < before + ticksPerSecond / 10 + 1 && std::chrono::steady_clock::now() < deadline)
+  while (process.CpuTicks().value_or(0) < before + ticksPerSecond / 10 + 1 &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);  // polling the process's state, bounded by the deadline
 }
 

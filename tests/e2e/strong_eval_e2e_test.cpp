@@ -14,8 +14,11 @@ namespace {
 std::string Pawns(int thousandths) {
   const int hundredths = (thousandths >= 0 ? thousandths + 5 : thousandths - 5) / 10;
   char text[32];
-  std::snprintf(text, sizeof text, "%s%d.%02d", hundredths > 0 ? "+" : hundredths < 0 ? "-" : "", std::abs(hundredths) / 100,
-                std::abs(hundredths) % 100);
+  std::snprintf(text, sizeof text, "%s%d.%02d",
+                hundredths > 0   ? "+"
+                : hundredths < 0 ? "-"
+                                 : "",
+                std::abs(hundredths) / 100, std::abs(hundredths) % 100);
   return text;
 }
 

@@ -48,9 +48,8 @@ std::uint64_t Perft(TBoard& board, int depth) {
 TEST(StrongBitboards, MagicsAnswerEveryBlockerPattern) {
   for (const bool rook : {false, true})
     for (int square = 0; square < 64; ++square) {
-      const Bitboard mask = SlowSliderAttacks(rook, square, 0) &
-                            ~(((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) |
-                              ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square))));
+      const Bitboard mask = SlowSliderAttacks(rook, square, 0) & ~(((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) |
+                                                                   ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square))));
       Bitboard subset = 0;
       do {
         // The squares off the rays must not matter either.
@@ -155,11 +154,11 @@ TEST(StrongBoard, AgreesWithTheCoreAlongRandomGames) {
 TEST(StrongBoard, RefusesPositionsItCannotStandFor) {
   const std::pair<const char*, bool> cases[] = {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true},
-      {"8/8/8/8/8/8/8/4K3 w - - 0 1", false},          // no black king
-      {"k7/8/8/8/8/8/8/KK6 w - - 0 1", false},         // two white kings
-      {"k6P/8/8/8/8/8/8/K7 w - - 0 1", false},         // a pawn on the last rank
-      {"k7/8/8/8/8/8/8/K6r w - - 0 1", true},          // in check, to move
-      {"k6R/8/8/8/8/8/8/K7 w - - 0 1", false},         // the side not to move in check
+      {"8/8/8/8/8/8/8/4K3 w - - 0 1", false},   // no black king
+      {"k7/8/8/8/8/8/8/KK6 w - - 0 1", false},  // two white kings
+      {"k6P/8/8/8/8/8/8/K7 w - - 0 1", false},  // a pawn on the last rank
+      {"k7/8/8/8/8/8/8/K6r w - - 0 1", true},   // in check, to move
+      {"k6R/8/8/8/8/8/8/K7 w - - 0 1", false},  // the side not to move in check
   };
   for (const auto& [fen, representable] : cases) {
     Tpozice pozice{};

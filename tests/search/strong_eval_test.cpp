@@ -33,10 +33,10 @@ TBoard Board(const Tpozice& pozice) {
 // Random positions the board can stand for, with a few real ones.
 std::vector<Tpozice> Positions(int count) {
   std::vector<Tpozice> positions;
-  for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                          "r1bq1rk1/pp3ppp/2n2n2/3p4/3P4/2N2N2/PP3PPP/R1BQ1RK1 b - - 0 9",
-                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-                          "8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1"})
+  for (const char* fen :
+       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r1bq1rk1/pp3ppp/2n2n2/3p4/3P4/2N2N2/PP3PPP/R1BQ1RK1 b - - 0 9",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1"})
     positions.push_back(Fen(fen));
   std::mt19937 random(20261216);
   while (static_cast<int>(positions.size()) < count) {
@@ -136,12 +136,12 @@ TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
     const char* fen;
     int low, high;  // the search's score, side to move's view, thousandths
   } cases[] = {
-      {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", 0, 0},             // king and knight: dead draw
-      {"8/8/4k3/8/8/3NK3/5N2/8 w - - 0 1", 0, 0},           // two knights
-      {"k7/8/8/8/8/8/P7/2B3K1 w - - 0 1", -300, 300},       // the bishop of the wrong colour
-      {"8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1", -30000, -1500},  // Black's outside passed pawn
+      {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", 0, 0},                    // king and knight: dead draw
+      {"8/8/4k3/8/8/3NK3/5N2/8 w - - 0 1", 0, 0},                  // two knights
+      {"k7/8/8/8/8/8/P7/2B3K1 w - - 0 1", -300, 300},              // the bishop of the wrong colour
+      {"8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1", -30000, -1500},       // Black's outside passed pawn
       {"4k3/5p2/3b2p1/7p/P6P/5PP1/4B3/4K3 w - - 0 1", -800, 800},  // opposite bishops, a pawn up
-      {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 5000, 32765},       // a queen mates
+      {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 5000, 32765},              // a queen mates
   };
   for (const auto& c : cases) {
     search.NewGame();
@@ -158,6 +158,5 @@ TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
   EXPECT_GE(without - withQueens, 1000) << withQueens << " " << without;
   EXPECT_LE(without - withQueens, 3000) << withQueens << " " << without;
 }
-
 
 }  // namespace

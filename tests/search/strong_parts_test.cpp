@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -132,7 +132,8 @@ TEST(TranspositionTable, StoresFindsAndReplaces) {
   EXPECT_EQ(data.Value, -32700);
   // Keys of one bucket: when it is full, the shallowest entry of an old search goes first.
   table.Clear();
-  for (std::uint64_t k = 0; k < 4; ++k) table.Store(1 + k, TTtData{strong::NoMove, 0, 0, static_cast<std::int8_t>(10 - k), TBound::Lower, false});
+  for (std::uint64_t k = 0; k < 4; ++k)
+    table.Store(1 + k, TTtData{strong::NoMove, 0, 0, static_cast<std::int8_t>(10 - k), TBound::Lower, false});
   table.NewSearch();
   table.Store(100, TTtData{strong::NoMove, 0, 0, 1, TBound::Lower, false});
   EXPECT_TRUE(table.Probe(100, data));
@@ -245,9 +246,9 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
   strong::TSharedSearch shared;
   shared.Table = &table;
   shared.MaxDepth = 3;
-  for (const char* fen : {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1",
-                          "4k3/8/8/8/8/8/8/r3K3 w - - 0 1"}) {
+  for (const char* fen :
+       {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", "4k3/8/8/8/8/8/8/r3K3 w - - 0 1"}) {
     // A worker holds its histories and stack (megabytes): on the heap, as the searcher keeps it.
     const auto worker = std::make_unique<strong::TWorker>(shared);
     const strong::TBoard board = Board(fen);

@@ -49,8 +49,9 @@ std::string MessageOf(const std::function<void()>& action) {
 
 TEST(Commands, ShortcutComesFromTheClassName) {
   const std::pair<const char*, const char*> cases[] = {
-      {"TExitCommand", "Exit"}, {"TSystemInfoCommand", "SystemInfo"}, {"TUCICommand", "UCI"},
-      {"Plain", "Plain"},       {"tLower", "tLower"},                  {"TCommand", ""},
+      {"TExitCommand", "Exit"},       {"TSystemInfoCommand", "SystemInfo"},
+      {"TUCICommand", "UCI"},         {"Plain", "Plain"},
+      {"tLower", "tLower"},           {"TCommand", ""},
       {"TFooCommands", "FooCommands"}};
   for (const auto& [className, shortcut] : cases)
     EXPECT_EQ(TCustomCommand::ShortcutFromClassName(className), shortcut) << className;

@@ -5,8 +5,8 @@
 TEST(ConsoleTheme, ChangeColorIntensitySwapsHalvesAndTheGrays) {
   const struct {
     TConsoleColor color, expected;
-  } cases[] = {{ccBlack, ccWhite},      {ccWhite, ccBlack},     {ccLightGray, ccGray},   {ccGray, ccLightGray},
-               {ccBlue, ccLightBlue},   {ccYellow, ccLightYellow}, {ccLightRed, ccRed}, {ccLightAqua, ccAqua}};
+  } cases[] = {{ccBlack, ccWhite},    {ccWhite, ccBlack},        {ccLightGray, ccGray}, {ccGray, ccLightGray},
+               {ccBlue, ccLightBlue}, {ccYellow, ccLightYellow}, {ccLightRed, ccRed},   {ccLightAqua, ccAqua}};
   for (const auto& c : cases) EXPECT_EQ(ChangeColorIntensity(c.color), c.expected) << int(c.color);
 }
 

@@ -44,9 +44,8 @@ class LogFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FFolder = fs::temp_directory_path() /
-              ("quorlin-log-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-               std::to_string(platform::PerformanceCounter()));
+    FFolder = fs::temp_directory_path() / ("quorlin-log-" + std::string(info->test_suite_name()) + "-" + info->name() +
+                                           "-" + std::to_string(platform::PerformanceCounter()));
     fs::create_directories(FFolder);
   }
   void TearDown() override { fs::remove_all(FFolder); }
@@ -103,13 +102,20 @@ TEST(Log, LoggingLevelSetting) {
     const char* value;
     TMessageLevel expected;
   } cases[] = {
-      {"", TMessageLevel::mlInformation},      {"0", TMessageLevel::mlNone},
-      {"0ff", TMessageLevel::mlNone},          {"warning", TMessageLevel::mlWarning},
-      {"WARNING", TMessageLevel::mlWarning},   {"x", TMessageLevel::mlDebug},
-      {"D", TMessageLevel::mlDebug},           {"Debug", TMessageLevel::mlDebug},
-      {"error", TMessageLevel::mlError},       {"confirmation", TMessageLevel::mlConfirmation},
-      {"information", TMessageLevel::mlInformation}, {"none", TMessageLevel::mlNone},
-      {"fatal error", TMessageLevel::mlDebug}, {"Fatal Error", TMessageLevel::mlDebug},
+      {"", TMessageLevel::mlInformation},
+      {"0", TMessageLevel::mlNone},
+      {"0ff", TMessageLevel::mlNone},
+      {"warning", TMessageLevel::mlWarning},
+      {"WARNING", TMessageLevel::mlWarning},
+      {"x", TMessageLevel::mlDebug},
+      {"D", TMessageLevel::mlDebug},
+      {"Debug", TMessageLevel::mlDebug},
+      {"error", TMessageLevel::mlError},
+      {"confirmation", TMessageLevel::mlConfirmation},
+      {"information", TMessageLevel::mlInformation},
+      {"none", TMessageLevel::mlNone},
+      {"fatal error", TMessageLevel::mlDebug},
+      {"Fatal Error", TMessageLevel::mlDebug},
       {"verbose", TMessageLevel::mlDebug},
   };
   for (const auto& c : cases) EXPECT_EQ(LoggingLevelFromText(c.value), c.expected) << '"' << c.value << '"';
@@ -128,7 +134,7 @@ TEST(Log, EscapesControlCharacters) {
       {std::string("nul\0end", 7), "nul\\x00end"},
       {"\x01\x1f\x7f", "\\x01\\x1F\\x7F"},
       {"<\xE2\x80\x93: \xC3\xA9", "<\xE2\x80\x93: \xC3\xA9"},  // UTF-8 stays
-      {"bad\xFF\xC3", "bad\xEF\xBF\xBD\xEF\xBF\xBD"},            // broken UTF-8 is replaced
+      {"bad\xFF\xC3", "bad\xEF\xBF\xBD\xEF\xBF\xBD"},          // broken UTF-8 is replaced
   };
   for (const auto& c : cases) EXPECT_EQ(EscapeLogMessage(c.message), c.expected) << c.message;
 }
@@ -230,7 +236,7 @@ TEST_F(LogFolder, LargeOldFileIsMovedAside) {
 }
 
 TEST_F(LogFolder, FallsBackToNumberedNamesThenFails) {
-  fs::create_directory(Path("Quorlin.log"));    // cannot be opened as a file
+  fs::create_directory(Path("Quorlin.log"));  // cannot be opened as a file
   fs::create_directory(Path("Quorlin-1.log"));
   TFileLogger logger(Path("Quorlin.log"));
   EXPECT_EQ(logger.FileName(), Path("Quorlin-2.log"));

@@ -45,12 +45,11 @@ TEST(ProjectInfo, MissingNamesAndFileVersion) {
 }
 
 TEST(ProjectInfo, DisplayNamesSplitIntoWords) {
-  const std::pair<TProjectInfoName, const char*> cases[] = {
-      {TProjectInfoName::piFileVersion, "File Version"},
-      {TProjectInfoName::piLegalCopyright, "Legal Copyright"},
-      {TProjectInfoName::piOriginalFilename, "Original Filename"},
-      {TProjectInfoName::piEMail, "E Mail"},
-      {TProjectInfoName::piWeb, "Web"}};
+  const std::pair<TProjectInfoName, const char*> cases[] = {{TProjectInfoName::piFileVersion, "File Version"},
+                                                            {TProjectInfoName::piLegalCopyright, "Legal Copyright"},
+                                                            {TProjectInfoName::piOriginalFilename, "Original Filename"},
+                                                            {TProjectInfoName::piEMail, "E Mail"},
+                                                            {TProjectInfoName::piWeb, "Web"}};
   for (const auto& [name, text] : cases) EXPECT_EQ(TProjectInfo::DisplayName(name), text);
 }
 

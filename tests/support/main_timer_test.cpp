@@ -29,8 +29,11 @@ TEST(MainTimer, FallbacksAndUninitialisedSource) {
 }
 
 TEST(Format, ThousandsSeparator) {
-  const std::pair<std::int64_t, const char*> cases[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1023, "1,023"}, {-1234567, "-1,234,567"},
-      {INT64_MIN, "-9,223,372,036,854,775,808"}};
+  const std::pair<std::int64_t, const char*> cases[] = {{0, "0"},
+                                                        {999, "999"},
+                                                        {1000, "1,000"},
+                                                        {1023, "1,023"},
+                                                        {-1234567, "-1,234,567"},
+                                                        {INT64_MIN, "-9,223,372,036,854,775,808"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(FormatThousands(value), text) << value;
 }

@@ -168,7 +168,7 @@ TEST_F(TuneTool, ReportsBadLinesAndRefusesBadInput) {
     const char* message;
   } cases[] = {
       {"'" + Soubor("none.txt") + "'", "quorlin-tune: no usable line in the input\n"},
-      {"'" + Soubor("missing.txt") + "'", "cannot read '" },
+      {"'" + Soubor("missing.txt") + "'", "cannot read '"},
       {"", "no input file"},
       {"--optimizer sgd " + Fixture(), "--optimizer must be adam or adagrad, not 'sgd'"},
       {"--lambda 2 " + Fixture(), "--lambda must be a number from 0 to 1, not '2'"},

@@ -122,6 +122,5 @@ TEST(Pgn, MoveNumberOneBeginsTheNextGameWithoutResult) {
       // Without move numbers nothing tells where a game without result ends.
       {"e4 e5\nd4 d5 *\n", "1 |  |  |  |  | * | e4 e5 d4 d5 | 0\n"},
   };
-  for (const auto& pripad : cases)
-    EXPECT_EQ(Partie(pripad.text, pripad.maxTahu), pripad.games) << pripad.text;
+  for (const auto& pripad : cases) EXPECT_EQ(Partie(pripad.text, pripad.maxTahu), pripad.games) << pripad.text;
 }

@@ -105,9 +105,9 @@ TEST(SelfPlay, GamesEndAsTheRulesSayAndKeepQuietPositions) {
       strong::TBoard board;
       board.Set(sample.Position);
       EXPECT_FALSE(board.InCheck()) << line;
-      EXPECT_TRUE(std::any_of(positions.begin() + game.RandomPlies, positions.end(),
-                              [&](const Tpozice& p) { return StejnePozice(p, sample.Position); }))
-          << line;
+      EXPECT_TRUE(std::any_of(positions.begin() + game.RandomPlies, positions.end(), [&](const Tpozice& p) {
+        return StejnePozice(p, sample.Position);
+      })) << line;
       ++count;
     }
     EXPECT_EQ(count, game.Positions.size());

@@ -124,10 +124,10 @@ TEST(TuneData, LoadsTheFixtureInOrder) {
     const TPosition& a = single.Positions()[k];
     const TPosition& b = training.Positions()[k];
     ASSERT_EQ(a.Count, b.Count) << k;
-    ASSERT_TRUE(std::equal(single.Coefficients().begin() + a.First, single.Coefficients().begin() + a.First + a.Count,
-                           training.Coefficients().begin() + b.First, [](const TCoefficient& x, const TCoefficient& y) {
-                             return x.Index == y.Index && x.Value == y.Value;
-                           }))
+    ASSERT_TRUE(std::equal(
+        single.Coefficients().begin() + a.First, single.Coefficients().begin() + a.First + a.Count,
+        training.Coefficients().begin() + b.First,
+        [](const TCoefficient& x, const TCoefficient& y) { return x.Index == y.Index && x.Value == y.Value; }))
         << k;
   }
 }
@@ -224,7 +224,8 @@ TEST(TuneData, TracesTheQuietPositionBehindALine) {
     const char* quiet;
   } cases[] = {
       {"4k3/pp6/8/3q4/8/8/3R1PP1/4K3 w - - 0 1", "4k3/pp6/8/3R4/8/8/5PP1/4K3 b - - 0 1"},
-      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
   };
   TQuietTracer tracer;
   strong::TEvaluator evaluator;
@@ -238,8 +239,8 @@ TEST(TuneData, TracesTheQuietPositionBehindALine) {
     strong::TBoard board;
     board.Set(quiet);
     evaluator.Trace(board, *expected);
-    EXPECT_TRUE(std::equal(std::begin(traced->Coefficient), std::end(traced->Coefficient),
-                           std::begin(expected->Coefficient)))
+    EXPECT_TRUE(
+        std::equal(std::begin(traced->Coefficient), std::end(traced->Coefficient), std::begin(expected->Coefficient)))
         << c.line;
     EXPECT_EQ(traced->Phase, expected->Phase) << c.line;
   }

@@ -58,8 +58,8 @@ TEST(Tuner, StoredPositionsGiveTheEvaluationBack) {
 
 TEST(Tuner, GradientIsTheDerivativeOfTheError) {
   const TTuneSet& set = Fixture().Training;
-  const int parameters[] = {strong::PieceValue + 1, strong::Tempo, strong::KnightMobility + 4, strong::KingAttacker + 4,
-                            strong::PawnSquare + 27, strong::RookOpenFile + 1};
+  const int parameters[] = {strong::PieceValue + 1,   strong::Tempo,           strong::KnightMobility + 4,
+                            strong::KingAttacker + 4, strong::PawnSquare + 27, strong::RookOpenFile + 1};
   for (const double lambda : {0.0, 0.5}) {
     const TTuner tuner(2, lambda);
     TWeights weights = ToTuneWeights(strong::Weights);
@@ -67,7 +67,8 @@ TEST(Tuner, GradientIsTheDerivativeOfTheError) {
     tuner.Gradient(set, weights, 1.1, gradient);
     int checked = 0;
     for (const int parameter : parameters)
-      for (const std::size_t at : {2 * static_cast<std::size_t>(parameter), 2 * static_cast<std::size_t>(parameter) + 1}) {
+      for (const std::size_t at :
+           {2 * static_cast<std::size_t>(parameter), 2 * static_cast<std::size_t>(parameter) + 1}) {
         constexpr double Step = 0.5;
         const double original = weights[at];
         weights[at] = original + Step;

@@ -124,10 +124,10 @@ std::string Duration(double seconds) {
 }
 
 int Run(int argc, char** argv) {
-  const tools::TCommandLine line(argc, argv,
-                                 {"--positions", "--threads", "--nodes", "--random-plies", "--seed", "--out", "--pgn",
-                                  "--weights", "--hash"},
-                                 {"--help"});
+  const tools::TCommandLine line(
+      argc, argv,
+      {"--positions", "--threads", "--nodes", "--random-plies", "--seed", "--out", "--pgn", "--weights", "--hash"},
+      {"--help"});
   if (line.Has("--help")) {
     std::fputs(Usage, stdout);
     return 0;
@@ -138,7 +138,8 @@ int Run(int argc, char** argv) {
   const auto threads = static_cast<int>(line.Count("--threads", cores, 1, 256));
   datagen::TSelfPlaySettings settings;
   settings.Nodes = line.Count("--nodes", settings.Nodes, 1, 100000000);
-  settings.RandomPlies = static_cast<int>(line.Count("--random-plies", static_cast<std::uint64_t>(settings.RandomPlies), 0, 40));
+  settings.RandomPlies =
+      static_cast<int>(line.Count("--random-plies", static_cast<std::uint64_t>(settings.RandomPlies), 0, 40));
   const std::uint64_t seed = line.Has("--seed") ? line.Count("--seed", 0, 0, UINT64_MAX) : std::random_device{}();
   const auto hash = static_cast<std::size_t>(line.Count("--hash", 16, 1, 4096));
   if (line.Has("--weights")) {
@@ -183,7 +184,8 @@ int Run(int argc, char** argv) {
         strong::TQuickSearch search(hash);
         while (!stop.load()) {
           const std::uint64_t round = nextRound.fetch_add(1);
-          const datagen::TSelfPlayGame game = datagen::PlayGame(search, settings, Mix(seed ^ Mix(round)), stop, newOpening);
+          const datagen::TSelfPlayGame game =
+              datagen::PlayGame(search, settings, Mix(seed ^ Mix(round)), stop, newOpening);
           if (game.End == datagen::TGameEnd::Stopped || !writer.Write(game, round)) break;
         }
       } catch (const std::exception& error) {

@@ -65,7 +65,9 @@ TGameEnd EndByRules(const TBoard& board, const TMoveList& legal, const TGameStat
 }
 
 // Centipawns from thousandths, rounded to the nearest.
-int Centipawns(int thousandths) noexcept { return thousandths >= 0 ? (thousandths + 5) / 10 : -((-thousandths + 5) / 10); }
+int Centipawns(int thousandths) noexcept {
+  return thousandths >= 0 ? (thousandths + 5) / 10 : -((-thousandths + 5) / 10);
+}
 
 }  // namespace
 

@@ -39,7 +39,17 @@ struct TSelfPlaySettings {
   int MaxMoves = 400;
 };
 
-enum class TGameEnd { Mate, Stalemate, Repetition, FiftyMoves, DeadDraw, AdjudicatedWin, AdjudicatedDraw, MoveLimit, Stopped };
+enum class TGameEnd {
+  Mate,
+  Stalemate,
+  Repetition,
+  FiftyMoves,
+  DeadDraw,
+  AdjudicatedWin,
+  AdjudicatedDraw,
+  MoveLimit,
+  Stopped
+};
 
 struct TKeptPosition {
   std::string Fen;  // the whole FEN, clocks included

@@ -66,8 +66,9 @@ bool ReadPosition(std::string_view fen, TSample& sample, std::string& error) {
     return false;
   }
   if (!strong::TBoard::Representable(sample.Position)) {
-    error = "not a position of chess (each side one king, no pawn on the first or last rank, the side not to move "
-            "not in check)";
+    error =
+        "not a position of chess (each side one king, no pawn on the first or last rank, the side not to move "
+        "not in check)";
     return false;
   }
   return true;
@@ -208,7 +209,8 @@ std::uint64_t CountLines(const std::string& file) {
   char last = '\n';
   while (input.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || input.gcount() > 0) {
     const auto got = static_cast<std::size_t>(input.gcount());
-    lines += static_cast<std::uint64_t>(std::count(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got), '\n'));
+    lines +=
+        static_cast<std::uint64_t>(std::count(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got), '\n'));
     last = buffer[got - 1];
   }
   if (input.bad()) throw ETuneInput("cannot read '" + file + "'");

@@ -115,9 +115,9 @@ struct TLoadReport {
 // tenth block is held out (the tenth, the twentieth, ...). A block holds whole games of
 // quorlin-datagen but for its ends, so the held-out positions come from other games than the
 // training ones and measure what the fit learnt, not what it remembered; an input of fewer than
-// 10 * HeldOutBlock lines holds nothing out. Each bad line is passed to complain with its file and line number (only the
-// first MaxComplaints per file, then their count). Raises ETuneInput for a file that cannot be
-// read and when no line gives a position.
+// 10 * HeldOutBlock lines holds nothing out. Each bad line is passed to complain with its file and line number (only
+// the first MaxComplaints per file, then their count). Raises ETuneInput for a file that cannot be read and when no
+// line gives a position.
 constexpr int MaxComplaints = 20;
 constexpr std::uint64_t HeldOutBlock = 100;
 void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& training, TTuneSet& heldOut,

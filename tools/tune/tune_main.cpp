@@ -69,10 +69,10 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }
 
 int Run(int argc, char** argv) {
-  const tools::TCommandLine line(argc, argv,
-                                 {"--epochs", "--optimizer", "--rate", "--lambda", "--k", "--pull", "--threads", "--weights",
-                                  "--out", "--text"},
-                                 {"--help"});
+  const tools::TCommandLine line(
+      argc, argv,
+      {"--epochs", "--optimizer", "--rate", "--lambda", "--k", "--pull", "--threads", "--weights", "--out", "--text"},
+      {"--help"});
   if (line.Has("--help")) {
     std::fputs(Usage, stdout);
     return 0;
@@ -86,7 +86,8 @@ int Run(int argc, char** argv) {
   const double rate = line.Number("--rate", kind == tune::TOptimizer::TKind::Adam ? 2.0 : 20.0, 0.0, 100000.0);
   const double lambda = line.Number("--lambda", 0.0, 0.0, 1.0);
   const double pull = line.Number("--pull", 1e-9, 0.0, 1.0);
-  const auto threads = static_cast<int>(line.Count("--threads", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
+  const auto threads =
+      static_cast<int>(line.Count("--threads", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
   if (line.Has("--weights")) {
     std::string error;
     if (!strong::LoadWeights(tools::ReadTextFile(line.Text("--weights")), strong::Weights, error))
@@ -101,12 +102,13 @@ int Run(int argc, char** argv) {
   tune::TLoadReport report;
   tune::LoadFiles(line.Arguments(), threads, training, heldOut, report,
                   [](const std::string& complaint) { std::fprintf(stderr, "quorlin-tune: %s\n", complaint.c_str()); });
-  std::printf("%llu lines: %zu positions for training, %zu held out; passed over: %llu bad lines, %llu without a "
-              "move, %llu mates, %llu known endings (%.1f s)\n",
-              static_cast<unsigned long long>(report.Lines), training.Size(), heldOut.Size(),
-              static_cast<unsigned long long>(report.Bad), static_cast<unsigned long long>(report.NoMove),
-              static_cast<unsigned long long>(report.Mates), static_cast<unsigned long long>(report.KnownEndings),
-              Seconds(start));
+  std::printf(
+      "%llu lines: %zu positions for training, %zu held out; passed over: %llu bad lines, %llu without a "
+      "move, %llu mates, %llu known endings (%.1f s)\n",
+      static_cast<unsigned long long>(report.Lines), training.Size(), heldOut.Size(),
+      static_cast<unsigned long long>(report.Bad), static_cast<unsigned long long>(report.NoMove),
+      static_cast<unsigned long long>(report.Mates), static_cast<unsigned long long>(report.KnownEndings),
+      Seconds(start));
   std::fflush(stdout);
 
   // Step 2. K.

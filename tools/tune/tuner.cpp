@@ -41,8 +41,9 @@ TWeights ToTuneWeights(const strong::TScore* weights) {
 void FromTuneWeights(const TWeights& tuned, strong::TScore* weights) {
   constexpr double Limit = 100000;
   for (int k = 0; k < strong::ParameterCount; ++k)
-    weights[k] = strong::TScore(static_cast<int>(std::lround(std::clamp(tuned[2 * static_cast<std::size_t>(k)], -Limit, Limit))),
-                                static_cast<int>(std::lround(std::clamp(tuned[2 * static_cast<std::size_t>(k) + 1], -Limit, Limit))));
+    weights[k] = strong::TScore(
+        static_cast<int>(std::lround(std::clamp(tuned[2 * static_cast<std::size_t>(k)], -Limit, Limit))),
+        static_cast<int>(std::lround(std::clamp(tuned[2 * static_cast<std::size_t>(k) + 1], -Limit, Limit))));
 }
 
 double Evaluation(const TTuneSet& set, std::size_t index, const TWeights& weights) {

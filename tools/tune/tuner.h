@@ -46,7 +46,8 @@ class TTuner {
   double FitK(const TTuneSet& set, const TWeights& weights) const;
 
  private:
-  double Pass(const TTuneSet& set, const TWeights& weights, double k, double lambda, std::vector<double>* gradient) const;
+  double Pass(const TTuneSet& set, const TWeights& weights, double k, double lambda,
+              std::vector<double>* gradient) const;
 
   int FThreads;
   double FLambda;
