@@ -268,10 +268,13 @@ TEST_F(UciApplicationTest, VariantOptionsExistOnlyWithRegisteredVariants) {
   const std::string reply = console.Out.substr(console.Out.find("id name"));
   EXPECT_NE(reply.find("option name UCI_Variant type combo default chess var losers var chess var chess960\n"
                        "option name UCI_Chess960 type check default false\n"
-                       "option name UCI_AnalyseMode type check default false\n"
                        "option name UCI_Opponent type string default \n"),
             std::string::npos)
       << reply;
+  // The engine's own "UCI_AnalyseMode" serves the protocol too: it is listed once.
+  const std::size_t analyse = reply.find("option name UCI_AnalyseMode type check default false\n");
+  EXPECT_NE(analyse, std::string::npos) << reply;
+  EXPECT_EQ(reply.find("option name UCI_AnalyseMode", analyse + 1), std::string::npos) << reply;
   console.Out.clear();
 
   // The two choices follow each other, and the engine gets the variant.
@@ -287,6 +290,7 @@ TEST_F(UciApplicationTest, VariantOptionsExistOnlyWithRegisteredVariants) {
 
   application.HandleInputText("setoption name UCI_AnalyseMode value true");
   EXPECT_TRUE(application.Protocol()->AnalyzeMode());
+  EXPECT_TRUE(engine.CommonOptions().AnalyseMode().GetValue());
   application.HandleInputText("setoption UCI_Opponent value IM 2450 human Some One");
   EXPECT_EQ(engine.Opponent().Title, "IM");
   EXPECT_EQ(engine.Opponent().Elo, 2450);
