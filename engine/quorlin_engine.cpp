@@ -418,7 +418,7 @@ void TQuorlinEngine::PrepareStrongSearcher() {
   FSilnyMyslitel->SetRootMoves(FRootMoves.get());
   std::lock_guard lock(FBoardLock);
   FSilnyMyslitel->SetPozice(FPozice);
-  FSilnyMyslitel->SetPartie(FPartie);
+  FSilnyMyslitel->SetPartie(FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
 }
 
 void TQuorlinEngine::BookMoves() {
@@ -598,7 +598,7 @@ bool TQuorlinEngine::StartPonderSearch() {
     ProvedTah(after, tah);
     FSilnyMyslitel->SetPozice(after);
     try {
-      FSilnyMyslitel->SetPartie(FPartie);
+      FSilnyMyslitel->SetPartie(FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
     } catch (...) {
       OdeberZPartie(FPartie);
       throw;

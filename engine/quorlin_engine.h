@@ -26,7 +26,7 @@
 #include "core/coty.h"
 #include "engine/internal_engine.h"
 #include "search/myslitel.h"
-#include "search/strong/search.h"
+#include "search/strong/silny_myslitel.h"
 #include "shell/kw_thread.h"
 
 // A thread that runs one procedure, for the searches.

@@ -5,8 +5,8 @@
 
 #include "core/partie.h"
 #include "search/strong/movepicker.h"
-#include "search/strong/search.h"
 #include "search/strong/see.h"
+#include "search/strong/silny_myslitel.h"
 
 namespace strong {
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/partie.h"
 #include "core/rutiny.h"
 #include "engine/analysis_info.h"
 #include "engine/common_engine_options.h"
@@ -12,7 +13,7 @@
 #include "engine/root_moves.h"
 #include "engine/stop_manager.h"
 #include "search/myslitel.h"
-#include "search/strong/search.h"
+#include "search/strong/silny_myslitel.h"
 
 namespace {
 
@@ -77,7 +78,6 @@ TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong, i
     searcher.SetRootMoves(&rootMoves);
     searcher.SetStopManager(&stopManager);
     searcher.SetPozice(pozice);
-    searcher.SetPartie(nullptr);
   };
   std::unique_ptr<TMyslitel> myslitel;
   std::unique_ptr<TSilnyMyslitel> silny;
@@ -85,9 +85,11 @@ TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong, i
     silny = std::make_unique<TSilnyMyslitel>();
     silny->SetThreadCount(threads);
     prepare(*silny);
+    silny->SetPartie(nullptr, PultahuDoRemizy.load(std::memory_order_relaxed));
   } else {
     myslitel = std::make_unique<TMyslitel>();
     prepare(*myslitel);
+    myslitel->SetPartie(nullptr);
   }
 
   info.Clear();

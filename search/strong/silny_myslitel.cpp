@@ -1,4 +1,4 @@
-#include "search/strong/search.h"
+#include "search/strong/silny_myslitel.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,7 +7,7 @@
 #include "core/partie.h"
 #include "core/rutiny.h"
 #include "core/zobrist.h"
-#include "search/myslitel.h"
+#include "search/search_scores.h"
 #include "search/strong/movegen.h"
 
 using namespace strong;
@@ -21,66 +21,18 @@ constexpr std::uint64_t HelperNodeInterval = 1024;
 
 }  // namespace
 
-TSilnyMyslitel::TSilnyMyslitel() { ResizeWorkers(1); }
+TSilnyMyslitel::TSilnyMyslitel() { FThreads.Resize(1); }
 
-TSilnyMyslitel::~TSilnyMyslitel() { ResizeWorkers(0); }
+TSilnyMyslitel::~TSilnyMyslitel() = default;
 
 bool TSilnyMyslitel::CanSearch(const Tpozice& pozice) noexcept { return TBoard::Representable(pozice); }
 
-void TSilnyMyslitel::ResizeWorkers(int count) {
-  if (count == static_cast<int>(FWorkers.size())) return;
-  // The helper threads end and are made again for the new count; the main worker stays.
-  {
-    std::lock_guard lock(FLock);
-    FQuit = true;
-  }
-  FWake.notify_all();
-  for (std::thread& thread : FThreads) thread.join();
-  FThreads.clear();
-  FQuit = false;
-  while (static_cast<int>(FWorkers.size()) > count) FWorkers.pop_back();
-  while (static_cast<int>(FWorkers.size()) < count) FWorkers.push_back(std::make_unique<TWorker>(FShared));
-  // A new thread waits for the search after the current one, whenever it gets to run.
-  for (std::size_t index = 1; index < FWorkers.size(); ++index)
-    FThreads.emplace_back([this, index, seen = FSearchNumber] { HelperLoop(index, seen); });
-}
-
-void TSilnyMyslitel::HelperLoop(std::size_t index, std::uint64_t seen) {
-  std::unique_lock lock(FLock);
-  for (;;) {
-    FWake.wait(lock, [&] { return FQuit || FSearchNumber != seen; });
-    if (FQuit) return;
-    seen = FSearchNumber;
-    lock.unlock();
-    FWorkers[index]->IterativeDeepening(nullptr);
-    lock.lock();
-    if (--FBusyHelpers == 0) FIdle.notify_all();
-  }
-}
-
-void TSilnyMyslitel::StartHelpers() {
-  if (FWorkers.size() < 2) return;
-  {
-    std::lock_guard lock(FLock);
-    FBusyHelpers = static_cast<int>(FWorkers.size()) - 1;
-    ++FSearchNumber;
-  }
-  FWake.notify_all();
-}
-
-void TSilnyMyslitel::StopHelpers() {
-  FShared.Stop.store(true, std::memory_order_relaxed);
-  if (FWorkers.size() < 2) return;
-  std::unique_lock lock(FLock);
-  FIdle.wait(lock, [this] { return FBusyHelpers == 0; });
-}
-
 void TSilnyMyslitel::ClearHash() noexcept {
   FTable.Clear();
-  for (auto& worker : FWorkers) worker->Clear();
+  for (const auto& worker : FThreads.Workers()) worker->Clear();
 }
 
-void TSilnyMyslitel::SetPartie(PJednoPartie partie) {
+void TSilnyMyslitel::SetPartie(PJednoPartie partie, std::int64_t movesToDraw) {
   // The reversible tail of the record as the draw test sees it, and the position before each of
   // its moves, walked back from the position set.
   PJednoPartie kopie = nullptr;
@@ -93,12 +45,11 @@ void TSilnyMyslitel::SetPartie(PJednoPartie partie) {
     FShared.GameKeys[static_cast<std::size_t>(--index)] = ZobristKlic(prace);
   }
   SmazPartii(kopie);
-  FShared.MovesToDraw = PultahuDoRemizy.load(std::memory_order_relaxed);
+  FShared.MovesToDraw = movesToDraw;
 }
 
 void TSilnyMyslitel::CollectHelperNodes() noexcept {
-  std::uint64_t helpers = 0;
-  for (std::size_t k = 1; k < FWorkers.size(); ++k) helpers += FWorkers[k]->Nodes();
+  const std::uint64_t helpers = FThreads.HelperNodes();
   if (helpers > FHelperNodesCounted) {
     FAnalysisInfo->AddNodes(helpers - FHelperNodesCounted);
     FHelperNodesCounted = helpers;
@@ -112,7 +63,7 @@ bool TSilnyMyslitel::MainNode(int ply) noexcept {
     FEngineOutput->DrawSelDepth();
   }
   const std::uint64_t nodes = FAnalysisInfo->Nodes();
-  if (FWorkers.size() > 1 && nodes >= FNextHelperCount) {
+  if (FThreads.Count() > 1 && nodes >= FNextHelperCount) {
     CollectHelperNodes();
     FNextHelperCount = FAnalysisInfo->Nodes() + HelperNodeInterval;
   }
@@ -133,7 +84,7 @@ bool TSilnyMyslitel::RootMoveStarted(int index, const TRootMove& move) {
   // The option of the current line is followed live.
   FShowCurrLine = FOptions->SearchShowCurrLine();
   FCurrentLine.Clear();
-  if (FShowCurrLine) FCurrentLine.Append(0, ToTah1(move.Move, FWorkers[0]->Board().SideToMove()));
+  if (FShowCurrLine) FCurrentLine.Append(0, ToTah1(move.Move, FThreads.Main().Board().SideToMove()));
   FAnalysisInfo->SetCurrentMove(index, move.Text);
   FEngineOutput->DrawMove1();
   FStopManager->UpdateStopMove();
@@ -240,7 +191,7 @@ void TSilnyMyslitel::DejTah() {
       FEngineOutput->TellGUIInfo("No move available.");
       return;
     }
-    TWorker& main = *FWorkers[0];
+    TWorker& main = FThreads.Main();
     // Step 5. Search unless the only legal move needs no thought.
     if (legal.Count > 1 || FStopManager->InfiniteAnalysis()) {
       // The draw score from the contempt option, from the side to move's view.
@@ -258,32 +209,27 @@ void TSilnyMyslitel::DejTah() {
         throw std::runtime_error("Not enough memory for the transposition table.");
       FShared.Table = &FTable;
       FTable.NewSearch();
-      for (auto& worker : FWorkers) worker->Prepare(FPozice, rootMoves);
+      for (const auto& worker : FThreads.Workers()) worker->Prepare(FPozice, rootMoves);
       FShared.Stop.store(false, std::memory_order_relaxed);
       FPending = false;
       FRootDepth = 0;
       FHelperNodesCounted = 0;
       FNextHelperCount = HelperNodeInterval;
-      StartHelpers();
+      FThreads.StartHelpers();
       try {
         main.IterativeDeepening(this);
       } catch (...) {
-        StopHelpers();
+        FThreads.StopHelpers();
         throw;
       }
-      StopHelpers();
-      if (FWorkers.size() > 1) CollectHelperNodes();
+      FThreads.StopHelpers();
+      if (FThreads.Count() > 1) CollectHelperNodes();
       // A mate still waiting for its iteration is the best there is.
       if (FPending) Report(main, FPendingScore, FPendingBound, true);
       // With helpers, the move of the worker that finished the deepest iteration.
-      const TWorker* best = &main;
-      for (const auto& worker : FWorkers)
-        if (worker->CompletedDepth() > best->CompletedDepth() ||
-            (worker->CompletedDepth() == best->CompletedDepth() && worker->CompletedDepth() > 0 &&
-             worker->RootMoves().front().Score > best->RootMoves().front().Score))
-          best = worker.get();
-      if (best != &main && best->RootMoves().front().Move != main.RootMoves().front().Move)
-        Report(*best, best->RootMoves().front().Score, TScoreBound::sbExact, true);
+      const TWorker& best = FThreads.Best();
+      if (&best != &main && best.RootMoves().front().Move != main.RootMoves().front().Move)
+        Report(best, best.RootMoves().front().Score, TScoreBound::sbExact, true);
       FCurrentLine.Clear();
     }
     // Step 6. Nothing reported yet: the first move with the static evaluation.

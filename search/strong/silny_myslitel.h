@@ -1,35 +1,29 @@
 // The strong thinker: a second searcher beside TMyslitel, on the same core and answering to the
 // same framework objects (analysis records, output, stop manager, options, root-move filter).
 //
-// It owns the transposition table and its workers (search/strong/worker.h): the main worker runs
-// on the caller's thread (the engine's search thread) and reports; helper workers, one per extra
-// thread, are started once and wait on a condition variable between searches. All workers search
-// the same root into the shared table; the main one keeps the clock through the stop manager,
-// and when it ends the search it stops the helpers and plays the move of the worker that finished
-// the deepest iteration.
+// It owns the transposition table and the search threads (threads.h), whose workers run the
+// alpha-beta search (worker.h). The main worker runs on the caller's thread (the engine's search
+// thread), keeps the clock through the stop manager and reports; when it ends the search the
+// helpers stop and the move played is that of the worker that finished the deepest iteration.
 //
 // Scores: thousandths of a pawn from the side to move's point of view, mates as in score.h, so
-// ToReportedScore turns root scores into reported ones.
+// ToReportedScore (search/search_scores.h) turns root scores into reported ones.
 #pragma once
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "core/coty.h"
 #include "search/current_line.h"
 #include "search/search_link.h"
+#include "search/strong/threads.h"
 #include "search/strong/transposition.h"
 #include "search/strong/worker.h"
 #include "support/random.h"
 
 class TSilnyMyslitel {
  public:
-  static constexpr int MaxThreads = 256;
+  static constexpr int MaxThreads = strong::TSearchThreads::MaxThreads;
   static constexpr int MaxLines = 256;
   static constexpr std::size_t DefaultHashMegaBytes = 16;
 
@@ -50,9 +44,10 @@ class TSilnyMyslitel {
   // searcher.
   static bool CanSearch(const Tpozice& pozice) noexcept;
   void SetPozice(const Tpozice& pozice) noexcept { FPozice = pozice; }
-  // Takes the keys of the record's reversible tail (the positions a move may repeat) and the
-  // fifty-move counter of the position set last. The position must be set first.
-  void SetPartie(PJednoPartie partie);
+  // Takes the keys of the record's reversible tail (the positions a move may repeat) and the plies
+  // that may still be played from the position before the fifty-move rule draws (the core's
+  // PultahuDoRemizy when the position was set). The position must be set first.
+  void SetPartie(PJednoPartie partie, std::int64_t movesToDraw);
 
   // The table's size; false (the old table kept) when the memory cannot be had.
   bool SetHashMegaBytes(std::size_t megaBytes) noexcept { return FTable.Resize(megaBytes); }
@@ -61,8 +56,8 @@ class TSilnyMyslitel {
   strong::TTranspositionTable& Table() noexcept { return FTable; }
   // The number of threads from the next search on (1 ... MaxThreads; other values are brought
   // into the range). Only between searches: the helper threads are made again for a new count.
-  void SetThreadCount(int count) { ResizeWorkers(std::clamp(count, 1, MaxThreads)); }
-  int ThreadCount() const noexcept { return static_cast<int>(FWorkers.size()); }
+  void SetThreadCount(int count) { FThreads.Resize(std::clamp(count, 1, MaxThreads)); }
+  int ThreadCount() const noexcept { return FThreads.Count(); }
   // The best lines the next search reports (1 ... MaxLines, never more than the root moves). Each
   // line gets a full window; every iteration reports them in order of score as records of lines
   // 1 ... N; the move played is line 1's. Only between searches.
@@ -100,15 +95,8 @@ class TSilnyMyslitel {
   }
 
  private:
-  // Makes the workers and helper threads for the count (0 ends them all).
-  void ResizeWorkers(int count);
   // Adds the record of a line of the root move (line 0 the best) with its score and bound.
   void AddRecord(const strong::TRootMove& move, int score, TScoreBound bound, int line);
-  // The helper threads' loop: wait for a search after the one numbered seen, run it, wait again.
-  void HelperLoop(std::size_t index, std::uint64_t seen);
-  // Starts the helpers on the prepared search and, after the main worker, stops and waits for them.
-  void StartHelpers();
-  void StopHelpers();
   void ReportHashUsage();
   // Adds the helpers' nodes counted since the last call to the analysis information.
   void CollectHelperNodes() noexcept;
@@ -122,7 +110,7 @@ class TSilnyMyslitel {
   Tpozice FPozice{};
   strong::TTranspositionTable FTable;
   strong::TSharedSearch FShared;
-  std::vector<std::unique_ptr<strong::TWorker>> FWorkers;
+  strong::TSearchThreads FThreads{FShared};
   TKwRandomGenerator FRandomGenerator;
   TCurrentLine FCurrentLine;
   bool FShowCurrLine = false;
@@ -135,14 +123,4 @@ class TSilnyMyslitel {
   bool FPending = false;
   int FPendingScore = 0;
   TScoreBound FPendingBound = TScoreBound::sbNone;
-
-  // The helper threads and their hand-shake: a search number that the helpers wait to change,
-  // and the count of helpers still searching, which the main worker waits to fall to zero.
-  std::vector<std::thread> FThreads;
-  std::mutex FLock;
-  std::condition_variable FWake;
-  std::condition_variable FIdle;
-  std::uint64_t FSearchNumber = 0;
-  int FBusyHelpers = 0;
-  bool FQuit = false;
 };
