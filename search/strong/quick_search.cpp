@@ -38,7 +38,7 @@ TQuickSearch::TResult TQuickSearch::Search(const Tpozice& pozice, const std::vec
   FShared.Stop.store(false, std::memory_order_relaxed);
   FTable.NewSearch();
   FWorker->Prepare(pozice, rootMoves);
-  FWorker->IterativeDeepening(nullptr);
+  FWorker->IterativeDeepening(FSilent);
   const TRootMove& best = FWorker->RootMoves().front();
   result.Move = best.Move;
   result.Score = best.Score;

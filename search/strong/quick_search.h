@@ -42,6 +42,7 @@ class TQuickSearch {
  private:
   TTranspositionTable FTable;
   TSharedSearch FShared;
+  TSilentReporter FSilent;
   std::unique_ptr<TWorker> FWorker;
 };
 

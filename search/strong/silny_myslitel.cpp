@@ -16,8 +16,6 @@ namespace {
 
 // A random bonus never exceeds a pawn, so that random play stays sound play.
 constexpr int MaxRandomBonus = 1000;
-// How often (in the main worker's nodes) the helpers' nodes join the count.
-constexpr std::uint64_t HelperNodeInterval = 1024;
 
 }  // namespace
 
@@ -48,121 +46,14 @@ void TSilnyMyslitel::SetPartie(PJednoPartie partie, std::int64_t movesToDraw) {
   FShared.MovesToDraw = movesToDraw;
 }
 
-void TSilnyMyslitel::CollectHelperNodes() noexcept {
-  const std::uint64_t helpers = FThreads.HelperNodes();
-  if (helpers > FHelperNodesCounted) {
-    FAnalysisInfo->AddNodes(helpers - FHelperNodesCounted);
-    FHelperNodesCounted = helpers;
-  }
-}
-
-bool TSilnyMyslitel::MainNode(int ply) noexcept {
-  FAnalysisInfo->NextNode();
-  if (ply + 1 > FAnalysisInfo->SelDepth()) {
-    FAnalysisInfo->SetSelDepth(ply + 1);
-    FEngineOutput->DrawSelDepth();
-  }
-  const std::uint64_t nodes = FAnalysisInfo->Nodes();
-  if (FThreads.Count() > 1 && nodes >= FNextHelperCount) {
-    CollectHelperNodes();
-    FNextHelperCount = FAnalysisInfo->Nodes() + HelperNodeInterval;
-  }
-  if (!FStopManager->Stopped() && FStopManager->NodeTestDue(FAnalysisInfo->Nodes())) FStopManager->UpdateStopNode();
-  return FStopManager->Stopped();
-}
-
-bool TSilnyMyslitel::BeforeIteration(int depth) {
-  FStopManager->UpdateStopDepth();
-  if (FStopManager->Stopped()) return true;
-  FAnalysisInfo->SetDepth(depth);
-  FEngineOutput->DrawDepth();
-  FRootDepth = depth;
-  return false;
-}
-
-bool TSilnyMyslitel::RootMoveStarted(int index, const TRootMove& move) {
-  // The option of the current line is followed live.
-  FShowCurrLine = FOptions->SearchShowCurrLine();
-  FCurrentLine.Clear();
-  if (FShowCurrLine) FCurrentLine.Append(0, ToTah1(move.Move, FThreads.Main().Board().SideToMove()));
-  FAnalysisInfo->SetCurrentMove(index, move.Text);
-  FEngineOutput->DrawMove1();
-  FStopManager->UpdateStopMove();
-  if (FStopManager->Stopped()) return true;
-  if (FEngineOutput->DebugMode()) FEngineOutput->TellGUIDebug("    Počítám tah " + move.Text);
-  return false;
-}
-
-void TSilnyMyslitel::AspirationWindow(int depth, int alpha, int beta) {
-  if (FEngineOutput->DebugMode())
-    FEngineOutput->TellGUIDebug("  Iteration " + std::to_string(depth) + ", window " + std::to_string(alpha) + " " +
-                                std::to_string(beta));
-}
-
-void TSilnyMyslitel::BestMoveChanged() {
-  FAnalysisInfo->SetChangedMove(true);
-  if (FEngineOutput->DebugMode()) FEngineOutput->TellGUIDebug("Best move is changed.");
-}
-
-void TSilnyMyslitel::FailedLow() { FAnalysisInfo->SetBadMove(true); }
-
-void TSilnyMyslitel::Report(const TWorker& worker, int score, TScoreBound bound, bool force) {
-  // A mate for the side to move waits for an iteration as deep as the mate unless forced, so that
-  // a longer mate seen early through an extension is not announced before the shorter one is
-  // looked for.
-  if (!force && score > strong::MateBand && FRootDepth < Mate - score) {
-    FPending = true;
-    FPendingScore = score;
-    FPendingBound = bound;
-    return;
-  }
-  FPending = false;
-  AddRecord(worker.RootMoves().front(), score, bound, 0);
-}
-
-void TSilnyMyslitel::ReportLines(const TWorker& worker, int count) {
-  for (int line = 0; line < count; ++line) {
-    const TRootMove& move = worker.RootMoves()[static_cast<std::size_t>(line)];
-    AddRecord(move, move.Score, TScoreBound::sbExact, line);
-  }
-}
-
-void TSilnyMyslitel::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line) {
-  std::vector<std::string> moves;
-  moves.reserve(std::max<std::size_t>(move.Pv.size(), 1));
-  moves.push_back(move.Text);
-  for (std::size_t k = 1; k < move.Pv.size(); ++k) moves.push_back(MoveToText(move.Pv[k]));
-  TSubtreeStatus status;
-  status.Score = ToReportedScore(static_cast<std::int16_t>(score));
-  status.ScoreBound = bound;
-  status.MoveCount = static_cast<std::uint8_t>(std::min<std::size_t>(moves.size(), 255));
-  status.MultiPv = static_cast<std::uint16_t>(line + 1);
-  FAnalysisInfo->AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
-  FEngineOutput->DrawAMoves();
-  FStopManager->UpdateStopAnalysis();
-}
-
-void TSilnyMyslitel::IterationDone(const TWorker& worker, int depth, int score) {
-  (void)score;
-  // Below the table's hits the search went as deep as the entries say, so the iteration counts as
-  // having reached its depth.
-  if (FAnalysisInfo->SelDepth() < depth) FAnalysisInfo->SetSelDepth(depth);
-  if (FPending) Report(worker, FPendingScore, FPendingBound, depth >= Mate - FPendingScore);
-  ReportHashUsage();
-}
-
-void TSilnyMyslitel::ReportHashUsage() {
-  FAnalysisInfo->SetHashUsage(static_cast<std::uint32_t>(FTable.HashFull()), 1000);
-}
-
 void TSilnyMyslitel::DejTah() {
   // Step 1.
   if (FEngineOutput->DebugMode()) FEngineOutput->TellGUIDebug("Start");
   try {
     // Step 2. A book move was reported already.
     if (FAnalysisInfo->AnalysisCount() > 0 && !FStopManager->InfiniteAnalysis()) return;
-    FShowCurrLine = FOptions->SearchShowCurrLine();
-    FCurrentLine.Clear();
+    FReporter.Begin((FPozice.stav.b & bBilyTahne) ? White : Black, FAnalysisInfo, FEngineOutput, FOptions, FStopManager,
+                    FTable, FThreads);
     if (!CanSearch(FPozice)) {
       FEngineOutput->TellGUIError("The strong search cannot search this position.");
       return;
@@ -211,37 +102,26 @@ void TSilnyMyslitel::DejTah() {
       FTable.NewSearch();
       for (const auto& worker : FThreads.Workers()) worker->Prepare(FPozice, rootMoves);
       FShared.Stop.store(false, std::memory_order_relaxed);
-      FPending = false;
-      FRootDepth = 0;
-      FHelperNodesCounted = 0;
-      FNextHelperCount = HelperNodeInterval;
       FThreads.StartHelpers();
       try {
-        main.IterativeDeepening(this);
+        main.IterativeDeepening(FReporter);
       } catch (...) {
         FThreads.StopHelpers();
         throw;
       }
       FThreads.StopHelpers();
-      if (FThreads.Count() > 1) CollectHelperNodes();
-      // A mate still waiting for its iteration is the best there is.
-      if (FPending) Report(main, FPendingScore, FPendingBound, true);
-      // With helpers, the move of the worker that finished the deepest iteration.
-      const TWorker& best = FThreads.Best();
-      if (&best != &main && best.RootMoves().front().Move != main.RootMoves().front().Move)
-        Report(best, best.RootMoves().front().Score, TScoreBound::sbExact, true);
-      FCurrentLine.Clear();
+      FReporter.Finish();
     }
     // Step 6. Nothing reported yet: the first move with the static evaluation.
     if (FAnalysisInfo->AnalysisCount() == 0) {
       main.Prepare(FPozice, rootMoves);
       TEvaluator evaluator;
-      Report(main, evaluator.Evaluate(main.Board()), TScoreBound::sbExact, true);
+      FReporter.Announce(main.RootMoves().front(), evaluator.Evaluate(main.Board()), TScoreBound::sbExact);
     }
   } catch (const std::exception& error) {
     // Step 7. An error ends the search.
     FShared.Stop.store(true, std::memory_order_relaxed);
-    FCurrentLine.Clear();
+    FReporter.ClearCurrentLine();
     FEngineOutput->TellGUIError(error.what());
   }
 }

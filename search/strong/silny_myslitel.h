@@ -3,8 +3,9 @@
 //
 // It owns the transposition table and the search threads (threads.h), whose workers run the
 // alpha-beta search (worker.h). The main worker runs on the caller's thread (the engine's search
-// thread), keeps the clock through the stop manager and reports; when it ends the search the
-// helpers stop and the move played is that of the worker that finished the deepest iteration.
+// thread), keeps the clock through the stop manager and reports to the framework
+// (framework_reporter.h); when it ends the search the helpers stop and the move played is that of
+// the worker that finished the deepest iteration.
 //
 // Scores: thousandths of a pawn from the side to move's point of view, mates as in score.h, so
 // ToReportedScore (search/search_scores.h) turns root scores into reported ones.
@@ -14,8 +15,8 @@
 #include <string>
 
 #include "core/coty.h"
-#include "search/current_line.h"
 #include "search/search_link.h"
+#include "search/strong/framework_reporter.h"
 #include "search/strong/threads.h"
 #include "search/strong/transposition.h"
 #include "search/strong/worker.h"
@@ -73,34 +74,9 @@ class TSilnyMyslitel {
   void DejTah();
 
   // The current line, safe to call from any thread.
-  std::string CurrentLine() const { return FCurrentLine.Read(); }
-
-  // What the main worker tells the framework. Each returns true when the search must stop.
-  bool MainNode(int ply) noexcept;
-  bool BeforeIteration(int depth);
-  bool RootMoveStarted(int index, const strong::TRootMove& move);
-  void AspirationWindow(int depth, int alpha, int beta);
-  void BestMoveChanged();
-  void FailedLow();
-  void Report(const strong::TWorker& worker, int score, TScoreBound bound, bool force);
-  // With several lines: the first count lines of the worker's root moves, exact, in order.
-  void ReportLines(const strong::TWorker& worker, int count);
-  void IterationDone(const strong::TWorker& worker, int depth, int score);
-  int CurrentLineLength() const noexcept { return FShowCurrLine ? FCurrentLine.Length() : 0; }
-  void AppendToCurrentLine(int length, const TTah1& tah) noexcept {
-    if (FShowCurrLine) FCurrentLine.Append(length, tah);
-  }
-  void TruncateCurrentLine(int length) noexcept {
-    if (FShowCurrLine) FCurrentLine.Truncate(length);
-  }
+  std::string CurrentLine() const { return FReporter.CurrentLine(); }
 
  private:
-  // Adds the record of a line of the root move (line 0 the best) with its score and bound.
-  void AddRecord(const strong::TRootMove& move, int score, TScoreBound bound, int line);
-  void ReportHashUsage();
-  // Adds the helpers' nodes counted since the last call to the analysis information.
-  void CollectHelperNodes() noexcept;
-
   TSearchOutput* FEngineOutput = nullptr;
   TSearchAnalysisInfo* FAnalysisInfo = nullptr;
   TSearchStopManager* FStopManager = nullptr;
@@ -111,16 +87,8 @@ class TSilnyMyslitel {
   strong::TTranspositionTable FTable;
   strong::TSharedSearch FShared;
   strong::TSearchThreads FThreads{FShared};
+  strong::TFrameworkReporter FReporter;
   TKwRandomGenerator FRandomGenerator;
-  TCurrentLine FCurrentLine;
-  bool FShowCurrLine = false;
   int FMultiPv = 1;
   int FRandomTolerance = 0;
-  int FRootDepth = 0;
-  std::uint64_t FHelperNodesCounted = 0;
-  std::uint64_t FNextHelperCount = 0;
-  // A mate report that waits for a deeper iteration.
-  bool FPending = false;
-  int FPendingScore = 0;
-  TScoreBound FPendingBound = TScoreBound::sbNone;
 };

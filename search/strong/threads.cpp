@@ -31,7 +31,7 @@ void TSearchThreads::HelperLoop(std::size_t index, std::uint64_t seen) {
     if (FQuit) return;
     seen = FSearchNumber;
     lock.unlock();
-    FWorkers[index]->IterativeDeepening(nullptr);
+    FWorkers[index]->IterativeDeepening(FSilent);
     lock.lock();
     if (--FBusyHelpers == 0) FIdle.notify_all();
   }

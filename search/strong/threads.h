@@ -49,6 +49,8 @@ class TSearchThreads {
   void HelperLoop(std::size_t index, std::uint64_t seen);
 
   TSharedSearch& FShared;
+  // What the helpers report to: nothing.
+  TSilentReporter FSilent;
   std::vector<std::unique_ptr<TWorker>> FWorkers;
   // The helper threads and their hand-shake: a search number that the helpers wait to change,
   // and the count of helpers still searching, which StopHelpers waits to fall to zero.

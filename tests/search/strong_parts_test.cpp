@@ -257,7 +257,8 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
     std::vector<strong::TRootMove> rootMoves(static_cast<std::size_t>(legal.Count));
     for (int k = 0; k < legal.Count; ++k) rootMoves[static_cast<std::size_t>(k)].Move = legal.Moves[k];
     worker->Prepare(Fen(fen), rootMoves);
-    worker->IterativeDeepening(nullptr);
+    strong::TSilentReporter silent;
+    worker->IterativeDeepening(silent);
     EXPECT_EQ(worker->CompletedDepth(), 3) << fen;
     strong::TEvaluator evaluator;
     const bool inCheck = board.InCheck();
