@@ -43,10 +43,25 @@ void TMyslitel::SetAspirationWindowSize(std::int16_t value) noexcept {
   FMeziVypocet.SetAspirationWindowSize(value);
 }
 
-void TMyslitel::SetPartie(PJednoPartie partie) {
+void TMyslitel::Connect(const TSearchLinks& links) {
+  SetAnalysisInfo(links.AnalysisInfo);
+  SetEngineOutput(links.Output);
+  SetOptions(links.Options);
+  SetRootMoves(links.RootMoves);
+  SetStopManager(links.StopManager);
+}
+
+void TMyslitel::SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) {
+  SetPozice(pozice);
+  SetPartie(partie, movesToDraw);
+}
+
+void TMyslitel::SetPartie(PJednoPartie partie) { SetPartie(partie, PultahuDoRemizy.load(std::memory_order_relaxed)); }
+
+void TMyslitel::SetPartie(PJednoPartie partie, std::int64_t pultahuDoRemizy) {
   SmazPartii(FPartie);
   KopirujPartii(FPozice, partie, FPartie);
-  FPultahuDoRemizy = PultahuDoRemizy.load(std::memory_order_relaxed);
+  FPultahuDoRemizy = pultahuDoRemizy;
 }
 
 void TMyslitel::EnterNode(int ply) {

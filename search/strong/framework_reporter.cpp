@@ -7,20 +7,19 @@
 
 namespace strong {
 
-void TFrameworkReporter::Begin(TColor rootSide, TSearchAnalysisInfo* info, TSearchOutput* output,
-                               TSearchOptions* options, TSearchStopManager* stopManager,
-                               const TTranspositionTable& table, const TSearchThreads& threads) {
+void TFrameworkReporter::Begin(TColor rootSide, const TSearchLinks& links, const TTranspositionTable& table,
+                               const TSearchThreads& threads) {
   FRootSide = rootSide;
-  FInfo = info;
-  FOutput = output;
-  FOptions = options;
-  FStopManager = stopManager;
+  FInfo = links.AnalysisInfo;
+  FOutput = links.Output;
+  FOptions = links.Options;
+  FStopManager = links.StopManager;
   FTable = &table;
   FThreads = &threads;
   FRootDepth = 0;
   FHelperNodesCounted = 0;
   FPending = false;
-  WatchNodes(info, output, stopManager, threads.Count() > 1 ? HelperNodeInterval : NeverJoin);
+  WatchNodes(FInfo, FOutput, FStopManager, threads.Count() > 1 ? HelperNodeInterval : NeverJoin);
   FollowLineOption();
   FCurrentLine.Clear();
 }

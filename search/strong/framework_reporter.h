@@ -12,6 +12,7 @@
 
 #include "search/current_line.h"
 #include "search/search_link.h"
+#include "search/searcher.h"
 #include "search/strong/reporter.h"
 #include "search/strong/threads.h"
 #include "search/strong/transposition.h"
@@ -23,10 +24,10 @@ class TFrameworkReporter final : public TReporter {
   // How often (in the main worker's nodes) the helpers' nodes join the count.
   static constexpr std::uint64_t HelperNodeInterval = 1024;
 
-  // A new search of a position with the side to move, reported to the framework's objects (none
-  // owned); the table's fill and the helpers' nodes are read from table and threads.
-  void Begin(TColor rootSide, TSearchAnalysisInfo* info, TSearchOutput* output, TSearchOptions* options,
-             TSearchStopManager* stopManager, const TTranspositionTable& table, const TSearchThreads& threads);
+  // A new search of a position with the side to move, reported to the framework's objects; the
+  // table's fill and the helpers' nodes are read from table and threads.
+  void Begin(TColor rootSide, const TSearchLinks& links, const TTranspositionTable& table,
+             const TSearchThreads& threads);
   // Once every worker has stopped: the helpers' last nodes, a mate still waiting, and the move of
   // the worker chosen to play when it is not the main worker's.
   void Finish();

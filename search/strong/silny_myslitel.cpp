@@ -30,7 +30,8 @@ void TSilnyMyslitel::ClearHash() noexcept {
   for (const auto& worker : FThreads.Workers()) worker->Clear();
 }
 
-void TSilnyMyslitel::SetPartie(PJednoPartie partie, std::int64_t movesToDraw) {
+void TSilnyMyslitel::SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) {
+  FPozice = pozice;
   // The reversible tail of the record as the draw test sees it, and the position before each of
   // its moves, walked back from the position set.
   PJednoPartie kopie = nullptr;
@@ -48,14 +49,13 @@ void TSilnyMyslitel::SetPartie(PJednoPartie partie, std::int64_t movesToDraw) {
 
 void TSilnyMyslitel::DejTah() {
   // Step 1.
-  if (FEngineOutput->DebugMode()) FEngineOutput->TellGUIDebug("Start");
+  if (FLinks.Output->DebugMode()) FLinks.Output->TellGUIDebug("Start");
   try {
     // Step 2. A book move was reported already.
-    if (FAnalysisInfo->AnalysisCount() > 0 && !FStopManager->InfiniteAnalysis()) return;
-    FReporter.Begin((FPozice.stav.b & bBilyTahne) ? White : Black, FAnalysisInfo, FEngineOutput, FOptions, FStopManager,
-                    FTable, FThreads);
+    if (FLinks.AnalysisInfo->AnalysisCount() > 0 && !FLinks.StopManager->InfiniteAnalysis()) return;
+    FReporter.Begin((FPozice.stav.b & bBilyTahne) ? White : Black, FLinks, FTable, FThreads);
     if (!CanSearch(FPozice)) {
-      FEngineOutput->TellGUIError("The strong search cannot search this position.");
+      FLinks.Output->TellGUIError("The strong search cannot search this position.");
       return;
     }
     // Step 3. The root moves that the filter accepts.
@@ -66,7 +66,7 @@ void TSilnyMyslitel::DejTah() {
     std::vector<TRootMove> rootMoves;
     for (int k = 0; k < legal.Count; ++k) {
       std::string text = MoveToText(legal.Moves[k]);
-      if (FRootMoves != nullptr && !FRootMoves->AcceptMove(text)) continue;
+      if (FLinks.RootMoves != nullptr && !FLinks.RootMoves->AcceptMove(text)) continue;
       TRootMove rootMove;
       rootMove.Move = legal.Moves[k];
       rootMove.Text = std::move(text);
@@ -75,27 +75,27 @@ void TSilnyMyslitel::DejTah() {
     const int n = static_cast<int>(rootMoves.size());
     // The stop manager's rule for a single legal move must not see the filter's choice: a search
     // of one chosen move still goes as deep as its level says.
-    FAnalysisInfo->SetMoveCount(legal.Count);
+    FLinks.AnalysisInfo->SetMoveCount(legal.Count);
     FShared.MultiPv = std::min(FMultiPv, std::max(n, 1));
     // Step 4.
     if (n == 0) {
-      FEngineOutput->TellGUIInfo("No move available.");
+      FLinks.Output->TellGUIInfo("No move available.");
       return;
     }
     TWorker& main = FThreads.Main();
     // Step 5. Search unless the only legal move needs no thought.
-    if (legal.Count > 1 || FStopManager->InfiniteAnalysis()) {
+    if (legal.Count > 1 || FLinks.StopManager->InfiniteAnalysis()) {
       // The draw score from the contempt option, from the side to move's view.
       FShared.DrawScore =
-          static_cast<int>(std::clamp<std::int64_t>(10 * FOptions->SearchContempt(), -EvalLimit, EvalLimit));
+          static_cast<int>(std::clamp<std::int64_t>(10 * FLinks.Options->SearchContempt(), -EvalLimit, EvalLimit));
       // Random play: every root move gets a bonus drawn once for the search from 0 up to the
       // tolerance (at most a pawn), so only moves within that margin of the best can be chosen.
       // Several lines are an analysis, each with its true value: no bonus then.
       const int most = FShared.MultiPv == 1 ? std::clamp(FRandomTolerance, 0, MaxRandomBonus) : 0;
       for (TRootMove& rootMove : rootMoves)
         rootMove.Bonus = most > 0 ? static_cast<int>(FRandomGenerator.RangeU4(static_cast<std::uint32_t>(most))) : 0;
-      if (most > 0 && FEngineOutput->DebugMode())
-        FEngineOutput->TellGUIDebug("Random bonus of each root move: 0 ... " + std::to_string(most / 10) + " cp");
+      if (most > 0 && FLinks.Output->DebugMode())
+        FLinks.Output->TellGUIDebug("Random bonus of each root move: 0 ... " + std::to_string(most / 10) + " cp");
       if (FTable.BucketCount() == 0 && !FTable.Resize(DefaultHashMegaBytes))
         throw std::runtime_error("Not enough memory for the transposition table.");
       FShared.Table = &FTable;
@@ -113,7 +113,7 @@ void TSilnyMyslitel::DejTah() {
       FReporter.Finish();
     }
     // Step 6. Nothing reported yet: the first move with the static evaluation.
-    if (FAnalysisInfo->AnalysisCount() == 0) {
+    if (FLinks.AnalysisInfo->AnalysisCount() == 0) {
       main.Prepare(FPozice, rootMoves);
       TEvaluator evaluator;
       FReporter.Announce(main.RootMoves().front(), evaluator.Evaluate(main.Board()), TScoreBound::sbExact);
@@ -122,6 +122,6 @@ void TSilnyMyslitel::DejTah() {
     // Step 7. An error ends the search.
     FShared.Stop.store(true, std::memory_order_relaxed);
     FReporter.ClearCurrentLine();
-    FEngineOutput->TellGUIError(error.what());
+    FLinks.Output->TellGUIError(error.what());
   }
 }

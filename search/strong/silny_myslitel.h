@@ -16,39 +16,34 @@
 
 #include "core/coty.h"
 #include "search/search_link.h"
+#include "search/searcher.h"
 #include "search/strong/framework_reporter.h"
 #include "search/strong/threads.h"
 #include "search/strong/transposition.h"
 #include "search/strong/worker.h"
 #include "support/random.h"
 
-class TSilnyMyslitel {
+class TSilnyMyslitel final : public TSearcher {
  public:
   static constexpr int MaxThreads = strong::TSearchThreads::MaxThreads;
   static constexpr int MaxLines = 256;
   static constexpr std::size_t DefaultHashMegaBytes = 16;
 
   TSilnyMyslitel();
-  ~TSilnyMyslitel();
+  ~TSilnyMyslitel() override;
   TSilnyMyslitel(const TSilnyMyslitel&) = delete;
   TSilnyMyslitel& operator=(const TSilnyMyslitel&) = delete;
 
-  // None of the five is owned.
-  void SetAnalysisInfo(TSearchAnalysisInfo* value) noexcept { FAnalysisInfo = value; }
-  void SetEngineOutput(TSearchOutput* value) noexcept { FEngineOutput = value; }
-  void SetOptions(TSearchOptions* value) noexcept { FOptions = value; }
-  void SetRootMoves(TSearchRootMoves* value) noexcept { FRootMoves = value; }
-  void SetStopManager(TSearchStopManager* value) noexcept { FStopManager = value; }
+  // The framework objects; the root-move filter may be null (every move).
+  void Connect(const TSearchLinks& links) override { FLinks = links; }
 
   // Whether the strong engine can search the position: one king each, no pawn on the first or
   // last rank, the side not to move not in check. The engine searches others with the classic
   // searcher.
   static bool CanSearch(const Tpozice& pozice) noexcept;
-  void SetPozice(const Tpozice& pozice) noexcept { FPozice = pozice; }
-  // Takes the keys of the record's reversible tail (the positions a move may repeat) and the plies
-  // that may still be played from the position before the fifty-move rule draws (the core's
-  // PultahuDoRemizy when the position was set). The position must be set first.
-  void SetPartie(PJednoPartie partie, std::int64_t movesToDraw);
+  // Takes the position, the keys of the record's reversible tail (the positions a move may repeat)
+  // and the plies that may still be played before the fifty-move rule draws.
+  void SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) override;
 
   // The table's size; false (the old table kept) when the memory cannot be had.
   bool SetHashMegaBytes(std::size_t megaBytes) noexcept { return FTable.Resize(megaBytes); }
@@ -71,17 +66,13 @@ class TSilnyMyslitel {
   int RandomTolerance() const noexcept { return FRandomTolerance; }
 
   // Searches the position and reports the move to play.
-  void DejTah();
+  void DejTah() override;
 
   // The current line, safe to call from any thread.
-  std::string CurrentLine() const { return FReporter.CurrentLine(); }
+  std::string CurrentLine() const override { return FReporter.CurrentLine(); }
 
  private:
-  TSearchOutput* FEngineOutput = nullptr;
-  TSearchAnalysisInfo* FAnalysisInfo = nullptr;
-  TSearchStopManager* FStopManager = nullptr;
-  TSearchOptions* FOptions = nullptr;
-  TSearchRootMoves* FRootMoves = nullptr;
+  TSearchLinks FLinks;
 
   Tpozice FPozice{};
   strong::TTranspositionTable FTable;

@@ -1,26 +1,16 @@
 // The strong evaluation as a user meets it: "eval" shows its terms when the option Search is
 // Strong (and the classic breakdown otherwise), and the option "Eval File" swaps its weights for
 // those of a file, refusing a file it cannot use and keeping the weights in use.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/console_displays.h"
 #include "search/strong/eval_params.h"
 #include "uci_support.h"
 
 namespace {
-
-// The engine's pawns: hundredths with a sign, "0.00" for nothing.
-std::string Pawns(int thousandths) {
-  const int hundredths = (thousandths >= 0 ? thousandths + 5 : thousandths - 5) / 10;
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%d.%02d",
-                hundredths > 0   ? "+"
-                : hundredths < 0 ? "-"
-                                 : "",
-                std::abs(hundredths) / 100, std::abs(hundredths) % 100);
-  return text;
-}
 
 // The evaluation's lines, without "info string ".
 std::vector<std::string> Eval(TUciSession& session) {
