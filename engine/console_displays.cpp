@@ -66,10 +66,10 @@ std::vector<std::string> ClassicEvalDisplay(const Tpozice& pozice) {
   return lines;
 }
 
-std::vector<std::string> StrongEvalDisplay(const Tpozice& pozice) {
+std::vector<std::string> StrongEvalDisplay(const Tpozice& pozice, const strong::TSharedWeights& weights) {
   strong::TBoard board;
   board.Set(pozice);
-  strong::TEvaluator evaluator;
+  strong::TEvaluator evaluator(weights);
   const strong::TEvalBreakdown breakdown = evaluator.Breakdown(board);
   std::vector<std::string> lines{"Evaluation: " + Pawns(breakdown.Total) + " (White's view, strong evaluation" +
                                  (breakdown.Special ? ": a known ending)" : ")")};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/coty.h"
+#include "search/strong/eval_params.h"
 
 // Thousandths of a pawn as pawns with a sign and two decimals: "+0.17", "-1.50", "0.00".
 std::string Pawns(std::int32_t thousandths);
@@ -18,6 +19,6 @@ std::vector<std::string> BoardDisplay(const Tpozice& pozice, const std::string& 
 std::vector<std::string> ClassicEvalDisplay(const Tpozice& pozice);
 
 // The strong evaluation's total and its terms by kind, middlegame and endgame, with the phase and
-// the endgame scale (White's view); a known ending shows only its score. The position must be one
-// the strong board can stand for.
-std::vector<std::string> StrongEvalDisplay(const Tpozice& pozice);
+// the endgame scale (White's view), under the weights; a known ending shows only its score. The
+// position must be one the strong board can stand for.
+std::vector<std::string> StrongEvalDisplay(const Tpozice& pozice, const strong::TSharedWeights& weights);

@@ -497,7 +497,7 @@ void TQuorlinEngine::EvalToConsole() {
   // The strong search's evaluation when it is chosen and can judge the position (one king each).
   if (FStrongOptions->StrongChosen() && TSilnyMyslitel::CanSearch(pozice)) {
     FStrongOptions->ApplyEvalFileWhenIdle(*FOutput);
-    ToConsole(StrongEvalDisplay(pozice));
+    ToConsole(StrongEvalDisplay(pozice, FSilnyMyslitel->Weights()));
     return;
   }
   ToConsole(ClassicEvalDisplay(pozice));

@@ -1,8 +1,6 @@
 #include "engine/strong_options.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include "search/strong/eval_params.h"
 #include "support/exceptions.h"
@@ -59,22 +57,11 @@ void TStrongOptions::NewGame() { OnClearHash(); }
 bool TStrongOptions::ApplyEvalFile(std::string& error) {
   const std::string file = EvalFile.GetValue();
   if (file == FEvalFileInUse) return true;
-  std::vector<strong::TScore> weights(std::begin(strong::DefaultWeights), std::end(strong::DefaultWeights));
+  strong::TSharedWeights weights = strong::BuiltInWeights();
   if (!file.empty()) {
     std::string reason;
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(file, failure)) {
-      reason = "no such file";
-    } else {
-      std::ifstream input(file, std::ios::binary);
-      std::ostringstream text;
-      text << input.rdbuf();
-      if (!input.good() && !input.eof())
-        reason = "cannot read the file";
-      else
-        strong::LoadWeights(text.str(), weights.data(), reason);
-    }
-    if (!reason.empty()) {
+    weights = strong::LoadWeightsFile(file, reason);
+    if (weights == nullptr) {
       error =
           "Eval File: '" + file + "' refused: " + reason + "; the evaluation keeps " +
           (FEvalFileInUse.empty() ? std::string("its built-in weights") : "the weights of '" + FEvalFileInUse + "'") +
@@ -82,9 +69,8 @@ bool TStrongOptions::ApplyEvalFile(std::string& error) {
       return false;
     }
   }
-  std::copy(weights.begin(), weights.end(), strong::Weights);
-  // The table and the pawn caches hold scores of the old weights.
-  FSearcher.ClearHash();
+  // The searcher empties the table and the pawn caches, which hold scores of the old weights.
+  FSearcher.SetWeights(std::move(weights));
   FEvalFileInUse = file;
   return true;
 }

@@ -6,9 +6,10 @@
 
 namespace strong {
 
-TQuickSearch::TQuickSearch(std::size_t hashMegaBytes) {
+TQuickSearch::TQuickSearch(std::size_t hashMegaBytes, TSharedWeights weights) {
   if (!FTable.Resize(hashMegaBytes)) throw std::runtime_error("Not enough memory for the transposition table.");
   FShared.Table = &FTable;
+  FShared.Weights = std::move(weights);
   FWorker = std::make_unique<TWorker>(FShared);
 }
 

@@ -30,6 +30,12 @@ void TSilnyMyslitel::ClearHash() noexcept {
   for (const auto& worker : FThreads.Workers()) worker->Clear();
 }
 
+void TSilnyMyslitel::SetWeights(TSharedWeights weights) {
+  if (weights == FShared.Weights) return;
+  FShared.Weights = std::move(weights);
+  ClearHash();
+}
+
 void TSilnyMyslitel::SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) {
   FPozice = pozice;
   // The reversible tail of the record as the draw test sees it, and the position before each of
@@ -115,7 +121,7 @@ void TSilnyMyslitel::DejTah() {
     // Step 6. Nothing reported yet: the first move with the static evaluation.
     if (FLinks.AnalysisInfo->AnalysisCount() == 0) {
       main.Prepare(FPozice, rootMoves);
-      TEvaluator evaluator;
+      TEvaluator evaluator(FShared.Weights);
       FReporter.Announce(main.RootMoves().front(), evaluator.Evaluate(main.Board()), TScoreBound::sbExact);
     }
   } catch (const std::exception& error) {

@@ -45,6 +45,10 @@ class TSilnyMyslitel final : public TSearcher {
   // and the plies that may still be played before the fifty-move rule draws.
   void SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) override;
 
+  // The evaluation's weights from the next search on: a set other than the one in use empties the
+  // table and the workers' caches, which hold scores of the old weights. Only between searches.
+  void SetWeights(strong::TSharedWeights weights);
+  const strong::TSharedWeights& Weights() const noexcept { return FShared.Weights; }
   // The table's size; false (the old table kept) when the memory cannot be had.
   bool SetHashMegaBytes(std::size_t megaBytes) noexcept { return FTable.Resize(megaBytes); }
   // Forgets everything learned: a new game.

@@ -18,7 +18,7 @@ int HistoryBonus(int depth) noexcept { return std::min(16 * depth * depth + 32 *
 
 }  // namespace
 
-TWorker::TWorker(TSharedSearch& shared) : FShared(shared), FReporter(&NoReporter) {
+TWorker::TWorker(TSharedSearch& shared) : FShared(shared), FReporter(&NoReporter), FEvaluator(shared.Weights) {
   // Late-move reductions grow with the logarithms of the depth and of the move's number.
   for (int depth = 1; depth < 64; ++depth)
     for (int number = 1; number < 64; ++number)
@@ -32,6 +32,7 @@ void TWorker::Clear() noexcept {
 }
 
 void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootMoves) {
+  FEvaluator.SetWeights(FShared.Weights);
   FBoard.Set(pozice);
   FRootMoves = rootMoves;
   FHistoryCount = static_cast<int>(FShared.GameKeys.size());

@@ -28,6 +28,8 @@ namespace strong {
 // What every worker of one search shares: set by the searcher before the workers start.
 struct TSharedSearch {
   TTranspositionTable* Table = nullptr;
+  // The evaluation's weights; each worker's evaluation takes them when it is prepared.
+  TSharedWeights Weights = BuiltInWeights();
   // Raised by the main worker when the search ends, read by the helpers at every node.
   std::atomic<bool> Stop{false};
   // The keys of the game's reversible tail (oldest first) and the fifty-move allowance.

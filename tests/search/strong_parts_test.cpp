@@ -260,7 +260,7 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
     strong::TSilentReporter silent;
     worker->IterativeDeepening(silent);
     EXPECT_EQ(worker->CompletedDepth(), 3) << fen;
-    strong::TEvaluator evaluator;
+    strong::TEvaluator evaluator(strong::BuiltInWeights());
     const bool inCheck = board.InCheck();
     EXPECT_EQ(strong::TWorkerProbe::RootInCheck(*worker), inCheck) << fen;
     EXPECT_EQ(strong::TWorkerProbe::RootStaticEval(*worker), inCheck ? -strong::Infinite : evaluator.Evaluate(board))
