@@ -5,16 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace strong {
 
-TScore Weights[ParameterCount] = {};
+TEvalWeights::TEvalWeights(const TScore* weights) noexcept { std::copy(weights, weights + ParameterCount, FWeights); }
+
+const TSharedWeights& BuiltInWeights() {
+  static const TSharedWeights weights = std::make_shared<const TEvalWeights>(DefaultWeights);
+  return weights;
+}
 
 namespace {
-
-// The weights in use start as the compiled-in ones.
-struct TInitWeights {
-  TInitWeights() { std::copy(std::begin(DefaultWeights), std::end(DefaultWeights), std::begin(Weights)); }
-} InitWeights;
 
 const TParameterInfo* InfoOf(int index) noexcept {
   for (const TParameterInfo& info : ParameterTable)
@@ -112,6 +114,23 @@ bool LoadWeights(std::string_view text, TScore* weights, std::string& error) {
     }
   std::copy(loaded.begin(), loaded.end(), weights);
   return true;
+}
+
+TSharedWeights LoadWeightsFile(const std::string& file, std::string& error) {
+  std::string text;
+  switch (platform::ReadRegularFile(file, MaxWeightsFileBytes, text)) {
+    case platform::ReadRefusal::None: break;
+    case platform::ReadRefusal::Missing: error = "no such file"; return nullptr;
+    case platform::ReadRefusal::Directory: error = "a directory, not a file"; return nullptr;
+    case platform::ReadRefusal::NotRegular: error = "not a regular file (a pipe, a device or a socket)"; return nullptr;
+    case platform::ReadRefusal::TooLarge:
+      error = "larger than " + std::to_string(MaxWeightsFileBytes >> 20) + " MB";
+      return nullptr;
+    case platform::ReadRefusal::Unreadable: error = "cannot read the file"; return nullptr;
+  }
+  std::vector<TScore> weights(ParameterCount);
+  if (!LoadWeights(text, weights.data(), error)) return nullptr;
+  return std::make_shared<const TEvalWeights>(weights.data());
 }
 
 std::string WeightsToSource(const TScore* weights) {

@@ -5,18 +5,20 @@
 
 #include "core/partie.h"
 #include "search/strong/movepicker.h"
-#include "search/strong/search.h"
 #include "search/strong/see.h"
 
 namespace strong {
 
 namespace {
 
+// The reporter of a worker outside its iterative deepening (the quiet line of the tools).
+TSilentReporter NoReporter;
+
 int HistoryBonus(int depth) noexcept { return std::min(16 * depth * depth + 32 * depth, 1600); }
 
 }  // namespace
 
-TWorker::TWorker(TSharedSearch& shared) : FShared(shared) {
+TWorker::TWorker(TSharedSearch& shared) : FShared(shared), FReporter(&NoReporter), FEvaluator(shared.Weights) {
   // Late-move reductions grow with the logarithms of the depth and of the move's number.
   for (int depth = 1; depth < 64; ++depth)
     for (int number = 1; number < 64; ++number)
@@ -30,6 +32,7 @@ void TWorker::Clear() noexcept {
 }
 
 void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootMoves) {
+  FEvaluator.SetWeights(FShared.Weights);
   FBoard.Set(pozice);
   FRootMoves = rootMoves;
   FHistoryCount = static_cast<int>(FShared.GameKeys.size());
@@ -52,11 +55,8 @@ bool TWorker::EnterNode(int ply) noexcept {
   FNodes.store(FNodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (ply + 1 > FSelDepth) FSelDepth = ply + 1;
   if (FStopped) return true;
-  if (FReporter != nullptr)
-    FStopped = FReporter->MainNode(ply);
-  else
-    FStopped = FShared.Stop.load(std::memory_order_relaxed) ||
-               (FShared.NodeLimit != 0 && FNodes.load(std::memory_order_relaxed) >= FShared.NodeLimit);
+  FStopped = FReporter->Node(ply) || FShared.Stop.load(std::memory_order_relaxed) ||
+             (FShared.NodeLimit != 0 && FNodes.load(std::memory_order_relaxed) >= FShared.NodeLimit);
   return FStopped;
 }
 
@@ -304,7 +304,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
                                            FStack[ply - 2 + StackOffset].Continuation};
   TMovePicker picker(FBoard, FHistory, ttMove, FHistory.Killers(ply), continuations);
   const TMove* killers = FHistory.Killers(ply);
-  const int lineLength = FReporter != nullptr ? FReporter->CurrentLineLength() : 0;
+  const int lineLength = FReporter->LineLength();
   int best = -Infinite, moveCount = 0, quietCount = 0;
   TMove bestMove = NoMove;
   TMove quiets[64];
@@ -363,7 +363,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     }
     DoMove(move, ply);
     if (extension == 2) FStack[ply + 1 + StackOffset].DoubleExtensions = s.DoubleExtensions + 1;
-    if (FReporter != nullptr) FReporter->AppendToCurrentLine(lineLength, ToTah1(move, us));
+    FReporter->ExtendLine(lineLength, move, us);
     const int newDepth = depth - 1 + extension;
     int value;
     if (moveCount == 1) {
@@ -394,7 +394,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     }
     UndoMove(move);
     if (FStopped) {
-      if (FReporter != nullptr) FReporter->TruncateCurrentLine(lineLength);
+      FReporter->CutLine(lineLength);
       return 0;
     }
     if (value > best) {
@@ -408,7 +408,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     }
     if (move != bestMove && !tactical && quietCount < 64) quiets[quietCount++] = move;
   }
-  if (FReporter != nullptr) FReporter->TruncateCurrentLine(lineLength);
+  FReporter->CutLine(lineLength);
   // Step 14. No legal move: mated, or stalemate, which is a draw like any other.
   if (moveCount == 0) return excluded != NoMove ? alpha : (inCheck ? -(Mate - ply) : DrawScore(ply));
   // Step 15. A quiet move's cut-off teaches the histories: the move gains, the quiet moves tried
@@ -434,18 +434,16 @@ void TWorker::AddExpectedReply(std::vector<TMove>& line) {
   FBoard.UndoMove(line.front());
 }
 
-int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMyslitel* reporter) {
+int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex) {
   FPvLength[0] = 0;
   int best = -Infinite;
   const int count = static_cast<int>(FRootMoves.size());
-  TStack& root = FStack[StackOffset];
-  root.Excluded = NoMove;
+  FStack[StackOffset].Excluded = NoMove;
   FHistory.ClearKillers(1);
-  (void)root;
   for (int i = pvIndex; i < count; ++i) {
     TRootMove& rootMove = FRootMoves[static_cast<std::size_t>(i)];
     // Step 1. The framework learns the move.
-    if (reporter != nullptr && reporter->RootMoveStarted(i, rootMove)) {
+    if (FReporter->RootMoveStarted(i, rootMove)) {
       FStopped = true;
       break;
     }
@@ -489,9 +487,9 @@ int TWorker::RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMysli
     std::rotate(FRootMoves.begin() + pvIndex, FRootMoves.begin() + i, FRootMoves.begin() + i + 1);
     // With one line every new best move is reported at once; several lines are reported together
     // when the iteration has them.
-    if (reporter != nullptr && pvIndex == 0 && i != pvIndex) reporter->BestMoveChanged();
-    if (reporter != nullptr && FShared.MultiPv == 1)
-      reporter->Report(*this, value, biased >= beta ? TScoreBound::sbLower : TScoreBound::sbExact, false);
+    if (pvIndex == 0 && i != pvIndex) FReporter->BestMoveChanged();
+    if (FShared.MultiPv == 1)
+      FReporter->BestLine(FRootMoves.front(), value, biased >= beta ? TScoreBound::sbLower : TScoreBound::sbExact);
     if (biased >= beta) return biased;
     alpha = biased;
   }
@@ -505,8 +503,8 @@ int TWorker::QuietLine(std::vector<TMove>& pv) {
   return score;
 }
 
-void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
-  FReporter = reporter;
+void TWorker::IterativeDeepening(TReporter& reporter) {
+  FReporter = &reporter;
   int score = 0;
   TStack& root = FStack[StackOffset];
   // The root's static evaluation, which "improving" two plies on compares with.
@@ -517,14 +515,9 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
     // Step 1. The main worker asks the stop manager before each iteration. Helpers search every
     // depth too: what each finds in the shared table first sends them down different moves, and
     // the main worker's iteration finds their results there.
-    if (reporter != nullptr) {
-      if (reporter->BeforeIteration(depth)) break;
-    } else if (FShared.Stop.load(std::memory_order_relaxed) || FStopped) {
-      break;
-    }
+    if (reporter.BeforeIteration(depth) || FShared.Stop.load(std::memory_order_relaxed) || FStopped) break;
     FRootDepth = depth;
     int finished = 0;
-    for (TRootMove& rootMove : FRootMoves) rootMove.PreviousScore = rootMove.Score;
     for (FPvIndex = 0; FPvIndex < lines && !FStopped; ++FPvIndex) {
       // Step 2. Aspiration: from the fourth iteration on, a window around the line's last score,
       // widened on the side where the score fell out.
@@ -536,8 +529,8 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
         beta = std::min(previous + delta, Infinite);
       }
       for (;;) {
-        if (reporter != nullptr) reporter->AspirationWindow(depth, alpha, beta);
-        const int value = RootSearch(alpha, beta, depth, FPvIndex, reporter);
+        reporter.AspirationWindow(depth, alpha, beta);
+        const int value = RootSearch(alpha, beta, depth, FPvIndex);
         if (FStopped) break;
         // The widest window always gives the score: nothing lies outside it to widen towards.
         if (alpha <= -Infinite && beta >= Infinite) {
@@ -546,7 +539,7 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
         }
         if (value <= alpha) {
           // Fail low: the best move is in doubt, which gives the clock levels more time.
-          if (reporter != nullptr && FPvIndex == 0) reporter->FailedLow();
+          if (FPvIndex == 0) reporter.FailedLow();
           beta = (alpha + beta) / 2;
           alpha = std::max(value - delta, -Infinite);
         } else if (value >= beta) {
@@ -567,15 +560,16 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
       }
     }
     // Several lines are reported together, also the finished ones of an iteration a stop cut short.
-    if (reporter != nullptr && lines > 1 && finished > 0) reporter->ReportLines(*this, finished);
+    if (lines > 1 && finished > 0)
+      reporter.Lines(std::span<const TRootMove>(FRootMoves.data(), static_cast<std::size_t>(finished)));
     if (FStopped) break;
     FCompletedDepth = depth;
     // Step 3. The iteration is done.
-    if (reporter != nullptr) reporter->IterationDone(*this, depth, score);
+    reporter.IterationDone(depth, FRootMoves.front());
     // Step 4. A mate proven well within the depth: deeper iterations cannot change it.
     if (IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
   }
-  FReporter = nullptr;
+  FReporter = &NoReporter;
 }
 
 }  // namespace strong

@@ -1,10 +1,10 @@
 // One thread of the strong search: its own board, histories, stack and root moves, searching by
-// iterative deepening into the table that all threads share. The main worker (index 0) runs on
-// the engine's search thread, talks to the framework (stop manager, analysis records, output) and
-// chooses the move; helper workers search the same root, every depth, without reporting: the
+// iterative deepening into the table that all threads share, and telling its reporter
+// (reporter.h) what it finds. The main worker runs on the engine's search thread and reports to
+// the framework; helper workers search the same root, every depth, to a silent reporter: the
 // table's entries each of them meets first send them down different moves, so that they fill the
-// table with what the main worker will want next. They stop when the main worker raises the
-// shared stop flag.
+// table with what the main worker will want next. They stop when the searcher raises the shared
+// stop flag.
 //
 // The search is negamax principal-variation search on scores from the side to move's point of
 // view (see score.h), its steps numbered as they run in Search.
@@ -18,26 +18,18 @@
 #include "search/strong/board.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/history.h"
+#include "search/strong/reporter.h"
+#include "search/strong/root_move.h"
 #include "search/strong/score.h"
 #include "search/strong/transposition.h"
 
-class TSilnyMyslitel;
-
 namespace strong {
-
-// A root move with what the iterations learned of it.
-struct TRootMove {
-  TMove Move = NoMove;
-  std::string Text;
-  int Score = -Infinite;          // the last finished value, without the random bonus
-  int PreviousScore = -Infinite;  // the value of the iteration before
-  int Bonus = 0;                  // random play: fixed for the search
-  std::vector<TMove> Pv;          // its principal variation, the move first
-};
 
 // What every worker of one search shares: set by the searcher before the workers start.
 struct TSharedSearch {
   TTranspositionTable* Table = nullptr;
+  // The evaluation's weights; each worker's evaluation takes them when it is prepared.
+  TSharedWeights Weights = BuiltInWeights();
   // Raised by the main worker when the search ends, read by the helpers at every node.
   std::atomic<bool> Stop{false};
   // The keys of the game's reversible tail (oldest first) and the fifty-move allowance.
@@ -46,7 +38,7 @@ struct TSharedSearch {
   int DrawScore = 0;  // thousandths, the root side's view
   int MultiPv = 1;
   int MaxDepth = 100;
-  // A worker without a reporter stops by itself after this many nodes (0: no limit).
+  // Every worker stops by itself after this many nodes of its own (0: no limit).
   std::uint64_t NodeLimit = 0;
 };
 
@@ -60,8 +52,8 @@ class TWorker {
   void Clear() noexcept;
   // Prepares a search of the position with these root moves.
   void Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootMoves);
-  // The iterative deepening loop. The main worker reports through the searcher.
-  void IterativeDeepening(TSilnyMyslitel* reporter);
+  // The iterative deepening loop, reporting to the reporter.
+  void IterativeDeepening(TReporter& reporter);
 
   std::uint64_t Nodes() const noexcept { return FNodes.load(std::memory_order_relaxed); }
   int CompletedDepth() const noexcept { return FCompletedDepth; }
@@ -93,7 +85,7 @@ class TWorker {
   int Search(int alpha, int beta, int depth, int ply, bool cutNode);
   // The capture search; qdepth counts its plies (0, -1, ...).
   int QSearch(int alpha, int beta, int ply, int qdepth);
-  int RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMyslitel* reporter);
+  int RootSearch(int alpha, int beta, int depth, int pvIndex);
   // A line of the root move alone (cut short by a cut-off or a table hit) gets the reply the
   // table expects, so that the move played comes with a move to ponder on.
   void AddExpectedReply(std::vector<TMove>& line);
@@ -110,7 +102,7 @@ class TWorker {
   int QuietScore(int ply, TMove move) const noexcept;
 
   TSharedSearch& FShared;
-  TSilnyMyslitel* FReporter = nullptr;
+  TReporter* FReporter;
   TBoard FBoard;
   THistory FHistory;
   TEvaluator FEvaluator;

@@ -25,7 +25,7 @@ class StrongEngineTest : public ::testing::Test {
     engine.SetOutput(std::move(fake));
     engine.CommonOptions().OwnBook().SetValue(false);
     engine.CommonOptions().ShowCurrLine().SetValue(true);
-    engine.SearchKind().SetValue(TQuorlinEngine::SearchStrong);
+    engine.StrongOptions().Search.SetValue(TStrongOptions::SearchStrong);
     engine.LevelManager().SetMyLevel(std::make_shared<TInfiniteLevel>());
     engine.LevelManager().SetInfiniteAnalysis(true);
     engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8");
@@ -73,12 +73,12 @@ TEST_F(StrongEngineTest, SearchesStoppedFromAnotherThreadEndWithTheirMove) {
     EXPECT_FALSE(engine.AnalysisInfo().BestMove().empty());
     // Between searches a new game empties the table and a new size takes its place.
     engine.NewGame();
-    engine.Hash().SetValue(search + 1);
+    engine.StrongOptions().Hash.SetValue(search + 1);
     EXPECT_EQ(engine.SilnyMyslitel().Table().SizeMegaBytes(), static_cast<std::size_t>(search + 1));
   }
   // A size asked for while a search runs waits for the next search.
   engine.Start();
-  engine.Hash().SetValue(7);
+  engine.StrongOptions().Hash.SetValue(7);
   EXPECT_EQ(engine.SilnyMyslitel().Table().SizeMegaBytes(), 4u);
   engine.Stop();
   EXPECT_TRUE(engine.WaitForCalculationDone(10000));
@@ -118,8 +118,8 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
   for (const char* fen : positions) {
     SCOPED_TRACE(fen);
     engine.SetPositionFromString(fen);
-    engine.ClearHash().Press();
-    engine.MultiPv().SetValue(Lines);
+    engine.StrongOptions().ClearHash.Press();
+    engine.StrongOptions().MultiPv.SetValue(Lines);
     Search();
     // The newest record of each line at the depth asked for.
     std::map<int, std::shared_ptr<const TAnalysis>> lines;
@@ -138,7 +138,7 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
       }
     }
     // Each line's move alone.
-    engine.MultiPv().SetValue(1);
+    engine.StrongOptions().MultiPv.SetValue(1);
     for (const auto& [line, record] : lines) {
       engine.RootMoves().ExcludeAll();
       engine.RootMoves().Include(record->Moves.front());
@@ -163,7 +163,7 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
 TEST_F(StrongEngineTest, SeveralLinesKeepToTheRootMoveFilter) {
   engine.CommonOptions().RandomPlay().SetValue(false);
   SetDepthLevel(5);
-  engine.MultiPv().SetValue(4);
+  engine.StrongOptions().MultiPv.SetValue(4);
   engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8");
   engine.RootMoves().ExcludeAll();
   for (const char* move : {"a2a3", "h2h3", "c4d5"}) engine.RootMoves().Include(move);
@@ -223,7 +223,7 @@ TEST_F(StrongEngineTest, APonderSearchThatEndsByItselfHoldsItsMove) {
     EXPECT_EQ(engine.AnalysisInfo().BestMove(), "d1d8");
     EXPECT_FALSE(engine.BestMoveHeld());
   }
-  engine.SearchKind().SetValue(TQuorlinEngine::SearchClassic);
+  engine.StrongOptions().Search.SetValue(TStrongOptions::SearchClassic);
   SetDepthLevel(2);
   engine.SetPonderRequest(true);
   Search();
@@ -238,7 +238,7 @@ TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
   engine.CommonOptions().RandomPlay().SetValue(false);
   engine.SetPositionFromString("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   engine.SetPonderAfterMove(true);
-  engine.Ponder().SetValue(true);
+  engine.StrongOptions().Ponder.SetValue(true);
   engine.SetDoMoveAfterStop(true);
   SetDepthLevel(5);
   engine.Start();
@@ -263,7 +263,7 @@ TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
   EXPECT_EQ(engine.MovesPlayed(), 3);
   EXPECT_EQ(engine.PowerRequest().Count(), 0u);
   // With pondering off the engine only moves.
-  engine.Ponder().SetValue(false);
+  engine.StrongOptions().Ponder.SetValue(false);
   engine.DoMoves("a7a6");
   Search();
   EXPECT_EQ(Count("Start"), 4u);
@@ -282,10 +282,10 @@ TEST_F(StrongEngineTest, SettingsChangeWhileSearchesRunAndQuitEndsInOrder) {
     EXPECT_EQ(engine.SilnyMyslitel().ThreadCount(), round == 1 ? 1 : round - 1);
     EXPECT_EQ(engine.SilnyMyslitel().MultiPv(), round == 1 ? 1 : 1 + (round - 1) % 3);
     ASSERT_TRUE(output->WaitForCalls("DrawAMoves", reported + 1, 30s));
-    engine.Threads().SetValue(round);
-    engine.MultiPv().SetValue(1 + round % 3);
-    engine.Hash().SetValue(1 + round % 3);
-    engine.ClearHash().Press();
+    engine.StrongOptions().Threads.SetValue(round);
+    engine.StrongOptions().MultiPv.SetValue(1 + round % 3);
+    engine.StrongOptions().Hash.SetValue(1 + round % 3);
+    engine.StrongOptions().ClearHash.Press();
     engine.NewGame();
     (void)engine.GetCurrentLine();
     if (ponder) {
@@ -309,7 +309,7 @@ TEST_F(StrongEngineTest, SettingsChangeWhileSearchesRunAndQuitEndsInOrder) {
     TCountingOutput& watched = *counting;
     other->SetOutput(std::move(counting));
     other->CommonOptions().OwnBook().SetValue(false);
-    other->SearchKind().SetValue(TQuorlinEngine::SearchStrong);
+    other->StrongOptions().Search.SetValue(TStrongOptions::SearchStrong);
     other->LevelManager().SetMyLevel(std::make_shared<TInfiniteLevel>());
     other->LevelManager().SetInfiniteAnalysis(true);
     other->SetPonderRequest(ponder);
@@ -338,14 +338,14 @@ TEST(StrongEngineOptions, ChoosingTheStrongSearchSwitchesRandomPlayOff) {
   TQuorlinEngine engine;
   TSwitchArgument& randomPlay = engine.CommonOptions().RandomPlay();
   ASSERT_TRUE(randomPlay.GetValue());
-  engine.SearchKind().SetValueFromString("Strong");
+  engine.StrongOptions().Search.SetValueFromString("Strong");
   EXPECT_FALSE(randomPlay.GetValue());
   randomPlay.SetValue(true);
-  engine.SearchKind().SetValueFromString("Strong");  // no change of the search
+  engine.StrongOptions().Search.SetValueFromString("Strong");  // no change of the search
   EXPECT_TRUE(randomPlay.GetValue());
-  engine.SearchKind().SetValueFromString("Classic");
+  engine.StrongOptions().Search.SetValueFromString("Classic");
   EXPECT_TRUE(randomPlay.GetValue());
-  engine.SearchKind().SetValueFromString("Strong");
+  engine.StrongOptions().Search.SetValueFromString("Strong");
   EXPECT_FALSE(randomPlay.GetValue());
 }
 
@@ -401,7 +401,7 @@ TEST_F(StrongEngineTest, TheStrongSearchPlansTheClockItself) {
   engine.LevelManager().SetInfiniteAnalysis(false);
   for (const char* search : {"Strong", "Classic"}) {
     SCOPED_TRACE(search);
-    engine.SearchKind().SetValueFromString(search);
+    engine.StrongOptions().Search.SetValueFromString(search);
     engine.SetStartPos();
     PlayKnightShuffle(engine, 4);
     auto clock = std::make_shared<TTimeControlLevel>();

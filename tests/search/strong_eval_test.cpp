@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ std::vector<Tpozice> Positions(int count) {
 
 // Every term must look at both colours alike (pawn directions, the king's cover, outposts).
 TEST(StrongEvaluation, ColourMirrorScoresTheSame) {
-  TEvaluator evaluator;
+  TEvaluator evaluator(BuiltInWeights());
   for (const Tpozice& pozice : Positions(20000)) {
     const TBoard board = Board(pozice), mirror = Board(ZrcadloBarev(pozice));
     const int score = evaluator.Evaluate(board);
@@ -61,7 +62,7 @@ TEST(StrongEvaluation, ColourMirrorScoresTheSame) {
 // the phase and the endgame scale the trace records (up to the rounding of the king's scaled
 // terms). The cached evaluation agrees with the traced one.
 TEST(StrongEvaluation, TraceTimesWeightsIsTheEvaluation) {
-  TEvaluator evaluator;
+  TEvaluator evaluator(BuiltInWeights());
   int traced = 0;
   for (const Tpozice& pozice : Positions(5000)) {
     const TBoard board = Board(pozice);
@@ -75,8 +76,8 @@ TEST(StrongEvaluation, TraceTimesWeightsIsTheEvaluation) {
     }
     double mg = 0, eg = 0;
     for (int k = 0; k < ParameterCount; ++k) {
-      mg += trace.Coefficient[k] * Weights[k].Mg;
-      eg += trace.Coefficient[k] * Weights[k].Eg;
+      mg += trace.Coefficient[k] * DefaultWeights[k].Mg;
+      eg += trace.Coefficient[k] * DefaultWeights[k].Eg;
     }
     const double blended = (mg * trace.Phase + eg * (MaxPhase - trace.Phase) * trace.Scale / NormalScale) / MaxPhase;
     if (std::abs(white) < 32000) {
@@ -117,10 +118,32 @@ TEST(StrongEvaluation, WeightsTravelAsTextAndRefuseMismatches) {
   EXPECT_TRUE(LoadWeights(commented, loaded.data(), error)) << error;
 }
 
+// Weights are handed to each evaluator, never shared through a global: evaluators of two sets
+// judge side by side, and one handed another set forgets the pawn scores it cached under the old
+// one (the pawn terms come from the cache whenever the pawns and kings are the same).
+TEST(StrongEvaluation, EachEvaluatorJudgesWithTheWeightsItWasHanded) {
+  std::vector<TScore> changed(std::begin(DefaultWeights), std::end(DefaultWeights));
+  changed[Tempo] = TScore(500, 0);
+  for (int square = 0; square < 64; ++square) changed[PawnSquare + square] = TScore(square * 10, square * 10);
+  const auto other = std::make_shared<const TEvalWeights>(changed.data());
+  const TBoard start = Board(Fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  TEvaluator builtIn(BuiltInWeights()), mine(other);
+  EXPECT_EQ(mine.Evaluate(start), 500);
+  EXPECT_EQ(builtIn.Evaluate(start), DefaultWeights[Tempo].Mg);
+  EXPECT_EQ(mine.Evaluate(start), 500);
+
+  const TBoard pawns = Board(Fen("4k3/pp6/8/8/8/8/4PPPP/4K3 w - - 0 1"));
+  const int before = builtIn.Evaluate(pawns);
+  builtIn.SetWeights(other);
+  TEvaluator fresh(other);
+  EXPECT_EQ(builtIn.Evaluate(pawns), fresh.Evaluate(pawns));
+  EXPECT_NE(builtIn.Evaluate(pawns), before);
+}
+
 // Won endings without pawns are driven home: the lone king is worse off at the edge, and against
 // bishop and knight in a corner of the bishop's colour.
 TEST(StrongEvaluation, DrivesTheLoneKing) {
-  TEvaluator evaluator;
+  TEvaluator evaluator(BuiltInWeights());
   auto score = [&](const char* fen) { return evaluator.Evaluate(Board(Fen(fen))); };
   EXPECT_GT(score("8/8/8/8/8/8/1K6/R6k w - - 0 1"), score("8/8/8/3k4/8/8/1K6/R7 w - - 0 1"));
   // Light-squared bishop (f1... here e2): h1 and a8 are the corners to mate in.
@@ -131,7 +154,7 @@ TEST(StrongEvaluation, DrivesTheLoneKing) {
 // Positions whose outcome is known, searched a little: dead draws and drawn endings near zero,
 // a decisive outside passed pawn as decisive, and no swing of the evaluation when queens leave.
 TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
-  TQuickSearch search(4);
+  TQuickSearch search(4, BuiltInWeights());
   const struct {
     const char* fen;
     int low, high;  // the search's score, side to move's view, thousandths
@@ -152,7 +175,7 @@ TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
   // The queens leave the board: a king in the middle, in check from a rook, is in real danger
   // with them and none without, but not four pawns' worth. Stockfish's 18-ply search: -2.18 and
   // 0.00 for these two.
-  TEvaluator evaluator;
+  TEvaluator evaluator(BuiltInWeights());
   const int withQueens = evaluator.Evaluate(Board(Fen("3qr1k1/5ppp/8/8/8/4K3/5PPP/3QR3 w - - 0 1")));
   const int without = evaluator.Evaluate(Board(Fen("4r1k1/5ppp/8/8/8/4K3/5PPP/4R3 w - - 0 1")));
   EXPECT_GE(without - withQueens, 1000) << withQueens << " " << without;

@@ -257,9 +257,10 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
     std::vector<strong::TRootMove> rootMoves(static_cast<std::size_t>(legal.Count));
     for (int k = 0; k < legal.Count; ++k) rootMoves[static_cast<std::size_t>(k)].Move = legal.Moves[k];
     worker->Prepare(Fen(fen), rootMoves);
-    worker->IterativeDeepening(nullptr);
+    strong::TSilentReporter silent;
+    worker->IterativeDeepening(silent);
     EXPECT_EQ(worker->CompletedDepth(), 3) << fen;
-    strong::TEvaluator evaluator;
+    strong::TEvaluator evaluator(strong::BuiltInWeights());
     const bool inCheck = board.InCheck();
     EXPECT_EQ(strong::TWorkerProbe::RootInCheck(*worker), inCheck) << fen;
     EXPECT_EQ(strong::TWorkerProbe::RootStaticEval(*worker), inCheck ? -strong::Infinite : evaluator.Evaluate(board))

@@ -92,8 +92,10 @@ TEST_F(DatagenTool, RefusesBadUsage) {
       {"--positions", "--positions needs a value", true},
       {"--speed 3", "unknown option --speed", true},
       {"more", "unexpected argument 'more'", true},
-      {"--weights '" + Soubor("none.txt") + "'", "cannot read '", false},
+      {"--weights '" + Soubor("none.txt") + "'", "cannot use the weights of '", false},
       {"--weights '" + Soubor("weights.txt") + "'", "cannot use the weights of '", false},
+      // Never read: a device that never ends.
+      {"--weights /dev/zero", "cannot use the weights of '/dev/zero': not a regular file", false},
       {"--out '" + Soubor("no/such/folder.txt") + "'", "cannot write '", false},
   };
   for (const auto& c : cases) {
@@ -173,6 +175,7 @@ TEST_F(TuneTool, ReportsBadLinesAndRefusesBadInput) {
       {"--optimizer sgd " + Fixture(), "--optimizer must be adam or adagrad, not 'sgd'"},
       {"--lambda 2 " + Fixture(), "--lambda must be a number from 0 to 1, not '2'"},
       {"--weights '" + Soubor("none.txt") + "' " + Fixture(), "cannot use the weights of"},
+      {"--weights /dev/zero " + Fixture(), "cannot use the weights of '/dev/zero': not a regular file"},
       {"--out '" + Soubor("no/such/folder.cpp") + "' " + Fixture(), "cannot write"},
   };
   for (const auto& c : cases) {

@@ -40,7 +40,7 @@ std::vector<Tpozice> Replay(const TSelfPlayGame& game) {
 }
 
 TEST(SelfPlay, ASeedGivesOneGame) {
-  strong::TQuickSearch search(1);
+  strong::TQuickSearch search(1, strong::BuiltInWeights());
   const std::atomic<bool> stop{false};
   const TSelfPlayGame first = PlayGame(search, Quick(), 42, stop);
   const TSelfPlayGame again = PlayGame(search, Quick(), 42, stop);
@@ -54,7 +54,7 @@ TEST(SelfPlay, ASeedGivesOneGame) {
 // Every game ends for a reason the final position or the scores bear out, and its lines carry the
 // result; kept positions are legal, not in check, and scored without a mate.
 TEST(SelfPlay, GamesEndAsTheRulesSayAndKeepQuietPositions) {
-  strong::TQuickSearch search(1);
+  strong::TQuickSearch search(1, strong::BuiltInWeights());
   const std::atomic<bool> stop{false};
   int kept = 0;
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {
@@ -119,7 +119,7 @@ TEST(SelfPlay, GamesEndAsTheRulesSayAndKeepQuietPositions) {
 // Adjudication as set: any score beyond a margin of one thousandth for one ply wins; a score within
 // a huge margin for three plies from the start draws.
 TEST(SelfPlay, AdjudicatesByTheStreakOfScores) {
-  strong::TQuickSearch search(1);
+  strong::TQuickSearch search(1, strong::BuiltInWeights());
   const std::atomic<bool> stop{false};
   TSelfPlaySettings win = Quick();
   win.WinScore = 1;
@@ -151,7 +151,7 @@ TEST(SelfPlay, AdjudicatesByTheStreakOfScores) {
 
 // An opening the caller has seen is drawn again; a raised stop flag ends a game at once.
 TEST(SelfPlay, OpeningsDoNotRepeatAndStopEndsTheGame) {
-  strong::TQuickSearch search(1);
+  strong::TQuickSearch search(1, strong::BuiltInWeights());
   const std::atomic<bool> stop{false};
   std::vector<std::uint64_t> offered;
   const TSelfPlayGame game = PlayGame(search, Quick(), 7, stop, [&](std::uint64_t key) {
@@ -172,7 +172,7 @@ TEST(SelfPlay, OpeningsDoNotRepeatAndStopEndsTheGame) {
 
 // The PGN carries the moves in SAN, the result and the reason; the book's reader replays it.
 TEST(SelfPlay, PgnReplaysTheGame) {
-  strong::TQuickSearch search(1);
+  strong::TQuickSearch search(1, strong::BuiltInWeights());
   const std::atomic<bool> stop{false};
   const TSelfPlayGame game = PlayGame(search, Quick(), 11, stop);
   std::istringstream text(GameToPgn(game, 17));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/partie.h"
 #include "core/rutiny.h"
 #include "engine/analysis_info.h"
 #include "engine/common_engine_options.h"
@@ -12,7 +13,8 @@
 #include "engine/root_moves.h"
 #include "engine/stop_manager.h"
 #include "search/myslitel.h"
-#include "search/strong/search.h"
+#include "search/searcher.h"
+#include "search/strong/silny_myslitel.h"
 
 namespace {
 
@@ -69,36 +71,22 @@ TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong, i
   stopManager.SetAnalysisInfo(&info);
   stopManager.SetEngineOutput(&output);
 
-  // Both searchers take the same objects.
-  auto prepare = [&](auto& searcher) {
-    searcher.SetAnalysisInfo(&info);
-    searcher.SetEngineOutput(&output);
-    searcher.SetOptions(&options);
-    searcher.SetRootMoves(&rootMoves);
-    searcher.SetStopManager(&stopManager);
-    searcher.SetPozice(pozice);
-    searcher.SetPartie(nullptr);
-  };
-  std::unique_ptr<TMyslitel> myslitel;
-  std::unique_ptr<TSilnyMyslitel> silny;
+  std::unique_ptr<TSearcher> searcher;
   if (strong) {
-    silny = std::make_unique<TSilnyMyslitel>();
+    auto silny = std::make_unique<TSilnyMyslitel>();
     silny->SetThreadCount(threads);
-    prepare(*silny);
+    searcher = std::move(silny);
   } else {
-    myslitel = std::make_unique<TMyslitel>();
-    prepare(*myslitel);
+    searcher = std::make_unique<TMyslitel>();
   }
+  searcher->Connect(TSearchLinks{&info, &output, &options, &rootMoves, &stopManager});
+  searcher->SetGame(pozice, nullptr, PultahuDoRemizy.load(std::memory_order_relaxed));
 
   info.Clear();
   stopManager.Start();
   info.ElapsedTimeStopwatch().Start();
   const auto start = std::chrono::steady_clock::now();
-  if (strong) {
-    silny->DejTah();
-  } else {
-    myslitel->DejTah();
-  }
+  searcher->DejTah();
   const auto end = std::chrono::steady_clock::now();
   info.ElapsedTimeStopwatch().Stop();
   if (!output.Error().empty()) throw std::runtime_error(output.Error());

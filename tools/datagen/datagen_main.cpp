@@ -28,10 +28,10 @@
 
 #include "platform/console.h"
 #include "platform/signals.h"
-#include "search/strong/eval_params.h"
 #include "search/strong/quick_search.h"
 #include "tools/command_line.h"
 #include "tools/datagen/self_play.h"
+#include "tools/weights_option.h"
 
 namespace {
 
@@ -142,11 +142,7 @@ int Run(int argc, char** argv) {
       static_cast<int>(line.Count("--random-plies", static_cast<std::uint64_t>(settings.RandomPlies), 0, 40));
   const std::uint64_t seed = line.Has("--seed") ? line.Count("--seed", 0, 0, UINT64_MAX) : std::random_device{}();
   const auto hash = static_cast<std::size_t>(line.Count("--hash", 16, 1, 4096));
-  if (line.Has("--weights")) {
-    std::string error;
-    if (!strong::LoadWeights(tools::ReadTextFile(line.Text("--weights")), strong::Weights, error))
-      throw tools::EBadInput("cannot use the weights of '" + line.Text("--weights") + "': " + error);
-  }
+  const strong::TSharedWeights weights = tools::WeightsOption(line);
   std::FILE* lines = stdout;
   if (line.Has("--out") && (lines = std::fopen(line.Text("--out").c_str(), "wb")) == nullptr)
     throw tools::EBadInput("cannot write '" + line.Text("--out") + "': " + std::strerror(errno));
@@ -181,7 +177,7 @@ int Run(int argc, char** argv) {
   for (int k = 0; k < threads; ++k)
     players.emplace_back([&] {
       try {
-        strong::TQuickSearch search(hash);
+        strong::TQuickSearch search(hash, weights);
         while (!stop.load()) {
           const std::uint64_t round = nextRound.fetch_add(1);
           const datagen::TSelfPlayGame game =

@@ -168,7 +168,7 @@ void TTuneSet::Append(const TTuneSet& other) {
   }
 }
 
-TQuietTracer::TQuietTracer() : FSearch(1) {}
+TQuietTracer::TQuietTracer(const strong::TSharedWeights& weights) : FSearch(1, weights), FEvaluator(weights) {}
 
 TQuietTracer::TOutcome TQuietTracer::Trace(const Tpozice& pozice, strong::TTrace& trace) {
   strong::TBoard board;
@@ -226,15 +226,16 @@ struct TSlice {
 
 }  // namespace
 
-void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& training, TTuneSet& heldOut,
-               TLoadReport& report, const std::function<void(const std::string&)>& complain) {
+void LoadFiles(const std::vector<std::string>& files, int threads, const strong::TSharedWeights& weights,
+               TTuneSet& training, TTuneSet& heldOut, TLoadReport& report,
+               const std::function<void(const std::string&)>& complain) {
   // Step 1. The number of lines, for the held-out blocks.
   std::uint64_t total = 0;
   for (const std::string& file : files) total += CountLines(file);
   const std::uint64_t blockLines = std::max<std::uint64_t>(HeldOutBlock, (total + 999) / 1000);
   threads = std::max(1, threads);
   std::vector<std::unique_ptr<TQuietTracer>> tracers;
-  for (int k = 0; k < threads; ++k) tracers.push_back(std::make_unique<TQuietTracer>());
+  for (int k = 0; k < threads; ++k) tracers.push_back(std::make_unique<TQuietTracer>(weights));
   // Step 2. Each file in chunks of lines; a chunk's lines are read, made quiet and traced by all
   // threads, and the slices joined in the order of the lines.
   constexpr std::size_t ChunkLines = 1 << 15;

@@ -88,11 +88,12 @@ class TTuneSet {
   std::vector<TCoefficient> FCoefficients;
 };
 
-// Turns a position into the trace of its quiet successor (see above). One per thread.
+// Turns a position into the trace of its quiet successor (see above), under the weights (they
+// decide the capture search's line and the side the endgame scale is for). One per thread.
 class TQuietTracer {
  public:
   enum class TOutcome { Traced, NoMove, Mate, KnownEnding };
-  TQuietTracer();
+  explicit TQuietTracer(const strong::TSharedWeights& weights);
   TOutcome Trace(const Tpozice& pozice, strong::TTrace& trace);
 
  private:
@@ -110,18 +111,18 @@ struct TLoadReport {
   std::uint64_t KnownEndings = 0;
 };
 
-// Reads the files with `threads` threads into the training set and the held-out set: the input's
-// lines are cut into blocks of a thousandth of them but at least HeldOutBlock lines, and every
-// tenth block is held out (the tenth, the twentieth, ...). A block holds whole games of
-// quorlin-datagen but for its ends, so the held-out positions come from other games than the
-// training ones and measure what the fit learnt, not what it remembered; an input of fewer than
-// 10 * HeldOutBlock lines holds nothing out. Each bad line is passed to complain with its file and line number (only
-// the first MaxComplaints per file, then their count). Raises ETuneInput for a file that cannot be read and when no
-// line gives a position.
+// Reads the files with `threads` threads, traced under the weights, into the training set and the held-out set: the
+// input's lines are cut into blocks of a thousandth of them but at least HeldOutBlock lines, and every tenth block is
+// held out (the tenth, the twentieth, ...). A block holds whole games of quorlin-datagen but for its ends, so the
+// held-out positions come from other games than the training ones and measure what the fit learnt, not what it
+// remembered; an input of fewer than 10 * HeldOutBlock lines holds nothing out. Each bad line is passed to complain
+// with its file and line number (only the first MaxComplaints per file, then their count). Raises ETuneInput for a file
+// that cannot be read and when no line gives a position.
 constexpr int MaxComplaints = 20;
 constexpr std::uint64_t HeldOutBlock = 100;
-void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& training, TTuneSet& heldOut,
-               TLoadReport& report, const std::function<void(const std::string&)>& complain);
+void LoadFiles(const std::vector<std::string>& files, int threads, const strong::TSharedWeights& weights,
+               TTuneSet& training, TTuneSet& heldOut, TLoadReport& report,
+               const std::function<void(const std::string&)>& complain);
 
 // Runs body(begin, end, thread) over `count` items cut into `threads` contiguous slices, one
 // thread each, and waits for them.

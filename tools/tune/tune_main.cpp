@@ -24,6 +24,7 @@
 #include "tools/command_line.h"
 #include "tools/tune/tune_data.h"
 #include "tools/tune/tuner.h"
+#include "tools/weights_option.h"
 
 namespace {
 
@@ -88,11 +89,7 @@ int Run(int argc, char** argv) {
   const double pull = line.Number("--pull", 1e-9, 0.0, 1.0);
   const auto threads =
       static_cast<int>(line.Count("--threads", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
-  if (line.Has("--weights")) {
-    std::string error;
-    if (!strong::LoadWeights(tools::ReadTextFile(line.Text("--weights")), strong::Weights, error))
-      throw tools::EBadInput("cannot use the weights of '" + line.Text("--weights") + "': " + error);
-  }
+  const strong::TSharedWeights startWeights = tools::WeightsOption(line);
   for (const char* option : {"--out", "--text"})
     if (line.Has(option)) CheckWritable(line.Text(option));
 
@@ -100,7 +97,7 @@ int Run(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();
   tune::TTuneSet training, heldOut;
   tune::TLoadReport report;
-  tune::LoadFiles(line.Arguments(), threads, training, heldOut, report,
+  tune::LoadFiles(line.Arguments(), threads, startWeights, training, heldOut, report,
                   [](const std::string& complaint) { std::fprintf(stderr, "quorlin-tune: %s\n", complaint.c_str()); });
   std::printf(
       "%llu lines: %zu positions for training, %zu held out; passed over: %llu bad lines, %llu without a "
@@ -113,7 +110,7 @@ int Run(int argc, char** argv) {
 
   // Step 2. K.
   const tune::TTuner tuner(threads, lambda);
-  tune::TWeights weights = tune::ToTuneWeights(strong::Weights);
+  tune::TWeights weights = tune::ToTuneWeights(startWeights->Data());
   start = std::chrono::steady_clock::now();
   const double k = line.Has("--k") ? line.Number("--k", 1.0, 0.001, 100.0) : tuner.FitK(training, weights);
   // The held-out error, and as text ("-" when the input was too small to hold lines out).
