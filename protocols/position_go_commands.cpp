@@ -178,22 +178,21 @@ void TGoCommand::Execute(const std::string& parameters) {
   TEngineCommand::Execute(parameters);
   TInternalEngine& engine = *FInternalEngine;
   TLevelManager& levels = engine.LevelManager();
-  // A search told to stop is only ending: "go" waits for its move.
+  // A running search keeps its levels, root moves and analysis mode, and its best move is the
+  // answer: "go" is refused before it reads a word. One told to stop is only ending: "go" waits
+  // for its move.
   engine.WaitForStoppingSearch();
-  const bool running = engine.AnalysisInfo().ElapsedTimeStopwatch().GetIsRunning();
-  // Steps 2 and 3. The line is read into local values first: a running search keeps its levels,
-  // root moves and analysis mode, and an error leaves them as they were.
+  if (engine.AnalysisInfo().ElapsedTimeStopwatch().GetIsRunning()) throw EInvalidOperation("Engine is running.");
+  // Steps 2 and 3. The line is read into local values first, so an error leaves the engine as it
+  // was until the refusal is answered.
   TRootMoves filter;
   TGoRequest request;
   try {
     request = ReadGoRequest(parameters, engine, filter);
   } catch (const std::exception& error) {
-    // The running search answers the interface; an idle engine answers the refused line itself.
-    if (running) throw;
     AnswerRefusal(error);
     throw EAbort(error.what());
   }
-  if (running) throw EInvalidOperation("Engine is running.");
   std::shared_ptr<TCustomLevel> level = request.Level;
   std::shared_ptr<TCustomLevel> opponentLevel;
   // Step 4. A clock search (also "infinite" alone).

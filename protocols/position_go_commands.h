@@ -30,7 +30,8 @@ class TPositionCommand : public TEngineCommand {
 // that is no legal move, a duplicate) is reported as an error, and then answered as a search of
 // one ply over all moves would answer it (the book's move, or "bestmove 0000" only without a
 // legal move) before the next line is read. A "go" while a search runs is refused with "Engine
-// is running." and nothing else: that search's best move is the answer.
+// is running." before its words are read, and nothing else: that search's best move is the
+// answer.
 class TGoCommand : public TEngineCommand {
  public:
   // The keywords in the order the syntax text and the parse error list them.

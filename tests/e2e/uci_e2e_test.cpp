@@ -286,10 +286,9 @@ TEST(UciE2E, RefusedGoIsAnsweredRightAfterItsError) {
       // Without a legal move the answer is the null move.
       session.Send("position fen " + BlackMated + "\ngo bogus");
       EXPECT_EQ(session.WaitFor("bestmove "), "bestmove 0000") << session.Transcript();
-      // A line refused while a search runs leaves the answer to that search.
+      // While a search runs any "go" is refused as such, and the running search answers.
       session.Send("position fen " + position + "\ngo infinite\ngo depth 2 xyz");
-      EXPECT_EQ(session.WaitFor("info string Error:"),
-                "info string Error: Command Go: Parse: " + GoKeywords + " expected but token 'xyz' found.");
+      EXPECT_EQ(session.WaitFor("info string Error:"), "info string Error: Command Go: Engine is running.");
       EXPECT_TRUE(session.Timed("stop", "bestmove ")) << session.Transcript();
       ExpectCleanEnd(session, static_cast<int>(std::size(cases)) + 2, "stop\nquit");
     }

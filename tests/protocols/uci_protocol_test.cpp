@@ -233,8 +233,8 @@ TEST_F(UciProtocolTest, GoWithoutALimitSearchesUntilStop) {
 }
 
 // A refused line is reported, then answered by a search of one ply over every move before the
-// command returns; the dispatcher has nothing left to report. A line refused while a search runs
-// is that search's business: its error goes up, and nothing of the search changes.
+// command returns; the dispatcher has nothing left to report. While a search runs every line is
+// refused as "Engine is running." before its words are read, and nothing of the search changes.
 TEST_F(UciProtocolTest, RefusedGoIsAnsweredBeforeTheCommandReturns) {
   Run("SetOption", "name Own Book value false");
   Run("Position", "startpos");
@@ -253,8 +253,8 @@ TEST_F(UciProtocolTest, RefusedGoIsAnsweredBeforeTheCommandReturns) {
 
   Run("Go", "infinite searchmoves g1f3");
   TakeLines(console.Out);
-  EXPECT_THROW(Run("Go", "depth 2 xyz"), EParseError);
-  EXPECT_THROW(Run("Go", "depth 2"), EInvalidOperation);
+  for (const char* parameters : {"depth 2 xyz", "", "depth 2"})
+    EXPECT_THROW(Run("Go", parameters), EInvalidOperation) << parameters;
   EXPECT_TRUE(engine.Searching());
   EXPECT_TRUE(engine.LevelManager().InfiniteAnalysis());
   EXPECT_EQ(engine.RootMoves().GetIncludedMoves(), "g1f3 ");
