@@ -74,6 +74,9 @@ class TInternalEngine : public TCommonEngine {
   virtual void DoBestMove();
   // Clears the root-move filter.
   virtual void Undo();
+  // The text under which the searchers name a move of the position (the root-move filter's
+  // form). A text that is not a legal move here raises the error that DoMove would raise.
+  virtual std::string RootMoveText(const std::string& move) const = 0;
   // The option values, then analyze mode, infinite analysis and the level.
   virtual void EngineStateToConsole();
   virtual void EvalToConsole() = 0;

@@ -49,6 +49,14 @@ bool IsLegal(const Tpozice& pozice, const TTah1& tah) {
   return false;
 }
 
+// The move a text names in the position; raises "Illegal move: " + the text for one that is not
+// legal there, and the reading's own error for one that is no move at all.
+TTah1 LegalMove(const Tpozice& pozice, const std::string& move) {
+  const TTah1 tah = TextNaTah(move, (pozice.stav.b & bBilyTahne) == 0);
+  if (!IsLegal(pozice, tah)) throw EConvertError("Illegal move: " + move);
+  return tah;
+}
+
 }  // namespace
 
 TQuorlinEngine::TQuorlinEngine() {
@@ -178,11 +186,15 @@ void TQuorlinEngine::DoMove(const std::string& move) {
   FinishEndedSearch();
   std::lock_guard lock(FBoardLock);
   const bool black = (FPozice.stav.b & bBilyTahne) == 0;
-  const TTah1 tah = TextNaTah(move, black);
-  if (!IsLegal(FPozice, tah)) throw EConvertError("Illegal move: " + move);
+  const TTah1 tah = LegalMove(FPozice, move);
   PridejDoPartie(FPartie, DoplnTah(tah, FPozice));
   ProvedTah(FPozice, tah);
   SetSideToMove(black ? 0 : 1);
+}
+
+std::string TQuorlinEngine::RootMoveText(const std::string& move) const {
+  std::lock_guard lock(FBoardLock);
+  return TahNaText(LegalMove(FPozice, move));
 }
 
 void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int& sideToMove) {

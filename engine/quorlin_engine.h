@@ -55,6 +55,7 @@ class TQuorlinEngine : public TInternalEngine {
   // Refuses a move that is not legal in the position: "Illegal move: " + the text; the position,
   // the record and the side to move stay as they were.
   void DoMove(const std::string& move) override;
+  std::string RootMoveText(const std::string& move) const override;
   void SetPositionFromStringSpecific(const std::string& text, int& sideToMove) override;
   void SetStartPos() override;
   // The perft walk of the position; in debug mode it reports the leaves, the time and the rate.

@@ -55,6 +55,10 @@ class TCommonProtocol {
   std::vector<std::unique_ptr<TCustomCommand>> FNewCommands;
 };
 
+// A command's error as the interface reads it: "Command " + the command's name + ": " + the
+// message, or the message alone when no command is known.
+std::string CommandErrorText(const TCustomCommand* command, const std::string& message);
+
 // A command that chooses a protocol; it reaches the console application.
 class TProtocolCommand : public TSimpleCommand {
  public:

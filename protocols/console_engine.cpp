@@ -66,7 +66,7 @@ void TConsoleEngine::HandleInputText(const std::string& text) {
 
 void TConsoleEngine::HandleCommandError(TCustomCommand* command, const std::exception& error) {
   if (dynamic_cast<const EAbort*>(&error) != nullptr) return;
-  std::string message = command != nullptr ? "Command " + command->Shortcut() + ": " + error.what() : error.what();
+  const std::string message = CommandErrorText(command, error.what());
   if (FInternalEngine != nullptr && FInternalEngine->Output() != nullptr) {
     FInternalEngine->Output()->TellGUIError(message);
   } else {

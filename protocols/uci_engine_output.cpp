@@ -178,7 +178,10 @@ void TUCIEngineOutput::DoImportMove() { throw Exception("Do not call DoImpportMo
 void TUCIEngineOutput::DrawAMoves() {
   if (FAnalysisInfo == nullptr) return;
   const std::shared_ptr<const TAnalysis> record = FAnalysisInfo->GetActualAnalysis();
-  if (!record) return;
+  // UCI knows only centipawns and mates: a line without a score yet (a search stopped before its
+  // first move was valued) or with an infinite one (a side without a king) is not shown; its move
+  // still comes with "bestmove".
+  if (!record || !IsCentipawnOrMate(record->Status.Score)) return;
   std::string line;
   for (const std::string& move : record->Moves) line += (line.empty() ? "" : " ") + move;
   WriteBlock(*this, [&] {

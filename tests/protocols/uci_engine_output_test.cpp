@@ -109,6 +109,46 @@ TEST_F(UciOutputTest, PrincipalVariationAndBestMove) {
   EXPECT_EQ(Take(), TLines{"info currline e2e4 e7e5"});
 }
 
+// A line is written only with a score UCI can carry: none yet (a search stopped before its first
+// move was valued) or an infinity (a side without a king) shows no line, and the move still comes
+// with "bestmove". USI writes the same lines.
+TEST_F(UciOutputTest, LineWithoutAScoreUciKnowsIsNotShown) {
+  TUSIEngineOutput usi;
+  usi.SetAnalysisInfo(&info);
+  info.SetDepth(1);
+  const std::string moves[] = {"h1g2"};
+  struct TCase {
+    int score;
+    TScoreBound bound;
+    const char* text;  // the score as the line shows it; none for no line
+  };
+  const TCase cases[] = {
+      {-32768, TScoreBound::sbExact, nullptr},     {-32768, TScoreBound::sbLower, nullptr},
+      {32767, TScoreBound::sbExact, nullptr},      {-32767, TScoreBound::sbUpper, nullptr},
+      {32766, TScoreBound::sbExact, "mate 1"},     {-32766, TScoreBound::sbLower, "mate -1 lowerbound"},
+      {-32000, TScoreBound::sbExact, "cp -32000"},
+  };
+  for (const TCase& c : cases) {
+    info.Clear();
+    TSubtreeStatus status;
+    status.Score = static_cast<std::int16_t>(c.score);
+    status.ScoreBound = c.bound;
+    info.AddAnalysis(status, moves, 0);
+    for (TUCIEngineOutput* writer : {&output, static_cast<TUCIEngineOutput*>(&usi)}) {
+      writer->DrawAMoves();
+      const TLines lines = Take();
+      if (c.text == nullptr) {
+        EXPECT_EQ(lines, TLines{}) << c.score;
+      } else {
+        ASSERT_EQ(lines.size(), 1u) << c.score;
+        EXPECT_NE(lines[0].find(std::string(" score ") + c.text + " pv h1g2"), std::string::npos) << lines[0];
+      }
+    }
+    output.ShowBestMove();
+    EXPECT_EQ(Take().back(), "bestmove h1g2") << c.score;
+  }
+}
+
 // Several lines: each record says which line it is; the move and the reply offered with it are
 // line 1's, the reply only when the engine names one.
 TEST_F(UciOutputTest, LinesCarryTheirNumberAndTheBestMoveItsExpectedReply) {

@@ -196,20 +196,75 @@ TEST_F(UciProtocolTest, GoTurnsLimitsIntoLevels) {
   ASSERT_NE(dynamic_cast<TTimeControlLevel*>(levels.MyLevel().get()), nullptr);
   EXPECT_EQ(levels.MyRemainTime(), 0);
 
-  // "searchmoves" takes the rest of the line, keywords included.
+  // "searchmoves" takes the moves up to the next keyword, under the searchers' texts.
   Run("Position", "startpos");
-  Go("searchmoves e2e4 d2d4 depth 3");
-  EXPECT_NE(dynamic_cast<TTimeControlLevel*>(levels.MyLevel().get()), nullptr);
-  EXPECT_TRUE(engine.RootMoves().AcceptMove("e2e4"));
-  EXPECT_TRUE(engine.RootMoves().AcceptMove("d2d4"));
+  Go("searchmoves E2E4 d2d4 depth 3");
+  auto* depth = dynamic_cast<TMaximalDepthLevel*>(levels.MyLevel().get());
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(depth->Value(), 3);
+  EXPECT_EQ(engine.RootMoves().GetIncludedMoves(), "d2d4 e2e4 ");
   EXPECT_FALSE(engine.RootMoves().AcceptMove("g1f3"));
   EXPECT_FALSE(levels.InfiniteAnalysis());
+}
 
-  // A bad word: no level changes and no search starts.
-  const std::shared_ptr<TCustomLevel> before = levels.MyLevel();
-  EXPECT_THROW(Run("Go", "depth 3 ponderhit"), EParseError);
-  EXPECT_EQ(levels.MyLevel(), before);
+// A line that limits nothing searches until "stop"; "searchmoves" without a move restricts
+// nothing. Neither is a clock of no time.
+TEST_F(UciProtocolTest, GoWithoutALimitSearchesUntilStop) {
+  TLevelManager& levels = engine.LevelManager();
+  Run("Position", "startpos");
+  struct TCase {
+    const char* parameters;
+    const char* included;  // the filter's moves; empty for every move
+  };
+  for (const TCase& c : {TCase{"searchmoves", ""}, TCase{"searchmoves g1f3 b1c3", "b1c3 g1f3 "},
+                         TCase{"ponder searchmoves", ""}, TCase{"searchmoves  g1f3  ", "g1f3 "}}) {
+    Run("Go", c.parameters);
+    EXPECT_TRUE(levels.InfiniteAnalysis()) << c.parameters;
+    EXPECT_EQ(engine.RootMoves().GetIncludedMoves(), c.included) << c.parameters;
+    EXPECT_EQ(engine.RootMoves().ExcludeAllMode(), *c.included != 0) << c.parameters;
+    EXPECT_TRUE(engine.Searching()) << c.parameters;
+    engine.Stop();
+    ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  }
+  // A limit keeps its meaning beside searchmoves.
+  Go("searchmoves g1f3 movetime 50");
+  EXPECT_FALSE(levels.InfiniteAnalysis());
+  EXPECT_NE(dynamic_cast<TMoveTimeLevel*>(levels.MyLevel().get()), nullptr);
+}
+
+// A refused line is reported, then answered by a search of one ply over every move before the
+// command returns; the dispatcher has nothing left to report. While a search runs every line is
+// refused as "Engine is running." before its words are read, and nothing of the search changes.
+TEST_F(UciProtocolTest, RefusedGoIsAnsweredBeforeTheCommandReturns) {
+  Run("SetOption", "name Own Book value false");
+  Run("Position", "startpos");
+  TakeLines(console.Out);
+  EXPECT_THROW(Run("Go", "depth 3 searchmoves e2e4 ponderhit"), EAbort);
   EXPECT_FALSE(engine.Searching());
+  const TLines lines = TakeLines(console.Out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "info string Error: Command Go: searchmoves: Invalid move format:ponderhit");
+  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back(), "bestmove 0000");
+  EXPECT_FALSE(engine.RootMoves().ExcludeAllMode());
+  auto* onePly = dynamic_cast<TMaximalDepthLevel*>(engine.LevelManager().MyLevel().get());
+  ASSERT_NE(onePly, nullptr);
+  EXPECT_EQ(onePly->Value(), 1);
+
+  Run("Go", "infinite searchmoves g1f3");
+  TakeLines(console.Out);
+  for (const char* parameters : {"depth 2 xyz", "", "depth 2"})
+    EXPECT_THROW(Run("Go", parameters), EInvalidOperation) << parameters;
+  EXPECT_TRUE(engine.Searching());
+  EXPECT_TRUE(engine.LevelManager().InfiniteAnalysis());
+  EXPECT_EQ(engine.RootMoves().GetIncludedMoves(), "g1f3 ");
+  engine.Stop();
+  ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  const TLines after = TakeLines(console.Out);
+  EXPECT_EQ(
+      std::count_if(after.begin(), after.end(), [](const std::string& line) { return line.rfind("bestmove", 0) == 0; }),
+      1);
+  EXPECT_EQ(after.back(), "bestmove g1f3");
 }
 
 TEST_F(UciProtocolTest, NewGameSetsTheStartPositionOnly) {
