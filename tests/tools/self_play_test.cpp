@@ -12,6 +12,7 @@
 #include "core/rutiny.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/movegen.h"
+#include "search/strong/score.h"
 #include "tools/book/notation.h"
 #include "tools/book/pgn.h"
 #include "tools/datagen/self_play.h"
@@ -149,20 +150,62 @@ TEST(SelfPlay, AdjudicatesByTheStreakOfScores) {
   EXPECT_EQ(drawn.WhiteHalfPoints, 1);
 }
 
-// An opening the caller has seen is drawn again; a raised stop flag ends a game at once.
-TEST(SelfPlay, OpeningsDoNotRepeatAndStopEndsTheGame) {
+// The rule itself on made-up streaks under the defaults (20 pawns over 6 plies or a found mate;
+// within 0.1 pawn over 20 plies after move 40): where it ends the game and for whom.
+TEST(SelfPlay, AdjudicatorOnStreaksOfScores) {
+  const TSelfPlaySettings defaults;
+  ASSERT_EQ(defaults.WinScore, 20000);
+  ASSERT_EQ(defaults.WinPlies, 6);
+  auto repeat = [](int score, int plies) { return std::vector<int>(static_cast<std::size_t>(plies), score); };
+  auto join = [](std::vector<int> first, const std::vector<int>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const struct {
+    const char* what;
+    std::vector<int> scores;  // White's view, one per ply, White to move at the first
+    int fullmove;             // of the first
+    TGameEnd end;
+    int halfPoints, ply;  // the result and the ply (from 0) that ends the game
+  } cases[] = {
+      {"six plies at the margin", repeat(20000, 8), 10, TGameEnd::AdjudicatedWin, 2, 5},
+      {"five plies are too few", repeat(-25000, 5), 10, TGameEnd::Stopped, 1, 0},
+      {"a ply below breaks the streak", join(join(repeat(20000, 5), {19999}), repeat(20000, 5)), 10, TGameEnd::Stopped,
+       1, 0},
+      {"the side changes", join(repeat(20000, 3), repeat(-21000, 6)), 10, TGameEnd::AdjudicatedWin, 0, 8},
+      {"far ahead but below the margin", repeat(19999, 200), 10, TGameEnd::Stopped, 1, 0},
+      {"a mate found", {300, strong::Mate - 5}, 10, TGameEnd::AdjudicatedWin, 2, 1},
+      {"mated", {-(strong::Mate - 3)}, 10, TGameEnd::AdjudicatedWin, 0, 0},
+      {"drawn after move 40", repeat(-100, 30), 41, TGameEnd::AdjudicatedDraw, 1, 19},
+      {"drawn plies before move 41 do not count", repeat(50, 40), 36, TGameEnd::AdjudicatedDraw, 1, 29},
+      {"a score beyond 0.1 pawn breaks the draw", join(repeat(0, 19), join({101}, repeat(0, 19))), 41,
+       TGameEnd::Stopped, 1, 0},
+  };
+  for (const auto& c : cases) {
+    TAdjudicator adjudicator(defaults);
+    TGameEnd end = TGameEnd::Stopped;
+    int halfPoints = 1, ply = 0;
+    for (; ply < static_cast<int>(c.scores.size()); ++ply) {
+      end = adjudicator.Add(c.scores[static_cast<std::size_t>(ply)], c.fullmove + ply / 2, halfPoints);
+      if (end != TGameEnd::Stopped) break;
+    }
+    EXPECT_EQ(end, c.end) << c.what;
+    if (end == TGameEnd::Stopped) continue;
+    EXPECT_EQ(halfPoints, c.halfPoints) << c.what;
+    EXPECT_EQ(ply, c.ply) << c.what;
+  }
+}
+
+// The opening's key is that of the position after the random plies; a raised stop flag ends a game
+// at once.
+TEST(SelfPlay, OpeningKeyAndStopEndsTheGame) {
   strong::TQuickSearch search(1);
   const std::atomic<bool> stop{false};
-  std::vector<std::uint64_t> offered;
-  const TSelfPlayGame game = PlayGame(search, Quick(), 7, stop, [&](std::uint64_t key) {
-    offered.push_back(key);
-    return offered.size() > 1;
-  });
-  ASSERT_GE(offered.size(), 2u);
-  EXPECT_NE(offered[0], offered[1]);
+  const TSelfPlayGame game = PlayGame(search, Quick(), 7, stop);
   strong::TBoard board;
   board.Set(Replay(game)[static_cast<std::size_t>(game.RandomPlies)]);
-  EXPECT_EQ(board.Key(), offered[1]);
+  EXPECT_EQ(board.Key(), game.OpeningKey);
+  EXPECT_NE(PlayGame(search, Quick(), 8, stop).OpeningKey, game.OpeningKey);
 
   const std::atomic<bool> stopped{true};
   const TSelfPlayGame none = PlayGame(search, Quick(), 7, stopped);

@@ -9,6 +9,7 @@
 #include "search/strong/movegen.h"
 #include "search/strong/score.h"
 #include "tools/book/notation.h"
+#include "tools/datagen/record_file.h"
 
 namespace datagen {
 
@@ -45,9 +46,6 @@ struct TGameState {
     ++Ply;
   }
   int Fullmove() const noexcept { return 1 + Ply / 2; }
-  std::string Fen() const {
-    return PoziceNaFEN(Pozice) + " " + std::to_string(Halfmoves) + " " + std::to_string(Fullmove());
-  }
 };
 
 // How the game stands by the rules before the side to move moves; Stopped means it goes on.
@@ -71,8 +69,26 @@ int Centipawns(int thousandths) noexcept {
 
 }  // namespace
 
+TGameEnd TAdjudicator::Add(int whiteScore, int fullmove, int& whiteHalfPoints) noexcept {
+  const bool mate = strong::IsMateScore(whiteScore);
+  int sign = whiteScore >= FSettings.WinScore ? 1 : whiteScore <= -FSettings.WinScore ? -1 : 0;
+  if (mate) sign = whiteScore > 0 ? 1 : -1;
+  FWinPlies = sign != 0 && sign == FWinSign ? FWinPlies + 1 : (sign != 0 ? 1 : 0);
+  FWinSign = sign;
+  FDrawPlies = fullmove > FSettings.DrawFromMove && std::abs(whiteScore) <= FSettings.DrawScore ? FDrawPlies + 1 : 0;
+  if (mate || FWinPlies >= FSettings.WinPlies) {
+    whiteHalfPoints = sign > 0 ? 2 : 0;
+    return TGameEnd::AdjudicatedWin;
+  }
+  if (FDrawPlies >= FSettings.DrawPlies) {
+    whiteHalfPoints = 1;
+    return TGameEnd::AdjudicatedDraw;
+  }
+  return TGameEnd::Stopped;
+}
+
 TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& settings, std::uint64_t seed,
-                       const std::atomic<bool>& stop, const TOpeningFilter& newOpening) {
+                       const std::atomic<bool>& stop) {
   TSelfPlayGame game;
   std::mt19937_64 random(seed);
   search.NewGame();
@@ -96,14 +112,14 @@ TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& se
     strong::GenerateLegal(board, legal);
     int unused = 0;
     if (EndByRules(board, legal, state, unused) != TGameEnd::Stopped) continue;
-    if (draw < MaxOpeningDraws && newOpening && settings.RandomPlies > 0 && !newOpening(board.Key())) continue;
     first = search.Search(state.Pozice, state.Keys, state.Halfmoves, settings.Nodes);
     if (draw < MaxOpeningDraws && std::abs(first.Score) > settings.OpeningLimit) continue;
     break;
   }
   game.RandomPlies = state.Ply;
+  game.OpeningKey = board.Key();
   // Step 2. The game: search, keep the position when it is quiet, adjudicate, move.
-  int winPlies = 0, winSign = 0, drawPlies = 0;
+  TAdjudicator adjudicator(settings);
   for (bool searched = true;; searched = false) {
     if (stop.load(std::memory_order_relaxed)) return game;
     board.Set(state.Pozice);
@@ -117,25 +133,15 @@ TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& se
     const strong::TQuickSearch::TResult result =
         searched ? first : search.Search(state.Pozice, state.Keys, state.Halfmoves, settings.Nodes);
     const int white = board.SideToMove() == strong::White ? result.Score : -result.Score;
-    if (!board.InCheck() && !board.IsTactical(result.Move) && !strong::IsMateScore(result.Score))
-      game.Positions.push_back({state.Fen(), Centipawns(white)});
-    // Adjudication by the streak of scores.
-    const int sign = white >= settings.WinScore ? 1 : white <= -settings.WinScore ? -1 : 0;
-    winPlies = sign != 0 && sign == winSign ? winPlies + 1 : (sign != 0 ? 1 : 0);
-    winSign = sign;
-    drawPlies = state.Fullmove() > settings.DrawFromMove && std::abs(white) <= settings.DrawScore ? drawPlies + 1 : 0;
-    if (winPlies >= settings.WinPlies) {
-      game.End = TGameEnd::AdjudicatedWin;
-      game.WhiteHalfPoints = winSign > 0 ? 2 : 0;
-      break;
-    }
-    if (drawPlies >= settings.DrawPlies) {
-      game.End = TGameEnd::AdjudicatedDraw;
-      game.WhiteHalfPoints = 1;
-      break;
-    }
+    TTrainingRecord record;
+    if (!board.InCheck() && !board.IsTactical(result.Move) && !strong::IsMateScore(result.Score) &&
+        PackRecord(state.Pozice, state.Halfmoves, state.Fullmove(), Centipawns(white), 1, record))
+      game.Positions.push_back(record);
+    game.End = adjudicator.Add(white, state.Fullmove(), game.WhiteHalfPoints);
+    if (game.End != TGameEnd::Stopped) break;
     state.Play(board, result.Move);
   }
+  for (TTrainingRecord& record : game.Positions) record.Result = static_cast<std::uint8_t>(game.WhiteHalfPoints);
   game.Moves = std::move(state.Moves);
   return game;
 }
@@ -160,12 +166,9 @@ const char* EndText(TGameEnd end) noexcept {
 }
 
 std::string PositionLines(const TSelfPlayGame& game, std::size_t limit) {
-  static constexpr const char* Results[] = {"0.0", "0.5", "1.0"};
   std::string text;
   const std::size_t count = std::min(limit, game.Positions.size());
-  for (std::size_t k = 0; k < count; ++k)
-    text += game.Positions[k].Fen + " | " + Results[game.WhiteHalfPoints] + " | " +
-            std::to_string(game.Positions[k].Score) + "\n";
+  for (std::size_t k = 0; k < count; ++k) text += RecordLine(game.Positions[k]);
   return text;
 }
 
