@@ -196,11 +196,37 @@ TEST_F(DatagenTool, ConvertRefusesDamagedInput) {
   }
 }
 
+// Games from a file of start positions: without random plies each is played once, in the file's
+// order, a repeated one passed over, and the run ends by itself.
+TEST_F(DatagenTool, PlaysEachStartPositionOfAFileOnce) {
+  const char* const fens[] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+                              "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+                              "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 1"};  // EPD: clocks 0 1
+  std::ofstream(Soubor("openings.epd")) << "# three openings\n"
+                                        << fens[0] << "\n\n"
+                                        << fens[1] << "\n"
+                                        << fens[0] << "\n"
+                                        << "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 bm Nf3;\n";
+  const TVysledek run = Spust("--openings '" + Soubor("openings.epd") +
+                              "' --random-plies 0 --threads 3 --nodes 300 --text --pgn '" + Soubor("games.pgn") + "'");
+  ASSERT_EQ(run.kod, 0) << run.chyby;
+  EXPECT_NE(run.chyby.find("\ngames 3, "), std::string::npos) << run.chyby;
+  EXPECT_NE(run.chyby.find(", games passed over for a repeated opening: 1\n"), std::string::npos) << run.chyby;
+  ExpectDataLines(run.vystup, SplitLines(run.vystup).size());
+  const std::string pgn = ObsahSouboru(Soubor("games.pgn"));
+  std::size_t at = 0;
+  for (const char* fen : fens) {
+    at = pgn.find(std::string("[FEN \"") + fen + "\"]", at);
+    EXPECT_NE(at, std::string::npos) << fen << "\n" << pgn;
+  }
+  EXPECT_EQ(pgn.find("[FEN ", at + 1), std::string::npos);
+}
+
 TEST_F(DatagenTool, RefusesBadUsage) {
   std::ofstream(Soubor("weights.txt")) << "Tempo 0 1 2\n";
   const struct {
     std::string arguments;
-    const char* message;
+    std::string message;
     bool usage;  // the usage follows the message
   } cases[] = {
       {"--nodes 0", "--nodes must be a whole number from 1 to 100000000, not '0'", true},
@@ -214,11 +240,13 @@ TEST_F(DatagenTool, RefusesBadUsage) {
       {"--weights '" + Soubor("none.txt") + "'", "cannot read '", false},
       {"--weights '" + Soubor("weights.txt") + "'", "cannot use the weights of '", false},
       {"--out '" + Soubor("no/such/folder.txt") + "'", "cannot write '", false},
+      {"--openings '" + Soubor("none.txt") + "'", "cannot read '", false},
+      {"--openings '" + Soubor("weights.txt") + "'", Soubor("weights.txt") + ":1: unreadable FEN: ", false},
   };
   for (const auto& c : cases) {
     const TVysledek run = Spust(c.arguments);
     EXPECT_EQ(run.kod, 2) << c.arguments;
-    EXPECT_EQ(run.chyby.rfind(std::string("quorlin-datagen: ") + c.message, 0), 0u) << c.arguments << "\n" << run.chyby;
+    EXPECT_EQ(run.chyby.rfind("quorlin-datagen: " + c.message, 0), 0u) << c.arguments << "\n" << run.chyby;
     EXPECT_EQ(run.chyby.find("usage: quorlin-datagen") != std::string::npos, c.usage) << c.arguments;
     EXPECT_EQ(run.vystup, "");
   }

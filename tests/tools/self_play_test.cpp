@@ -15,6 +15,7 @@
 #include "search/strong/score.h"
 #include "tools/book/notation.h"
 #include "tools/book/pgn.h"
+#include "tools/datagen/openings.h"
 #include "tools/datagen/self_play.h"
 #include "tools/tune/tune_data.h"
 
@@ -31,7 +32,7 @@ TSelfPlaySettings Quick() {
 
 // The positions of a game, the start position first and the final one last.
 std::vector<Tpozice> Replay(const TSelfPlayGame& game) {
-  std::vector<Tpozice> positions{ZakladniPozice};
+  std::vector<Tpozice> positions{game.Start.Pozice};
   for (const TTah1& tah : game.Moves) {
     Tpozice next = positions.back();
     ProvedTah(next, tah);
@@ -213,25 +214,96 @@ TEST(SelfPlay, OpeningKeyAndStopEndsTheGame) {
   EXPECT_TRUE(none.Positions.empty());
 }
 
-// The PGN carries the moves in SAN, the result and the reason; the book's reader replays it.
-TEST(SelfPlay, PgnReplaysTheGame) {
+// A start position of Black to move at move 20: the game goes on from it with its clocks, and with
+// no random plies its first searched position is the start itself.
+TEST(SelfPlay, PlaysFromAGivenStartPosition) {
+  TStartPosition start;
+  std::string error;
+  ASSERT_TRUE(ParseOpening("r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 b - - 4 20", start, error))
+      << error;
   strong::TQuickSearch search(1);
   const std::atomic<bool> stop{false};
-  const TSelfPlayGame game = PlayGame(search, Quick(), 11, stop);
-  std::istringstream text(GameToPgn(game, 17));
-  TCtecPGN reader(text, 10000);
-  TPartiePGN read;
-  ASSERT_TRUE(reader.Dalsi(read));
-  EXPECT_EQ(read.result, ResultText(game.WhiteHalfPoints));
-  EXPECT_EQ(read.konec, ResultText(game.WhiteHalfPoints));
-  ASSERT_EQ(read.tahy.size(), game.Moves.size());
-  Tpozice pozice = ZakladniPozice;
-  for (std::size_t k = 0; k < game.Moves.size(); ++k) {
-    const TTah1 tah = CtiTah(read.tahy[k], pozice);
-    EXPECT_EQ(TahNaText(tah), TahNaText(game.Moves[k])) << k;
-    ProvedTah(pozice, tah);
+  TSelfPlaySettings settings = Quick();
+  settings.RandomPlies = 0;
+  const TSelfPlayGame game = PlayGame(search, settings, 3, stop, start);
+  EXPECT_EQ(game.RandomPlies, 0);
+  ASSERT_FALSE(game.Moves.empty());
+  EXPECT_TRUE(StejnePozice(Replay(game)[0], start.Pozice));
+  ASSERT_FALSE(game.Positions.empty());
+  const TTrainingRecord& first = game.Positions.front();
+  EXPECT_EQ(RecordFen(first), "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 b - - 4 20");
+  // The clocks go on from the start's: move 21 comes after Black's reply.
+  for (const TTrainingRecord& record : game.Positions) EXPECT_GE(record.Fullmove, 20) << RecordFen(record);
+  EXPECT_EQ(GameToPgn(PlayGame(search, settings, 4, stop, start), 1), GameToPgn(game, 1))
+      << "no random plies: one game";
+}
+
+// Lines of an openings file: FEN with or without clocks, EPD with operations; refused when they
+// are no position of chess with a legal move.
+TEST(SelfPlay, ReadsOpeningLines) {
+  const struct {
+    const char* line;
+    const char* fen;  // with the clocks read, or the error
+    bool good;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", true},
+      {"  8/5k2/8/8/8/8/2K1P3/8 w - - 7 61\r", "8/5k2/8/8/8/8/2K1P3/8 w - - 7 61", true},
+      {"8/5k2/8/8/8/8/2K1P3/8 w - -", "8/5k2/8/8/8/8/2K1P3/8 w - - 0 1", true},
+      {"8/5k2/8/8/8/8/2K1P3/8 b - - bm Kf6; id \"x\";", "8/5k2/8/8/8/8/2K1P3/8 b - - 0 1", true},
+      {"8/5k2/8/8/8/8/2K1P3/8 w -", "a position has four fields at least", false},
+      {"8/5k2/8/8/8/8/2K1P4/8 w - - 0 1", "unreadable FEN: ", false},
+      {"8/5k2/8/8/8/8/2K1P3/4R3 w - - 0 1", "", true},
+      {"8/5k2/8/8/8/8/2K1P3/5R2 w - - 0 1", "not a position of chess", false},
+      {"8/8/8/8/8/8/2K1P3/8 w - - 0 1", "not a position of chess", false},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "no legal move", false},
+      {"k7/8/1QK5/8/8/8/8/8 b - - 0 1", "no legal move", false},
+  };
+  for (const auto& c : cases) {
+    TStartPosition start;
+    std::string error;
+    EXPECT_EQ(ParseOpening(c.line, start, error), c.good) << c.line;
+    if (!c.good) {
+      EXPECT_EQ(error.rfind(c.fen, 0), 0u) << c.line << ": " << error;
+    } else if (*c.fen != 0) {
+      EXPECT_EQ(
+          PoziceNaFEN(start.Pozice) + " " + std::to_string(start.Halfmoves) + " " + std::to_string(start.Fullmove),
+          c.fen);
+    }
   }
-  EXPECT_FALSE(reader.Dalsi(read));
+}
+
+// The PGN carries the moves in SAN, the result and the reason, and a start position other than the
+// usual one as its FEN; the book's reader replays it.
+TEST(SelfPlay, PgnReplaysTheGame) {
+  TStartPosition blackToMove;
+  std::string error;
+  ASSERT_TRUE(ParseOpening("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", blackToMove, error));
+  for (const TStartPosition& start : {TStartPosition{}, blackToMove}) {
+    strong::TQuickSearch search(1);
+    const std::atomic<bool> stop{false};
+    const TSelfPlayGame game = PlayGame(search, Quick(), 11, stop, start);
+    const std::string pgn = GameToPgn(game, 17);
+    std::istringstream text(pgn);
+    TCtecPGN reader(text, 10000);
+    TPartiePGN read;
+    ASSERT_TRUE(reader.Dalsi(read));
+    EXPECT_EQ(read.result, ResultText(game.WhiteHalfPoints));
+    EXPECT_EQ(read.konec, ResultText(game.WhiteHalfPoints));
+    Tpozice pozice = ZakladniPozice;
+    if (!read.fen.empty()) {
+      EXPECT_EQ(read.setUp, "1");
+      ASSERT_EQ(CtiFEN(read.fen, pozice), "");
+    }
+    EXPECT_TRUE(StejnePozice(pozice, start.Pozice)) << pgn;
+    ASSERT_EQ(read.tahy.size(), game.Moves.size()) << pgn;
+    for (std::size_t k = 0; k < game.Moves.size(); ++k) {
+      const TTah1 tah = CtiTah(read.tahy[k], pozice);
+      EXPECT_EQ(TahNaText(tah), TahNaText(game.Moves[k])) << k;
+      ProvedTah(pozice, tah);
+    }
+    EXPECT_FALSE(reader.Dalsi(read));
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "search/strong/quick_search.h"
 #include "tools/command_line.h"
 #include "tools/datagen/game_writer.h"
+#include "tools/datagen/openings.h"
 #include "tools/datagen/record_file.h"
 #include "tools/datagen/self_play.h"
 
@@ -42,6 +43,7 @@ namespace {
 const char* const Usage =
     "usage: quorlin-datagen [--positions N] [--threads N] [--nodes N] [--random-plies N] [--seed N]\n"
     "                       [--out FILE [--append]] [--text] [--pgn FILE] [--weights FILE] [--hash MB]\n"
+    "                       [--openings FILE]\n"
     "       quorlin-datagen --convert [--text] IN OUT\n"
     "\n"
     "Plays the strong engine against itself and writes the positions it keeps: those not in check\n"
@@ -57,6 +59,9 @@ const char* const Usage =
     "  --threads N       games played at once, one per thread (default: every core)\n"
     "  --nodes N         nodes searched per move (default 5000)\n"
     "  --random-plies N  random legal plies that open each game (default 8)\n"
+    "  --openings FILE   games start from the positions of FILE (FEN or EPD lines), game n from\n"
+    "                    line n, round and round, then play their random plies; with\n"
+    "                    --random-plies 0 each position is played once and the run ends\n"
     "  --seed N          the run's seed (default: a new one, shown at the start)\n"
     "  --out FILE        the positions go to FILE (default: standard output)\n"
     "  --append          add to FILE (checked whole first) instead of replacing it; give a new seed\n"
@@ -102,10 +107,10 @@ std::FILE* OpenOutput(const std::string& file, bool append) {
 }
 
 int Run(int argc, char** argv) {
-  const tools::TCommandLine line(
-      argc, argv,
-      {"--positions", "--threads", "--nodes", "--random-plies", "--seed", "--out", "--pgn", "--weights", "--hash"},
-      {"--help", "--text", "--append", "--convert"});
+  const tools::TCommandLine line(argc, argv,
+                                 {"--positions", "--threads", "--nodes", "--random-plies", "--seed", "--out", "--pgn",
+                                  "--weights", "--hash", "--openings"},
+                                 {"--help", "--text", "--append", "--convert"});
   if (line.Has("--help")) {
     std::fputs(Usage, stdout);
     return 0;
@@ -131,6 +136,10 @@ int Run(int argc, char** argv) {
     if (!strong::LoadWeights(tools::ReadTextFile(line.Text("--weights")), strong::Weights, error))
       throw tools::EBadInput("cannot use the weights of '" + line.Text("--weights") + "': " + error);
   }
+  std::vector<datagen::TStartPosition> openings(1);
+  if (line.Has("--openings")) openings = datagen::ReadOpenings(line.Text("--openings"));
+  // Without random plies a start position gives one game only: one pass over the file.
+  const std::uint64_t rounds = line.Has("--openings") && settings.RandomPlies == 0 ? openings.size() : UINT64_MAX;
   // An output added to must be whole: records, or lines up to the last line feed.
   std::uint64_t held = 0;
   if (append) {
@@ -165,17 +174,21 @@ int Run(int argc, char** argv) {
   });
 
   // Step 2. The players: each takes the next game number until the run ends.
-  datagen::TGameWriter writer(positions, format, pgn, limit, settings.RandomPlies > 0);
+  datagen::TGameWriter writer(positions, format, pgn, limit, settings.RandomPlies > 0 || line.Has("--openings"));
   std::atomic<std::uint64_t> nextRound{1};
   std::vector<std::thread> players;
   std::string failure;
+  // A player that finds the start positions played ends alone; any other end ends the run.
   for (int k = 0; k < threads; ++k)
     players.emplace_back([&] {
+      bool played = false;
       try {
         strong::TQuickSearch search(hash);
         while (!stop.load()) {
           const std::uint64_t round = nextRound.fetch_add(1);
-          datagen::TSelfPlayGame game = datagen::PlayGame(search, settings, Mix(seed ^ Mix(round)), stop);
+          if ((played = round > rounds)) break;
+          const datagen::TStartPosition& from = openings[(round - 1) % openings.size()];
+          datagen::TSelfPlayGame game = datagen::PlayGame(search, settings, Mix(seed ^ Mix(round)), stop, from);
           if (game.End == datagen::TGameEnd::Stopped || !writer.Write(std::move(game), round)) break;
         }
       } catch (const std::exception& error) {
@@ -183,7 +196,7 @@ int Run(int argc, char** argv) {
         failure = error.what();
       }
       std::lock_guard lock(waitLock);
-      stop.store(true);
+      if (!played) stop.store(true);
       --running;
       wake.notify_all();
     });
@@ -193,15 +206,26 @@ int Run(int argc, char** argv) {
   const bool terminal = platform::StderrIsTerminal();
   auto progress = [&](bool last) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::uint64_t written = writer.Positions();
+    const std::uint64_t written = writer.Positions(), games = writer.Games(), played = games + writer.Repeated();
     const double rate = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
-    std::string left = "-";
-    if (limit != UINT64_MAX && rate > 0) left = Duration(static_cast<double>(limit - written) / rate);
+    // The time left: until the positions asked for, or until the last start position is played,
+    // whichever comes first, at the rate so far.
+    double left = -1;
+    if (limit != UINT64_MAX && written > 0) left = static_cast<double>(limit - written) / rate;
+    if (rounds != UINT64_MAX && played > 0) {
+      const double byGames =
+          static_cast<double>(rounds - std::min(rounds, played)) * seconds / static_cast<double>(played);
+      left = left < 0 ? byGames : std::min(left, byGames);
+    }
     std::fprintf(stderr, "%sgames %llu, positions %llu", terminal ? "\r\x1b[K" : "",
-                 static_cast<unsigned long long>(writer.Games()), static_cast<unsigned long long>(written));
+                 static_cast<unsigned long long>(games), static_cast<unsigned long long>(written));
     if (append) std::fprintf(stderr, " (file %llu)", static_cast<unsigned long long>(held + written));
-    std::fprintf(stderr, ", %.0f positions/s, %s %s%s", rate, last ? "time" : "time left",
-                 last ? Duration(seconds).c_str() : left.c_str(), terminal && !last ? "" : "\n");
+    const std::string remaining = last ? Duration(seconds) : left < 0 ? "-" : Duration(left);
+    std::fprintf(stderr, ", %.0f positions/s, %s %s", rate, last ? "time" : "time left", remaining.c_str());
+    if (last && played > games)
+      std::fprintf(stderr, ", games passed over for a repeated opening: %llu",
+                   static_cast<unsigned long long>(played - games));
+    std::fputs(terminal && !last ? "" : "\n", stderr);
   };
   {
     std::unique_lock lock(waitLock);

@@ -22,14 +22,23 @@ using strong::TMoveList;
 // An opening drawn this many times without success is played as it is.
 constexpr int MaxOpeningDraws = 1000;
 
+// The ply of the game at the start position (0 at move 1 with White to move).
+int StartPly(const TStartPosition& start) noexcept {
+  return 2 * (start.Fullmove - 1) + ((start.Pozice.stav.b & bBilyTahne) ? 0 : 1);
+}
+
 // A game's position with what the rules need of its past: the keys since the last capture or
 // pawn move (oldest first, the current position not among them) and the fifty-move counter.
 struct TGameState {
   Tpozice Pozice = ZakladniPozice;
   std::vector<std::uint64_t> Keys;
   int Halfmoves = 0;
-  int Ply = 0;
+  int Ply = 0;  // of the game, counted from move 1 with White to move
   std::vector<TTah1> Moves;
+
+  TGameState() = default;
+  explicit TGameState(const TStartPosition& start)
+      : Pozice(start.Pozice), Halfmoves(start.Halfmoves), Ply(StartPly(start)) {}
 
   void Play(const TBoard& board, TMove move) {
     const bool irreversible = board.IsCapture(move) || strong::TypeOf(board.MovedPiece(move)) == strong::Pawn;
@@ -88,18 +97,20 @@ TGameEnd TAdjudicator::Add(int whiteScore, int fullmove, int& whiteHalfPoints) n
 }
 
 TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& settings, std::uint64_t seed,
-                       const std::atomic<bool>& stop) {
+                       const std::atomic<bool>& stop, const TStartPosition& start) {
   TSelfPlayGame game;
   std::mt19937_64 random(seed);
   search.NewGame();
   TBoard board;
   TMoveList legal;
-  // Step 1. The opening: random plies until one gives a balanced game that has not been played.
+  // Step 1. The opening: random plies from the start until they give a balanced game that goes on.
+  // Without random plies, or after many draws, the opening is played as it is.
   TGameState state;
   strong::TQuickSearch::TResult first;
   for (int draw = 1;; ++draw) {
     if (stop.load(std::memory_order_relaxed)) return game;
-    state = TGameState{};
+    const bool last = draw >= MaxOpeningDraws || settings.RandomPlies == 0;
+    state = TGameState(start);
     bool playable = true;
     for (int ply = 0; ply < settings.RandomPlies && playable; ++ply) {
       board.Set(state.Pozice);
@@ -107,16 +118,19 @@ TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& se
       playable = legal.Count > 0;
       if (playable) state.Play(board, legal.Moves[random() % static_cast<std::uint64_t>(legal.Count)]);
     }
-    if (!playable) continue;
     board.Set(state.Pozice);
     strong::GenerateLegal(board, legal);
     int unused = 0;
-    if (EndByRules(board, legal, state, unused) != TGameEnd::Stopped) continue;
+    if (!playable || EndByRules(board, legal, state, unused) != TGameEnd::Stopped) {
+      if (last) break;  // Step 2 ends the game before its first search
+      continue;
+    }
     first = search.Search(state.Pozice, state.Keys, state.Halfmoves, settings.Nodes);
-    if (draw < MaxOpeningDraws && std::abs(first.Score) > settings.OpeningLimit) continue;
+    if (!last && std::abs(first.Score) > settings.OpeningLimit) continue;
     break;
   }
-  game.RandomPlies = state.Ply;
+  game.Start = start;
+  game.RandomPlies = static_cast<int>(state.Moves.size());
   game.OpeningKey = board.Key();
   // Step 2. The game: search, keep the position when it is quiet, adjudicate, move.
   TAdjudicator adjudicator(settings);
@@ -179,7 +193,13 @@ std::string GameToPgn(const TSelfPlayGame& game, std::uint64_t round) {
                        game.End == TGameEnd::DeadDraw;
   std::string text = "[Event \"Quorlin self-play\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"" +
                      std::to_string(round) + "\"]\n[White \"Quorlin\"]\n[Black \"Quorlin\"]\n[Result \"" + result +
-                     "\"]\n[Termination \"" + (decided ? "normal" : "adjudication") + "\"]\n\n";
+                     "\"]\n[Termination \"" + (decided ? "normal" : "adjudication") + "\"]\n";
+  const bool standardStart =
+      StejnePozice(game.Start.Pozice, ZakladniPozice) && game.Start.Halfmoves == 0 && game.Start.Fullmove == 1;
+  if (!standardStart)
+    text += "[SetUp \"1\"]\n[FEN \"" + PoziceNaFEN(game.Start.Pozice) + " " + std::to_string(game.Start.Halfmoves) +
+            " " + std::to_string(game.Start.Fullmove) + "\"]\n";
+  text += "\n";
   // Movetext wrapped before 80 columns.
   std::string line;
   auto word = [&](const std::string& item) {
@@ -189,9 +209,14 @@ std::string GameToPgn(const TSelfPlayGame& game, std::uint64_t round) {
     }
     line += (line.empty() ? "" : " ") + item;
   };
-  Tpozice pozice = ZakladniPozice;
+  Tpozice pozice = game.Start.Pozice;
+  const int startPly = StartPly(game.Start);
   for (std::size_t ply = 0; ply < game.Moves.size(); ++ply) {
-    if (ply % 2 == 0) word(std::to_string(ply / 2 + 1) + ".");
+    const int gamePly = startPly + static_cast<int>(ply);
+    if (gamePly % 2 == 0)
+      word(std::to_string(gamePly / 2 + 1) + ".");
+    else if (ply == 0)
+      word(std::to_string(gamePly / 2 + 1) + "...");
     word(TahNaSAN(game.Moves[ply], pozice));
     if (static_cast<int>(ply) + 1 == game.RandomPlies) word("{random opening}");
     ProvedTah(pozice, game.Moves[ply]);

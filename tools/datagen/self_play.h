@@ -1,7 +1,7 @@
 // One game of the strong engine against itself, for the training data of the evaluation: a few
-// random legal plies from the start position so that games differ, then every move searched to a
-// fixed node count. Each searched position that the trainer can learn from is kept with the search
-// score; the game's result labels them all once the game is over.
+// random legal plies from the start position (the game's, or one of an openings file) so that
+// games differ, then every move searched to a fixed node count. Each searched position that the trainer can learn from
+// is kept with the search score; the game's result labels them all once the game is over.
 //
 // Game end (checked before each search):
 //   by the rules: mate, stalemate, a position on the board for the third time, fifty moves without
@@ -58,7 +58,15 @@ enum class TGameEnd {
   Stopped
 };
 
+// Where a game starts, before its random plies: a position with its clocks.
+struct TStartPosition {
+  Tpozice Pozice = ZakladniPozice;
+  int Halfmoves = 0;
+  int Fullmove = 1;
+};
+
 struct TSelfPlayGame {
+  TStartPosition Start;
   std::vector<TTah1> Moves;  // from the start position, the random plies first
   int RandomPlies = 0;
   std::uint64_t OpeningKey = 0;  // the key of the position after the opening
@@ -85,7 +93,7 @@ class TAdjudicator {
 // Plays one game; the same seed and settings give the same game. Returns a game that ended with
 // TGameEnd::Stopped (and must be thrown away) as soon as stop is raised.
 TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& settings, std::uint64_t seed,
-                       const std::atomic<bool>& stop);
+                       const std::atomic<bool>& stop, const TStartPosition& start = {});
 
 // The kept positions as lines (RecordLine), at most `limit` of them.
 std::string PositionLines(const TSelfPlayGame& game, std::size_t limit = SIZE_MAX);
