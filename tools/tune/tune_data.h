@@ -49,6 +49,11 @@ struct TSample {
   int Score = 0;  // centipawns, White's view
 };
 
+// Reads a FEN of four or six fields into the position; false with the reason when it is unreadable
+// or no position of chess (each side one king, no pawn on the first or last rank, the side not to
+// move not in check).
+bool ReadFen(std::string_view fen, Tpozice& position, std::string& error);
+
 enum class TLineKind { Sample, Empty, Bad };
 // Reads a line in any of the three formats; for a bad one the reason goes to error.
 TLineKind ParseLine(std::string_view line, TSample& sample, std::string& error);
