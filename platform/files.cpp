@@ -105,6 +105,8 @@ std::optional<std::int64_t> FileModificationTime(const std::string& path) {
 
 bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
+
 std::string NormalizePath(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t start = 0;

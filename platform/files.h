@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,9 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 // Modification time in nanoseconds since the Unix epoch.
 std::optional<std::int64_t> FileModificationTime(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
+// Flushes the stream and waits until the system holds its bytes on the disk (fsync), so that a
+// file renamed into place afterwards cannot come out empty after a crash; false when either fails.
+bool SyncFile(std::FILE* file);
 // Lexical normalisation of an absolute path: "." and ".." resolved, duplicate separators folded.
 std::string NormalizePath(const std::string& path);
 
