@@ -17,7 +17,7 @@
 // nothing. In PGN a game with a bad move is reported and the build goes on with its moves up to
 // there. A probed position that is not in the book gives exit code 1. The book and its side file
 // appear only when the build succeeds, and then together (tools/output_file.h); a signal during
-// the build leaves the files of the name as they were.
+// the build leaves the files of the name as they were. --help shows the usage.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -55,12 +55,29 @@ struct EVstup : std::runtime_error {
 
 void Hlas(const std::string& zprava) { std::fprintf(stderr, "quorlin-book: %s\n", zprava.c_str()); }
 
-int Pouziti() {
-  std::fprintf(stderr,
-               "usage: quorlin-book build [--pgn] [--plies N] [--min-games N] [--side white|black|both]\n"
-               "                          [--only-wins] IN... OUT.dat\n"
-               "       quorlin-book dump FILE.dat\n"
-               "       quorlin-book probe FILE.dat [FEN]\n");
+const char* const Pouziti =
+    "usage: quorlin-book build [--pgn] [--plies N] [--min-games N] [--side white|black|both]\n"
+    "                          [--only-wins] IN... OUT.dat\n"
+    "       quorlin-book dump FILE.dat\n"
+    "       quorlin-book probe FILE.dat [FEN]\n";
+
+const char* const Napoveda =
+    "\n"
+    "build  makes a book of the opening lines (\"Name; moves\", one a line) or of the games in PGN\n"
+    "       (inputs named *.pgn, or every input with --pgn) of the input files, merged; a book\n"
+    "       from games gets a side file, OUT.dat.games, with the games and points behind each move\n"
+    "dump   lists every record: FEN | moves | name\n"
+    "probe  shows the moves and the name of one position (default: the start position); exit\n"
+    "       code 1 when it is not in the book\n"
+    "\n"
+    "  --pgn          read every input as PGN\n"
+    "  --plies N      how deep the book goes, in plies (default 24)\n"
+    "  --min-games N  a move enters when at least N games played it (default 3)\n"
+    "  --side SIDE    whose moves enter: white, black or both (default both)\n"
+    "  --only-wins    only the moves of a side that went on to win or draw\n";
+
+int ChybaPouziti() {
+  std::fputs(Pouziti, stderr);
   return ChybaVstupu;
 }
 
@@ -371,11 +388,15 @@ int Zkus(const std::string& soubor, const std::string& fen) {
 
 int Spust(int argc, char** argv) {
   const std::vector<std::string> argumenty(argv + 1, argv + argc);
-  if (argumenty.empty()) return Pouziti();
+  if (std::find(argumenty.begin(), argumenty.end(), "--help") != argumenty.end()) {
+    std::printf("%s%s", Pouziti, Napoveda);
+    return 0;
+  }
+  if (argumenty.empty()) return ChybaPouziti();
   // From here on a signal leaves no temporary file behind.
   const tools::TSignalCleanup signaly;
   if (argumenty[0] == "build") {
-    if (argumenty.size() < 3) return Pouziti();
+    if (argumenty.size() < 3) return ChybaPouziti();
     const TVolby volby = CtiVolby(argumenty);
     return volby.pgn ? SestavZPartii(volby) : SestavZLinii(volby);
   }
@@ -386,7 +407,7 @@ int Spust(int argc, char** argv) {
     for (std::size_t i = 2; i < argumenty.size(); ++i) fen += (i > 2 ? " " : "") + argumenty[i];
     return Zkus(argumenty[1], fen);
   }
-  return Pouziti();
+  return ChybaPouziti();
 }
 
 }  // namespace
