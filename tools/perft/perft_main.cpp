@@ -1,7 +1,7 @@
 // quorlin-perft [--divide] DEPTH [FEN]: counts the leaves of the move tree of a position (the
 // start position when no FEN is given) and reports the leaf rate. With --divide each root move
 // is listed with its count, in generation order. Bad input ends with a message on standard
-// error and exit code 2.
+// error and exit code 2; --help shows the usage.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -22,9 +22,22 @@ int Chyba(const std::string& zprava) {
   return ChybaVstupu;
 }
 
-void Pouziti() { std::fprintf(stderr, "usage: quorlin-perft [--divide] DEPTH [FEN]\n"); }
+const char* const Pouziti = "usage: quorlin-perft [--divide] DEPTH [FEN]\n";
+
+const char* const Napoveda =
+    "\n"
+    "Counts the positions DEPTH plies below FEN (default: the start position), with the time and\n"
+    "the leaves per second. The FEN may be one argument or several.\n"
+    "\n"
+    "  --divide  list each move of the position with the count below it, in generation order\n";
 
 int Spust(int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    if (std::string_view(argv[k]) == "--help") {
+      std::printf("%s%s", Pouziti, Napoveda);
+      return 0;
+    }
+  }
   int arg = 1;
   bool rozpis = false;
   if (arg < argc && std::string_view(argv[arg]) == "--divide") {
@@ -32,7 +45,7 @@ int Spust(int argc, char** argv) {
     ++arg;
   }
   if (arg >= argc) {
-    Pouziti();
+    std::fputs(Pouziti, stderr);
     return ChybaVstupu;
   }
   const std::string_view hloubkaText = argv[arg++];
