@@ -234,6 +234,32 @@ TEST_F(TrainedNet, EngineGivesTheTrainersIntegerEvaluation) {
     }
 }
 
+// The output weights' step: the finest power of two that the weights leave within the engine's
+// bounds, so that small trained weights lose less to rounding.
+TEST(Trainer, QuantisationTakesTheFinestOutputStepTheWeightsAllow) {
+  TModel model;
+  model.Initialize(256, 20);
+  auto outputWeights = [&](float value) {
+    for (std::size_t k = model.OutputWeightsAt(); k < model.OutputBiasAt(); ++k) model.Parameters[k] = value;
+  };
+  // 0.1: 1024 would let 512 weights of 102 sum past 32 bits; 512 keeps them within.
+  outputWeights(0.1f);
+  strong::nnue::TNetwork network = Quantize(model, "");
+  EXPECT_EQ(network.QB, 512);
+  EXPECT_EQ(strong::nnue::CheckNetwork(network), "");
+  EXPECT_EQ(network.OutputWeights[0], 51);
+  // Weights at the clip: 64 would let 512 weights of 127 sum past 32 bits; 32 keeps them within.
+  outputWeights(-Clip);
+  network = Quantize(model, "");
+  EXPECT_EQ(network.QB, 32);
+  EXPECT_EQ(strong::nnue::CheckNetwork(network), "");
+  // Small weights: the finest step.
+  outputWeights(0.01f);
+  network = Quantize(model, "");
+  EXPECT_EQ(network.QB, MaxQB);
+  EXPECT_EQ(strong::nnue::CheckNetwork(network), "");
+}
+
 // A net read back from its file and turned into floats evaluates as the integer net does, up to
 // the divisions' truncation.
 TEST_F(TrainedNet, DequantisedNetEvaluatesAsTheIntegerOne) {

@@ -72,16 +72,20 @@ strong::nnue::TNetwork Quantize(const TModel& model, const std::string& descript
   strong::nnue::TNetwork network;
   network.Resize(model.Hidden);
   network.QA = QA;
-  network.QB = QB;
   network.Scale = OutputScale;
   network.Description = description;
   for (std::size_t k = 0; k < network.FeatureWeights.size(); ++k)
     network.FeatureWeights[k] = Round16(model.FeatureWeights()[k] * QA);
   for (int i = 0; i < model.Hidden; ++i) network.FeatureBias[i] = Round16(model.FeatureBias()[i] * QA);
-  for (std::size_t k = 0; k < network.OutputWeights.size(); ++k)
-    network.OutputWeights[k] = Round16(model.OutputWeights()[k] * QB);
-  network.OutputBias = static_cast<std::int32_t>(
-      std::clamp<long long>(std::llround(double{model.OutputBias()} * QA * QB), -(1LL << 30), 1LL << 30));
+  // The output layer at the finest step its numbers allow.
+  for (int qb = MaxQB; qb >= 1; qb /= 2) {
+    network.QB = qb;
+    for (std::size_t k = 0; k < network.OutputWeights.size(); ++k)
+      network.OutputWeights[k] = Round16(model.OutputWeights()[k] * qb);
+    network.OutputBias = static_cast<std::int32_t>(
+        std::clamp<long long>(std::llround(double{model.OutputBias()} * QA * qb), -(1LL << 30), 1LL << 30));
+    if (strong::nnue::CheckNetwork(network).empty()) break;
+  }
   return network;
 }
 

@@ -32,9 +32,16 @@
 namespace train {
 
 constexpr int OutputScale = 400;  // centipawns per unit of the output
-constexpr int QA = 255, QB = 64;
-// Every weight and feature bias is kept within +-Clip, so that the quantised net passes the
-// engine's checks: 33 * 1.98 * 255 < 32767, 1.98 * 64 * 255 < 32767.
+// The feature layer's step: 1/255 (the most the 16-bit product c * w of the output allows).
+constexpr int QA = 255;
+// The output weights' step is 1/QB, QB chosen per net (the file carries it): the largest power of
+// two up to MaxQB that the net's output weights allow (|w| * QB * QA within 16 bits, the whole
+// output sum within 32). Trained output weights are mostly far smaller than the clip, and a finer
+// step keeps the integer net closer to the float one.
+constexpr int MaxQB = 1024;
+// Every weight and feature bias is kept within +-Clip, so that the feature layer passes the
+// engine's check (33 * 1.98 * 255 < 32767) and QB = 64 passes the 16-bit one (1.98 * 64 * 255 <
+// 32767).
 constexpr float Clip = 1.98f;
 
 struct TModel {
@@ -64,7 +71,8 @@ inline double FloatEvaluation(const TModel& model, const TSample& sample) {
   return Forward(model, sample) * OutputScale;
 }
 
-// The engine's net of the model: weights rounded to QA, QB and QA * QB steps.
+// The engine's net of the model: weights rounded to steps of 1/QA (feature layer), 1/QB (output
+// weights, QB as above) and 1/(QA * QB) (output bias).
 strong::nnue::TNetwork Quantize(const TModel& model, const std::string& description);
 // The float model of an engine's net (its weights divided by their steps).
 TModel Dequantize(const strong::nnue::TNetwork& network);

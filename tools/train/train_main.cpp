@@ -284,7 +284,7 @@ int Run(int argc, char** argv) {
   std::uint64_t done = 0;
   std::vector<std::uint32_t> order;
   std::vector<datagen::TTrainingRecord> chunk;
-  std::vector<std::uint32_t> chunkOrder;
+  train::TModel bestModel;  // the float model of the net written, when this run wrote one
   for (int epoch = checkpoint.Epochs + 1; epoch <= epochs; ++epoch) {
     start = std::chrono::steady_clock::now();
     const double epochRate = epoch > dropAt ? rate * drop : rate;
@@ -320,6 +320,7 @@ int Run(int argc, char** argv) {
       if (!unsafe.empty())
         throw tools::EBadInput("the net of epoch " + std::to_string(epoch) + " is unsafe: " + unsafe);
       WriteFile(out, strong::nnue::SaveNetwork(network));
+      bestModel = model;
       checkpoint.BestLoss = heldOutLoss;
       checkpoint.BestEpoch = epoch;
     }
@@ -336,6 +337,26 @@ int Run(int argc, char** argv) {
   }
   std::printf("%d epochs in %s; the net of epoch %d (held-out loss %.6f) is in %s\n", epochs,
               Clock(Seconds(runStart)).c_str(), checkpoint.BestEpoch, checkpoint.BestLoss, out.c_str());
+
+  // Step 4. What the quantisation costs: the integer net against its float model.
+  if (!bestModel.Parameters.empty()) {
+    const strong::nnue::TNetwork network = train::Quantize(bestModel, "");
+    const std::vector<datagen::TTrainingRecord>& positions = heldOut.empty() ? training : heldOut;
+    const std::size_t count = std::min<std::size_t>(positions.size(), 20000);
+    double sum = 0, largest = 0;
+    train::TSample sample;
+    for (std::size_t k = 0; k < count; ++k) {
+      train::MakeSample(positions[k], 0, settings.Scale, sample);
+      const double difference =
+          std::abs(train::FloatEvaluation(bestModel, sample) - train::QuantizedEvaluation(network, sample));
+      sum += difference;
+      largest = std::max(largest, difference);
+    }
+    std::printf(
+        "the integer net (QA %d, QB %d) against the float one on %zu positions: %.2f cp apart on average, "
+        "%.1f at most\n",
+        network.QA, network.QB, count, count == 0 ? 0.0 : sum / count, largest);
+  }
   return 0;
 }
 
