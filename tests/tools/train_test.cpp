@@ -141,11 +141,13 @@ TEST(Trainer, StepsLowerTheLoss) {
   EXPECT_EQ(strong::nnue::CheckNetwork(Quantize(model, "")), "");
 }
 
-std::vector<float> TrainedParameters(int threads, std::uint64_t seed, const std::vector<TTrainingRecord>& records) {
+std::vector<float> TrainedParameters(int threads, std::uint64_t seed, const std::vector<TTrainingRecord>& records,
+                                     bool portable = false) {
   TModel model;
   model.Initialize(48, seed);
   TTrainSettings settings;
   settings.Threads = threads;
+  settings.Portable = portable;
   settings.Scale = 250;
   settings.ResultWeight = 0.3;
   TTrainer trainer(model, settings);
@@ -162,6 +164,12 @@ TEST(Trainer, SeedGivesTheSameNetForAnyThreadCount) {
   for (const int threads : {2, 5, 7})
     EXPECT_TRUE(TrainedParameters(threads, 3, records) == one) << threads << " threads";
   EXPECT_FALSE(TrainedParameters(2, 4, records) == one) << "another seed";
+}
+
+// The AVX2 loops and the portable ones: the same net to the last bit.
+TEST(Trainer, PortableLoopsGiveTheSameNet) {
+  const std::vector<TTrainingRecord> records = MaterialRecords(1000, 9);
+  EXPECT_TRUE(TrainedParameters(3, 3, records, true) == TrainedParameters(3, 3, records, false));
 }
 
 // A trained net and its quantisation: the integer evaluation within a few centipawns of the float

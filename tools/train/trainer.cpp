@@ -282,6 +282,7 @@ void TWorkers::Loop(int thread) {
 TTrainer::TTrainer(TModel& model, const TTrainSettings& settings)
     : FModel(model),
       FSettings(settings),
+      FAvx2(UseAvx2 && !settings.Portable),
       FWorkers(settings.Threads),
       FBarrier(FWorkers.Count()),
       FFirst(model.Parameters.size(), 0.0f),
@@ -303,7 +304,7 @@ void TTrainer::Phases(int thread, const TBatch& batch, TMode mode, double rate, 
   const TColumns columns{firstBlock * BlockWidth, (endBlock - firstBlock) * BlockWidth};
   // Step 1. The thread's part of every output.
   if (columns.Width > 0) {
-    if (UseAvx2)
+    if (FAvx2)
       ForwardAvx2(net, columns, batch.Samples, batch.Count, FPartials.data(), FBlocks);
     else
       ForwardPortable(net, columns, batch.Samples, batch.Count, FPartials.data(), FBlocks);
@@ -338,7 +339,7 @@ void TTrainer::Phases(int thread, const TBatch& batch, TMode mode, double rate, 
   // Step 3. The gradient of the thread's columns, and their step.
   const TGradientView gradient{FThreadGradients[thread].data(), columns.Width, columns.First};
   if (columns.Width > 0) {
-    if (UseAvx2)
+    if (FAvx2)
       BackwardAvx2(net, columns, batch.Samples, batch.Count, FSlopes.data(), gradient);
     else
       BackwardPortable(net, columns, batch.Samples, batch.Count, FSlopes.data(), gradient);
@@ -354,7 +355,7 @@ void TTrainer::Phases(int thread, const TBatch& batch, TMode mode, double rate, 
                    Clip};
   float* parameters = FModel.Parameters.data();
   auto adamRun = [&](const TAdam& rule, std::size_t at, const float* slopes, int count) {
-    if (UseAvx2)
+    if (FAvx2)
       AdamAvx2(rule, parameters + at, slopes, FFirst.data() + at, FSecond.data() + at, count);
     else
       AdamPortable(rule, parameters + at, slopes, FFirst.data() + at, FSecond.data() + at, count);

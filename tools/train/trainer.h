@@ -15,7 +15,8 @@
 //   Step 3. (neurons) the gradient of the thread's columns over the batch, then AdamW on them and
 //           the clip to +-Clip (the output bias by the first thread).
 // The loops over a thread's columns are compiled twice, for AVX2 and for any x86-64 processor,
-// and the processor chooses at run time; both give the same floats.
+// and the processor chooses at run time; both give the same floats (the library's exp, which
+// the processor chooses too, may still differ in a last bit between processors).
 #pragma once
 #include <barrier>
 #include <condition_variable>
@@ -40,6 +41,7 @@ struct TTrainSettings {
   double Beta1 = 0.9, Beta2 = 0.999, Epsilon = 1e-8;
   double Scale = 400;         // centipawns of the logistic curve
   double ResultWeight = 0.0;  // weight of the game's result in the target
+  bool Portable = false;      // the portable loops even where the processor has AVX2
 };
 
 // Threads that run one job together, the caller among them.
@@ -108,6 +110,7 @@ class TTrainer {
 
   TModel& FModel;
   TTrainSettings FSettings;
+  bool FAvx2;
   TWorkers FWorkers;
   std::barrier<> FBarrier;
   std::vector<float> FFirst, FSecond;

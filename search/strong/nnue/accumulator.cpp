@@ -180,17 +180,14 @@ void TAccumulatorStack::PushMove(const TBoard& board, TMove move) noexcept {
       const bool kingSide = to > from;
       const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
       const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-      Removed(piece, from);
-      Removed(board.PieceOn(rookFrom), rookFrom);
-      Added(piece, to);
-      Added(board.PieceOn(rookFrom), rookTo);
+      Moved(piece, from, to);
+      Moved(board.PieceOn(rookFrom), rookFrom, rookTo);
       return;
     }
     case EnPassantMove: {
       const int capturedSquare = MakeSquare(FileOf(to), RankOf(from));
-      Removed(piece, from);
       Removed(board.PieceOn(capturedSquare), capturedSquare);
-      Added(piece, to);
+      Moved(piece, from, to);
       return;
     }
     case PromotionMove:
@@ -199,9 +196,8 @@ void TAccumulatorStack::PushMove(const TBoard& board, TMove move) noexcept {
       Added(MakePiece(us, PromotionType(move)), to);
       return;
     case NormalMove:
-      Removed(piece, from);
       if (board.PieceOn(to) != 0) Removed(board.PieceOn(to), to);
-      Added(piece, to);
+      Moved(piece, from, to);
       return;
   }
 }

@@ -50,6 +50,10 @@ class TAccumulatorStack {
   // A change the move made: a piece left or entered a square (called after Push).
   void Removed(TPiece piece, int square) noexcept;
   void Added(TPiece piece, int square) noexcept;
+  void Moved(TPiece piece, int from, int to) noexcept {
+    Removed(piece, from);
+    Added(piece, to);
+  }
   // Push and the changes of a move, read from the board before the move is made.
   void PushMove(const TBoard& board, TMove move) noexcept;
   void PushNull() noexcept { Push(); }
