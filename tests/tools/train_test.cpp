@@ -434,6 +434,24 @@ TEST_F(TrainTool, ResumesAsIfItHadNotStopped) {
       << eval.vystup;
 }
 
+// Data larger than the memory given: shuffled chunk by chunk, and still the net a seed gives and
+// one that learned.
+TEST_F(TrainTool, ShufflesByChunksPastTheMemoryGiven) {
+  const std::string data = WriteRecords("data.bin", MaterialRecords(45000, 22));
+  const std::string flags = "--hidden 32 --batch 1000 --rate 0.01 --epochs 2 --memory 1 '" + data + "'";
+  TVysledek run = Spust("--threads 3 --out '" + Soubor("a.nnue") + "' " + flags);
+  ASSERT_EQ(run.kod, 0) << run.chyby;
+  EXPECT_NE(run.vystup.find("shuffled by chunks of 32768 positions"), std::string::npos) << run.vystup;
+  const auto loss = [&](const std::string& text, const std::string& before) {
+    const std::size_t at = text.find(before);
+    return at == std::string::npos ? 1.0 : std::stod(text.substr(at + before.size()));
+  };
+  EXPECT_LT(loss(run.vystup, "epoch 2: loss 0"), loss(run.vystup, "held-out loss before training 0") / 2) << run.vystup;
+  TVysledek again = Spust("--threads 2 --out '" + Soubor("b.nnue") + "' " + flags);
+  ASSERT_EQ(again.kod, 0) << again.chyby;
+  EXPECT_TRUE(ObsahSouboru(Soubor("a.nnue")) == ObsahSouboru(Soubor("b.nnue")));
+}
+
 TEST_F(TrainTool, RefusesBadInputWithoutWritingANet) {
   std::vector<TTrainingRecord> records = MaterialRecords(10, 19);
   records[6].Result = 7;
