@@ -170,13 +170,15 @@ void TSilnyMyslitel::Report(const TWorker& worker, int score, TScoreBound bound,
 }
 
 void TSilnyMyslitel::ReportLines(const TWorker& worker, int count) {
+  // The stop manager judges the lines of an iteration once they are all in.
   for (int line = 0; line < count; ++line) {
     const TRootMove& move = worker.RootMoves()[static_cast<std::size_t>(line)];
-    AddRecord(move, move.Score, TScoreBound::sbExact, line);
+    AddRecord(move, move.Score, TScoreBound::sbExact, line, false);
   }
+  FStopManager->UpdateStopAnalysis();
 }
 
-void TSilnyMyslitel::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line) {
+void TSilnyMyslitel::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line, bool judge) {
   std::vector<std::string> moves;
   moves.reserve(std::max<std::size_t>(move.Pv.size(), 1));
   moves.push_back(move.Text);
@@ -188,7 +190,7 @@ void TSilnyMyslitel::AddRecord(const TRootMove& move, int score, TScoreBound bou
   status.MultiPv = static_cast<std::uint16_t>(line + 1);
   FAnalysisInfo->AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
   FEngineOutput->DrawAMoves();
-  FStopManager->UpdateStopAnalysis();
+  if (judge) FStopManager->UpdateStopAnalysis();
 }
 
 void TSilnyMyslitel::IterationDone(const TWorker& worker, int depth, int score) {
@@ -257,6 +259,7 @@ void TSilnyMyslitel::DejTah() {
       if (FTable.BucketCount() == 0 && !FTable.Resize(DefaultHashMegaBytes))
         throw std::runtime_error("Not enough memory for the transposition table.");
       FShared.Table = &FTable;
+      FShared.StopManager = FStopManager;
       FTable.NewSearch();
       for (auto& worker : FWorkers) worker->Prepare(FPozice, rootMoves);
       FShared.Stop.store(false, std::memory_order_relaxed);
@@ -286,8 +289,11 @@ void TSilnyMyslitel::DejTah() {
         Report(*best, best->RootMoves().front().Score, TScoreBound::sbExact, true);
       FCurrentLine.Clear();
     }
-    // Step 6. Nothing reported yet: the first move with the static evaluation.
-    if (FAnalysisInfo->AnalysisCount() == 0) {
+    // Step 6. Nothing reported yet: the first move with the static evaluation; a search stopped
+    // before it searched a move reports nothing it did not search, and only names a move to play.
+    if (FAnalysisInfo->AnalysisCount() == 0 && FStopManager->Stopped()) {
+      FAnalysisInfo->SetCurrentMove(0, rootMoves.front().Text);
+    } else if (FAnalysisInfo->AnalysisCount() == 0) {
       main.Prepare(FPozice, rootMoves);
       TEvaluator evaluator;
       Report(main, evaluator.Evaluate(main.Board()), TScoreBound::sbExact, true);

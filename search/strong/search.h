@@ -102,8 +102,9 @@ class TSilnyMyslitel {
  private:
   // Makes the workers and helper threads for the count (0 ends them all).
   void ResizeWorkers(int count);
-  // Adds the record of a line of the root move (line 0 the best) with its score and bound.
-  void AddRecord(const strong::TRootMove& move, int score, TScoreBound bound, int line);
+  // Adds the record of a line of the root move (line 0 the best) with its score and bound, and
+  // its thinking line; the stop manager judges it unless the caller does so after a set of lines.
+  void AddRecord(const strong::TRootMove& move, int score, TScoreBound bound, int line, bool judge = true);
   // The helper threads' loop: wait for a search after the one numbered seen, run it, wait again.
   void HelperLoop(std::size_t index, std::uint64_t seen);
   // Starts the helpers on the prepared search and, after the main worker, stops and waits for them.

@@ -1,7 +1,9 @@
 #include "search/strong/worker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/partie.h"
 #include "search/strong/movepicker.h"
@@ -52,12 +54,21 @@ bool TWorker::EnterNode(int ply) noexcept {
   FNodes.store(FNodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (ply + 1 > FSelDepth) FSelDepth = ply + 1;
   if (FStopped) return true;
-  if (FReporter != nullptr)
+  if (FReporter != nullptr) {
     FStopped = FReporter->MainNode(ply);
-  else
+  } else {
     FStopped = FShared.Stop.load(std::memory_order_relaxed) ||
                (FShared.NodeLimit != 0 && FNodes.load(std::memory_order_relaxed) >= FShared.NodeLimit);
+    if (!FStopped && (FNodes.load(std::memory_order_relaxed) & (ThrottleCheckNodes - 1)) == 0 &&
+        FShared.StopManager != nullptr && FShared.StopManager->Throttling())
+      WaitWhileThrottled();
+  }
   return FStopped;
+}
+
+void TWorker::WaitWhileThrottled() noexcept {
+  while (FShared.StopManager->Throttling() && !FShared.Stop.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool TWorker::IsDraw(int ply) const noexcept {
@@ -572,8 +583,9 @@ void TWorker::IterativeDeepening(TSilnyMyslitel* reporter) {
     FCompletedDepth = depth;
     // Step 3. The iteration is done.
     if (reporter != nullptr) reporter->IterationDone(*this, depth, score);
-    // Step 4. A mate proven well within the depth: deeper iterations cannot change it.
-    if (IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
+    // Step 4. A mate proven well within the depth: deeper iterations cannot change it (with
+    // several lines, the others are still open).
+    if (lines == 1 && IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
   }
   FReporter = nullptr;
 }
