@@ -19,7 +19,6 @@ class TConsoleEngine : public TCommandConsoleApplication {
   // protocol is initialised and its commands join the table. Nothing happens for the current one.
   void AssignProtocol(std::unique_ptr<TCommonProtocol> protocol);
   TCommonProtocol* Protocol() const noexcept { return FProtocol.get(); }
-  void HandleInputText(const std::string& text) override;
 
  protected:
   void Initialize() override;
@@ -27,6 +26,8 @@ class TConsoleEngine : public TCommandConsoleApplication {
   // "Command " + name + ": " + message to the engine output's error report (the console's error
   // line while no engine is attached); an abort error is not reported.
   void HandleCommandError(TCustomCommand* command, const std::exception& error) override;
+  // The protocol's command for a line that names none.
+  TCustomCommand* CommandForUnknownLine(const std::string& shortcut, const std::string& parameters) override;
 
  private:
   TInternalEngine* FInternalEngine = nullptr;
