@@ -127,6 +127,38 @@ TEST(WinBoardGuiE2E, PyChessUntimedGameGetsEveryMove) {
   EXPECT_TRUE(std::none_of(all.begin(), all.end(), IsErrorLine)) << TWinBoardSession::Joined(all);
 }
 
+// Scid's analysis window: "ponder off" after the handshake, then for every position "exit",
+// "force", "setboard" and "analyze" (also the first time, before any analysis), and "exit" and
+// "quit" when the window closes. No line is an error, and each analysis is of the board set.
+TEST(WinBoardGuiE2E, ScidAnalysisFollowsTheBoard) {
+  TWinBoardSession session(TWinBoardSession::KeepTheBook);
+  session.Send("protover 2");
+  session.ReadUntil([](const std::string& line) { return line == "feature done=1"; });
+  TLines all;
+  for (const char* line : {"ponder off", "post"}) session.Send(line);
+  const std::pair<const char*, const char*> positions[] = {
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "78"},
+      {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "12"},
+      {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", "12"},
+  };
+  for (const auto& [fen, ranks] : positions) {
+    for (const std::string& line : {std::string("exit"), std::string("force"), std::string("setboard ") + fen})
+      session.Send(line);
+    // The lines of the analysis before, up to the new board (a ping between Scid's lines).
+    const TLines before = session.Sync();
+    all.insert(all.end(), before.begin(), before.end());
+    session.Send("analyze");
+    const TLines reply = session.ReadUntil(IsThinkingLine);
+    all.insert(all.end(), reply.begin(), reply.end());
+    ASSERT_FALSE(reply.empty());
+    const std::string first = FirstMoveOf(reply.back());
+    EXPECT_TRUE(first.size() >= 4 && std::string(ranks).find(first[1]) != std::string::npos) << fen << ": " << first;
+  }
+  const TLines end = session.Reply("exit");
+  all.insert(all.end(), end.begin(), end.end());
+  EXPECT_TRUE(std::none_of(all.begin(), all.end(), IsErrorLine)) << TWinBoardSession::Joined(all);
+}
+
 // Moves arrive bare where the protocol lets the interface send them so: version 1, or version 2
 // with "usermove" rejected or not answered. A bare move is played as "usermove" is, refused as
 // "usermove" refuses; a word that is no move stays an unknown command.
