@@ -353,10 +353,15 @@ TEST(WinBoardE2E, QuestionMarkMovesAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   const std::string move = session.MoveAfter("?", 5s);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  EXPECT_TRUE(StartsOnRank(move, "12")) << move;
-  // The move was played on the engine's board: its answer to the reply is legal.
+  TReferee referee;
+  ASSERT_TRUE(referee.IsLegal(move)) << move;
+  referee.Play(move);
+  referee.Play("e7e6");
+  // The move was played on the engine's board: its answer to the reply is legal there (whichever
+  // move of the first iteration was best when "?" came).
   session.Send("usermove e7e6");
-  EXPECT_TRUE(StartsOnRank(session.MoveAfter("?"), "12"));
+  const std::string answer = session.MoveAfter("?");
+  EXPECT_TRUE(referee.IsLegal(answer)) << move << " e7e6 " << answer;
 }
 
 TEST(WinBoardE2E, DrawOffersAreAcceptedOnlyFromBehind) {
