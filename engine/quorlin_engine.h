@@ -94,7 +94,7 @@ class TQuorlinEngine : public TInternalEngine {
   // Whether a search thread is running (it may be ending already).
   bool Searching() const;
   // A copy of the engine's position.
-  Tpozice Pozice() const;
+  Tpozice Pozice() const override;
   // The whole FEN of the engine's position; move numbers count from the position set.
   std::string FenOfPosition() const;
   struct TClocks {

@@ -88,12 +88,8 @@ void TConsoleEngine::AssignProtocol(std::unique_ptr<TCommonProtocol> protocol) {
   FCommands->Add(commands);
 }
 
-void TConsoleEngine::HandleInputText(const std::string& text) {
-  try {
-    TCommandConsoleApplication::HandleInputText(text);
-  } catch (const std::exception&) {
-    if (FProtocol == nullptr || !FProtocol->UnknownCommand(text)) throw;
-  }
+TCustomCommand* TConsoleEngine::CommandForUnknownLine(const std::string& shortcut, const std::string& parameters) {
+  return FProtocol != nullptr ? FProtocol->CommandForUnknownLine(shortcut, parameters) : nullptr;
 }
 
 void TConsoleEngine::HandleCommandError(TCustomCommand* command, const std::exception& error) {

@@ -22,7 +22,6 @@ class TConsoleEngine : public TCommandConsoleApplication {
   // protocol is initialised and its commands join the table. Nothing happens for the current one.
   void AssignProtocol(std::unique_ptr<TCommonProtocol> protocol);
   TCommonProtocol* Protocol() const noexcept { return FProtocol.get(); }
-  void HandleInputText(const std::string& text) override;
 
  protected:
   // Adds "bench" to the arguments of the console.
@@ -34,6 +33,8 @@ class TConsoleEngine : public TCommandConsoleApplication {
   // "Command " + name + ": " + message to the engine output's error report (the console's error
   // line while no engine is attached); an abort error is not reported.
   void HandleCommandError(TCustomCommand* command, const std::exception& error) override;
+  // The protocol's command for a line that names none.
+  TCustomCommand* CommandForUnknownLine(const std::string& shortcut, const std::string& parameters) override;
 
  private:
   // Searches the benchmark positions with the strong search at its signature depth, one line a

@@ -78,11 +78,13 @@ std::string WinBoardOptionText(TCustomArgument& option) {
   if (auto* text = dynamic_cast<TStringArgument*>(&option)) return name + "string " + text->GetDefaultValue();
   if (dynamic_cast<TButtonArgument*>(&option) != nullptr) return name + "button";
   if (auto* combo = dynamic_cast<TComboArgument*>(&option)) {
+    // The choices as XBoard reads them: separated by " /// ", the default marked with "*".
     std::string captions;
     const std::vector<std::string> all = combo->GetCaptions();
     for (std::size_t index = 0; index < all.size(); ++index) {
-      captions += all[index] + " ";
-      if (static_cast<std::ptrdiff_t>(index) == combo->GetDefaultValue()) captions += "///";
+      if (index > 0) captions += " /// ";
+      if (static_cast<std::ptrdiff_t>(index) == combo->GetDefaultValue()) captions += "*";
+      captions += all[index];
     }
     return name + "combo " + captions;
   }

@@ -88,11 +88,13 @@ void TFrameworkReporter::Report(const TRootMove& move, int score, TScoreBound bo
 }
 
 void TFrameworkReporter::Lines(std::span<const TRootMove> lines) {
+  // The stop manager judges the lines of an iteration once they are all in.
   for (std::size_t line = 0; line < lines.size(); ++line)
-    AddRecord(lines[line], lines[line].Score, TScoreBound::sbExact, static_cast<int>(line));
+    AddRecord(lines[line], lines[line].Score, TScoreBound::sbExact, static_cast<int>(line), false);
+  FStopManager->UpdateStopAnalysis();
 }
 
-void TFrameworkReporter::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line) {
+void TFrameworkReporter::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line, bool judge) {
   std::vector<std::string> moves;
   moves.reserve(std::max<std::size_t>(move.Pv.size(), 1));
   moves.push_back(move.Text);
@@ -104,7 +106,7 @@ void TFrameworkReporter::AddRecord(const TRootMove& move, int score, TScoreBound
   status.MultiPv = static_cast<std::uint16_t>(line + 1);
   FInfo->AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
   FOutput->DrawAMoves();
-  FStopManager->UpdateStopAnalysis();
+  if (judge) FStopManager->UpdateStopAnalysis();
 }
 
 void TFrameworkReporter::IterationDone(int depth, const TRootMove& best) {

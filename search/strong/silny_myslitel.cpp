@@ -105,6 +105,7 @@ void TSilnyMyslitel::DejTah() {
       if (FTable.BucketCount() == 0 && !FTable.Resize(DefaultHashMegaBytes))
         throw std::runtime_error("Not enough memory for the transposition table.");
       FShared.Table = &FTable;
+      FShared.StopManager = FLinks.StopManager;
       FTable.NewSearch();
       for (const auto& worker : FThreads.Workers()) worker->Prepare(FPozice, rootMoves);
       FShared.Stop.store(false, std::memory_order_relaxed);
@@ -118,8 +119,11 @@ void TSilnyMyslitel::DejTah() {
       FThreads.StopHelpers();
       FReporter.Finish();
     }
-    // Step 6. Nothing reported yet: the first move with the static evaluation.
-    if (FLinks.AnalysisInfo->AnalysisCount() == 0) {
+    // Step 6. Nothing reported yet: the first move with the static evaluation; a search stopped
+    // before it searched a move reports nothing it did not search, and only names a move to play.
+    if (FLinks.AnalysisInfo->AnalysisCount() == 0 && FLinks.StopManager->Stopped()) {
+      FLinks.AnalysisInfo->SetCurrentMove(0, rootMoves.front().Text);
+    } else if (FLinks.AnalysisInfo->AnalysisCount() == 0) {
       main.Prepare(FPozice, rootMoves);
       TEvaluator evaluator(FShared.Weights);
       FReporter.Announce(main.RootMoves().front(), evaluator.Evaluate(main.Board()), TScoreBound::sbExact);

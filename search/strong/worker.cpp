@@ -1,7 +1,9 @@
 #include "search/strong/worker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/partie.h"
 #include "search/strong/movepicker.h"
@@ -57,7 +59,17 @@ bool TWorker::EnterNode(int ply) noexcept {
   if (FStopped) return true;
   FStopped = FReporter->Node(ply) || FShared.Stop.load(std::memory_order_relaxed) ||
              (FShared.NodeLimit != 0 && FNodes.load(std::memory_order_relaxed) >= FShared.NodeLimit);
+  // While the main worker holds the search to a node rate, the others wait (the main worker never
+  // sees its own throttle: it is inside the stop manager meanwhile).
+  if (!FStopped && (FNodes.load(std::memory_order_relaxed) & (ThrottleCheckNodes - 1)) == 0 &&
+      FShared.StopManager != nullptr && FShared.StopManager->Throttling())
+    WaitWhileThrottled();
   return FStopped;
+}
+
+void TWorker::WaitWhileThrottled() noexcept {
+  while (FShared.StopManager->Throttling() && !FShared.Stop.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool TWorker::IsDraw(int ply) const noexcept {
@@ -566,8 +578,9 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
     FCompletedDepth = depth;
     // Step 3. The iteration is done.
     reporter.IterationDone(depth, FRootMoves.front());
-    // Step 4. A mate proven well within the depth: deeper iterations cannot change it.
-    if (IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
+    // Step 4. A mate proven well within the depth: deeper iterations cannot change it (with
+    // several lines, the others are still open).
+    if (lines == 1 && IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
   }
   FReporter = &NoReporter;
 }

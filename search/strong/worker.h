@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/coty.h"
+#include "search/search_link.h"
 #include "search/strong/board.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/history.h"
@@ -40,6 +41,8 @@ struct TSharedSearch {
   int MaxDepth = 100;
   // Every worker stops by itself after this many nodes of its own (0: no limit).
   std::uint64_t NodeLimit = 0;
+  // The main worker's stop manager: while it holds the search to a node rate, the helpers wait.
+  const TSearchStopManager* StopManager = nullptr;
 };
 
 class TWorker {
@@ -94,8 +97,11 @@ class TWorker {
   void DoMove(TMove move, int ply) noexcept;
   void UndoMove(TMove move) noexcept { FBoard.UndoMove(move); }
   void DoNullMove(int ply) noexcept;
-  // Counts the node; true when the search must unwind.
+  // Counts the node; true when the search must unwind. A helper waits, looking every
+  // ThrottleCheckNodes of its nodes, while the main worker waits for a node-rate limit.
   bool EnterNode(int ply) noexcept;
+  static constexpr std::uint64_t ThrottleCheckNodes = 256;
+  void WaitWhileThrottled() noexcept;
   void UpdatePv(int ply, TMove move) noexcept;
   void UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quiets, int quietCount) noexcept;
   void UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept;

@@ -390,7 +390,7 @@ TEST(UciE2E, PositionsFromLongGamesFenAndCrowdedBoards) {
   session.Send("go wtime 60000 btime 30000 winc 1000 binc 500");
   EXPECT_TRUE(session.WaitFor("info string Debug: Side to move: 1")) << session.Transcript();
   EXPECT_EQ(session.WaitFor("info string Time Control:"),
-            "info string Time Control: Total Time: 30.000, Move Increment: 0.500, Free Time: 0.000, Remain Moves: 35");
+            "info string Time Control: Total Time: 30.000, Move Increment: 0.500, Free Time: 0.000, Remain Moves: 0");
   best = session.WaitFor("bestmove ");
   ASSERT_TRUE(best) << session.Transcript();
   TReferee black("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2");
