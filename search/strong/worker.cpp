@@ -5,6 +5,7 @@
 
 #include "core/partie.h"
 #include "search/strong/movepicker.h"
+#include "search/strong/search_params.h"
 #include "search/strong/see.h"
 
 namespace strong {
@@ -14,15 +15,17 @@ namespace {
 // The reporter of a worker outside its iterative deepening (the quiet line of the tools).
 TSilentReporter NoReporter;
 
-int HistoryBonus(int depth) noexcept { return std::min(16 * depth * depth + 32 * depth, 1600); }
+int HistoryBonus(int depth) noexcept {
+  return std::min(HistoryBonusQuadratic * depth * depth + HistoryBonusLinear * depth, HistoryBonusMax);
+}
 
 }  // namespace
 
 TWorker::TWorker(TSharedSearch& shared) : FShared(shared), FReporter(&NoReporter), FEvaluator(shared.Weights) {
   // Late-move reductions grow with the logarithms of the depth and of the move's number.
-  for (int depth = 1; depth < 64; ++depth)
-    for (int number = 1; number < 64; ++number)
-      FLmr[depth][number] = static_cast<int>(0.75 + std::log(depth) * std::log(number) / 2.25);
+  for (int depth = 1; depth < LmrSize; ++depth)
+    for (int number = 1; number < LmrSize; ++number)
+      FLmr[depth][number] = static_cast<int>(LmrBase + std::log(depth) * std::log(number) / LmrDivisor);
   FHistory.Clear();
 }
 
@@ -148,9 +151,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
   TTtData tt;
   const bool found = FShared.Table->Probe(FBoard.Key(), tt);
   const int ttValue = found ? ValueFromTt(tt.Value, ply) : 0;
-  if (found && !pvNode &&
-      (ttValue >= beta ? (static_cast<int>(tt.Bound) & 2) != 0 : (static_cast<int>(tt.Bound) & 1) != 0))
-    return ttValue;
+  if (found && !pvNode && BoundHolds(tt.Bound, ttValue >= beta)) return ttValue;
   // Step 4. Standing pat out of check.
   int best = -Infinite, eval = -Infinite, futilityBase = -Infinite;
   if (!inCheck) {
@@ -158,7 +159,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     s.StaticEval = eval;
     best = eval;
     // The table's bound may say more than the evaluation.
-    if (found && !IsMateScore(ttValue) && (static_cast<int>(tt.Bound) & (ttValue > eval ? 2 : 1)) != 0) best = ttValue;
+    if (found && !IsMateScore(ttValue) && BoundHolds(tt.Bound, ttValue > eval)) best = ttValue;
     if (best >= beta) {
       if (!found)
         FShared.Table->Store(FBoard.Key(), TTtData{NoMove, ValueToTt(best, ply), static_cast<std::int16_t>(eval), 0,
@@ -166,7 +167,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
       return best;
     }
     alpha = std::max(alpha, best);
-    futilityBase = eval + 1500;
+    futilityBase = eval + QSearchFutilityMargin;
   }
   // Step 5. Noisy moves, or every evasion in check.
   TMovePicker picker(FBoard, FHistory, found ? tt.Move : NoMove);
@@ -182,14 +183,15 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     // go on, as a board full of exchanges would otherwise grow without bound. In check, once one
     // evasion has saved the king, quiet evasions that do not check are left out.
     if (!inCheck) {
-      if (qdepth < -4 && ToSquare(move) != recaptureSquare) continue;
+      if (qdepth < -QSearchRecaptureDepth && ToSquare(move) != recaptureSquare) continue;
       if (!FBoard.GivesCheck(move) && KindOf(move) != PromotionMove &&
           futilityBase + SeeValue[FBoard.CapturedType(move)] <= alpha) {
         best = std::max(best, futilityBase + SeeValue[FBoard.CapturedType(move)]);
         continue;
       }
       if (!SeeAtLeast(FBoard, move, 0)) continue;
-    } else if (best > -MateBand && !FBoard.IsTactical(move) && !FBoard.GivesCheck(move) && legalCount > 2) {
+    } else if (best > -MateBand && !FBoard.IsTactical(move) && !FBoard.GivesCheck(move) &&
+               legalCount > QSearchEvasionsTried) {
       continue;
     }
     FShared.Table->Prefetch(FBoard.KeyAfter(move));
@@ -243,8 +245,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const int ttValue = found ? ValueFromTt(tt.Value, ply) : 0;
   const TMove ttMove = found ? tt.Move : NoMove;
   s.TtPv = excluded != NoMove ? s.TtPv : (pvNode || (found && tt.Pv));
-  if (found && !pvNode && tt.Depth >= depth &&
-      (ttValue >= beta ? (static_cast<int>(tt.Bound) & 2) != 0 : (static_cast<int>(tt.Bound) & 1) != 0)) {
+  if (found && !pvNode && tt.Depth >= depth && BoundHolds(tt.Bound, ttValue >= beta)) {
     // A quiet move that cuts again earns its history.
     if (ttMove != NoMove && ttValue >= beta && FBoard.IsPseudoLegal(ttMove) && !FBoard.IsTactical(ttMove))
       THistory::Update(FHistory.Main(us, ttMove), HistoryBonus(depth));
@@ -260,7 +261,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   } else {
     s.StaticEval = found ? tt.Eval : FEvaluator.Evaluate(FBoard);
     eval = s.StaticEval;
-    if (found && !IsMateScore(ttValue) && (static_cast<int>(tt.Bound) & (ttValue > eval ? 2 : 1)) != 0) eval = ttValue;
+    if (found && !IsMateScore(ttValue) && BoundHolds(tt.Bound, ttValue > eval)) eval = ttValue;
   }
   bool improving = false;
   if (!inCheck) {
@@ -277,18 +278,21 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   if (!pvNode && !inCheck && excluded == NoMove && !IsMateScore(beta)) {
     // Step 6. Reverse futility pruning: far above beta near the horizon, a quiet position holds.
     // Not with king and pawns alone, where a tempo can decide.
-    if (hasPieces && depth <= 8 && eval - 800 * (depth - (improving ? 1 : 0)) >= beta) return eval;
+    if (hasPieces && depth <= ReverseFutilityDepth &&
+        eval - ReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
+      return eval;
     // Step 7. Razoring: far below alpha near the horizon, only captures can help.
-    if (depth <= 3 && eval + 2000 * depth <= alpha) {
+    if (depth <= RazoringDepth && eval + RazoringMargin * depth <= alpha) {
       const int value = QSearch(alpha, alpha + 1, ply, 0);
       if (FStopped) return 0;
       if (value <= alpha) return value;
     }
     // Step 8. Null-move pruning: when passing still leaves the opponent below beta, a real move
     // will too. Not after another null move, and not with only king and pawns (zugzwang).
-    if (depth >= 2 && eval >= beta && s.StaticEval >= beta - 200 * depth &&
+    if (depth >= NullMoveDepth && eval >= beta && s.StaticEval >= beta - NullMoveEvalMargin * depth &&
         FStack[ply - 1 + StackOffset].Move != NullMove && hasPieces) {
-      const int reduction = 4 + depth / 4 + std::min(3, (eval - beta) / 2000);
+      const int reduction = NullMoveReduction + depth / NullMoveDepthDivisor +
+                            std::min(NullMoveEvalReductionMax, (eval - beta) / NullMoveEvalDivisor);
       DoNullMove(ply);
       const int value = -Search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
       FBoard.UndoNullMove();
@@ -298,7 +302,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   }
   // Step 9. Internal iterative reduction: a node the table knows nothing about is searched a
   // ply shallower; the next visit finds its move.
-  if (depth >= 4 && ttMove == NoMove && (pvNode || cutNode)) --depth;
+  if (depth >= IirDepth && ttMove == NoMove && (pvNode || cutNode)) --depth;
   // Step 10. The moves.
   const TContinuation* continuations[2] = {FStack[ply - 1 + StackOffset].Continuation,
                                            FStack[ply - 2 + StackOffset].Continuation};
@@ -307,7 +311,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const int lineLength = FReporter->LineLength();
   int best = -Infinite, moveCount = 0, quietCount = 0;
   TMove bestMove = NoMove;
-  TMove quiets[64];
+  TMove quiets[QuietsRemembered];
   const bool ttCapture = ttMove != NoMove && FBoard.IsPseudoLegal(ttMove) && FBoard.IsTactical(ttMove);
   while (const TMove move = picker.Next()) {
     if (move == excluded || !FBoard.IsLegal(move)) continue;
@@ -317,23 +321,23 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     const bool tactical = FBoard.IsTactical(move);
     const bool givesCheck = FBoard.GivesCheck(move);
     const int quietScore = tactical ? 0 : QuietScore(ply, move);
-    const int lmrDepth = std::max(0, depth - 1 - FLmr[std::min(depth, 63)][std::min(moveCount, 63)]);
+    const int lmrDepth = std::max(0, depth - 1 - Lmr(depth, moveCount));
     // Step 11. Pruning near the horizon once a move has saved the node from a mate, with pieces
     // on the board. Quiet checks are never pruned here.
     if (best > -MateBand && hasPieces && ply > 0) {
       if (!tactical && !givesCheck) {
         // Late-move pruning: enough quiet moves were tried.
-        if (depth <= 8 && moveCount >= (3 + depth * depth) / (improving ? 1 : 2)) {
+        if (depth <= LmpDepth && moveCount >= (LmpBase + depth * depth) / (improving ? 1 : 2)) {
           picker.SkipQuiets();
           continue;
         }
         // Futility pruning: far below alpha, a quiet move will not lift the score.
-        if (!inCheck && lmrDepth <= 8 && s.StaticEval + 1500 + 1200 * lmrDepth <= alpha) {
+        if (!inCheck && lmrDepth <= FutilityDepth && s.StaticEval + FutilityBase + FutilityMargin * lmrDepth <= alpha) {
           picker.SkipQuiets();
           continue;
         }
-        if (!SeeAtLeast(FBoard, move, -200 * lmrDepth * lmrDepth)) continue;
-      } else if (tactical && depth <= 6 && !SeeAtLeast(FBoard, move, -1000 * depth)) {
+        if (!SeeAtLeast(FBoard, move, -SeeQuietMargin * lmrDepth * lmrDepth)) continue;
+      } else if (tactical && depth <= SeeTacticalDepth && !SeeAtLeast(FBoard, move, -SeeTacticalMargin * depth)) {
         continue;
       }
     }
@@ -341,17 +345,18 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     // two when far better; when even the others beat beta, the node is cut at once (multi-cut).
     // Checks that keep their material get a ply too.
     int extension = 0;
-    if (ply > 0 && ply < 2 * FRootDepth) {
-      if (depth >= 8 && move == ttMove && excluded == NoMove && tt.Depth >= depth - 3 &&
-          (static_cast<int>(tt.Bound) & 2) != 0 && !IsMateScore(ttValue)) {
-        const int singularBeta = ttValue - 20 * depth;
+    if (ply > 0 && ply < ExtensionPlyFactor * FRootDepth) {
+      if (depth >= SingularDepth && move == ttMove && excluded == NoMove && tt.Depth >= depth - SingularTtDepth &&
+          BoundHolds(tt.Bound, true) && !IsMateScore(ttValue)) {
+        const int singularBeta = ttValue - SingularMargin * depth;
         s.Excluded = move;
         const int value = Search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
         s.Excluded = NoMove;
         if (FStopped) return 0;
         if (value < singularBeta) {
           extension = 1;
-          if (!pvNode && value < singularBeta - 250 && s.DoubleExtensions < 6) extension = 2;
+          if (!pvNode && value < singularBeta - DoubleExtensionMargin && s.DoubleExtensions < DoubleExtensionsMax)
+            extension = 2;
         } else if (singularBeta >= beta) {
           return singularBeta;
         } else if (ttValue >= beta) {
@@ -372,17 +377,18 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
       // Step 13. Late-move reductions, then the zero window, widened only when the move beats
       // alpha.
       int reduction = 0;
-      if (depth >= 3 && moveCount > 1 + (pvNode ? 1 : 0) && (!tactical || picker.Stage() == TMovePicker::BadNoisy)) {
-        reduction = FLmr[std::min(depth, 63)][std::min(moveCount, 63)];
+      if (depth >= LmrDepth && moveCount > 1 + (pvNode ? 1 : 0) &&
+          (!tactical || picker.Stage() == TMovePicker::BadNoisy)) {
+        reduction = Lmr(depth, moveCount);
         if (pvNode) --reduction;
         if (s.TtPv) --reduction;
         if (!improving) ++reduction;
-        if (cutNode) reduction += 2;
+        if (cutNode) reduction += LmrCutNode;
         if (ttCapture && !tactical) ++reduction;
         if (givesCheck) --reduction;
         if (!tactical) {
           if (move == killers[0] || move == killers[1]) --reduction;
-          reduction -= quietScore / 8000;
+          reduction -= quietScore / LmrHistoryDivisor;
         }
         reduction = std::clamp(reduction, 0, newDepth - 1);
       }
@@ -406,7 +412,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
         alpha = value;
       }
     }
-    if (move != bestMove && !tactical && quietCount < 64) quiets[quietCount++] = move;
+    if (move != bestMove && !tactical && quietCount < QuietsRemembered) quiets[quietCount++] = move;
   }
   FReporter->CutLine(lineLength);
   // Step 14. No legal move: mated, or stalemate, which is a draw like any other.
@@ -511,7 +517,7 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
   root.InCheck = FBoard.InCheck();
   root.StaticEval = root.InCheck ? -Infinite : FEvaluator.Evaluate(FBoard);
   const int lines = std::min<int>(FShared.MultiPv, static_cast<int>(FRootMoves.size()));
-  for (int depth = 1; depth <= FShared.MaxDepth && depth < MaxPly - 10; ++depth) {
+  for (int depth = 1; depth <= FShared.MaxDepth && depth < MaxPly - IterationPlyReserve; ++depth) {
     // Step 1. The main worker asks the stop manager before each iteration. Helpers search every
     // depth too: what each finds in the shared table first sends them down different moves, and
     // the main worker's iteration finds their results there.
@@ -522,9 +528,9 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
       // Step 2. Aspiration: from the fourth iteration on, a window around the line's last score,
       // widened on the side where the score fell out.
       const int previous = FRootMoves[static_cast<std::size_t>(FPvIndex)].Score;
-      int delta = 150;
+      int delta = AspirationDelta;
       int alpha = -Infinite, beta = Infinite;
-      if (depth >= 4 && !IsMateScore(previous) && previous > -Infinite) {
+      if (depth >= AspirationDepth && !IsMateScore(previous) && previous > -Infinite) {
         alpha = std::max(previous - delta, -Infinite);
         beta = std::min(previous + delta, Infinite);
       }
@@ -567,7 +573,7 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
     // Step 3. The iteration is done.
     reporter.IterationDone(depth, FRootMoves.front());
     // Step 4. A mate proven well within the depth: deeper iterations cannot change it.
-    if (IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
+    if (IsMateScore(score) && depth >= Mate - std::abs(score) + MateDepthMargin) break;
   }
   FReporter = &NoReporter;
 }

@@ -9,6 +9,7 @@
 // The search is negamax principal-variation search on scores from the side to move's point of
 // view (see score.h), its steps numbered as they run in Search.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -118,7 +119,12 @@ class TWorker {
   int FCompletedDepth = 0;
   int FPvIndex = 0;  // the MultiPV line being searched
   bool FStopped = false;
-  int FLmr[64][64]{};
+  // The late-move reduction of a move number at a depth (both counted up to LmrSize - 1).
+  static constexpr int LmrSize = 64;
+  int Lmr(int depth, int moveNumber) const noexcept {
+    return FLmr[std::min(depth, LmrSize - 1)][std::min(moveNumber, LmrSize - 1)];
+  }
+  int FLmr[LmrSize][LmrSize]{};
 };
 
 }  // namespace strong
