@@ -10,6 +10,9 @@ namespace strong {
 namespace {
 
 // The core's keys re-indexed by board piece and bitboard square.
+static_assert(std::tuple_size_v<decltype(zobrist::Tabulky.Rosady)> == AllCastling + 1 &&
+                  std::tuple_size_v<decltype(zobrist::Tabulky.Mimochod)> == 9,
+              "the core keys every set of castling rights and each en-passant file with none");
 struct TKeys {
   std::uint64_t Piece[16][64];
   std::uint64_t Castling[16];
@@ -77,7 +80,7 @@ void TBoard::Set(const Tpozice& pozice) noexcept {
     PutPiece(piece, FromCoreIndex(index));
   }
   FSide = (pozice.stav.b & bBilyTahne) ? White : Black;
-  st.Castling = pozice.stav.b & 15;
+  st.Castling = pozice.stav.b & AllCastling;
   st.EnPassantFile = pozice.stav.mimoch >= 0 && pozice.stav.mimoch <= 7 ? pozice.stav.mimoch : -1;
   st.Captured = 0;
   st.Key = ZobristKlic(pozice);

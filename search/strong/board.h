@@ -43,8 +43,13 @@ constexpr int PromotionType(TMove move) noexcept { return ((move >> 12) & 3) + K
 // From-square and to-square as one number (0 ... 4095), for tables indexed by both.
 constexpr int FromTo(TMove move) noexcept { return move & 4095; }
 
-// Castling rights as the chess core stores them.
+// Castling rights as the chess core stores them, in the low bits of its state byte.
 constexpr int WhiteKingSide = 1, WhiteQueenSide = 2, BlackKingSide = 4, BlackQueenSide = 8;
+constexpr int AllCastling = WhiteKingSide | WhiteQueenSide | BlackKingSide | BlackQueenSide;
+static_assert(WhiteKingSide == bBileMaleRosada && WhiteQueenSide == bBileVelkeRosada &&
+                  BlackKingSide == bCerneMaleRosada && BlackQueenSide == bCerneVelkeRosada &&
+                  (AllCastling & bBilyTahne) == 0,
+              "the board's castling rights are the core's state bits");
 
 // What one ply of the board knows beyond the pieces. Everything below Captured is computed when
 // the move is made.
@@ -94,7 +99,6 @@ class TBoard {
   int EnPassantFile() const noexcept { return FStates[FPly].EnPassantFile; }
   // The square a pawn of the side to move may take en passant, -1 when none.
   int EnPassantTarget() const noexcept;
-  TPiece Captured() const noexcept { return FStates[FPly].Captured; }
 
   // The pieces of both colours that attack the square with the given occupancy.
   Bitboard AttackersTo(int square, Bitboard occupied) const noexcept;
@@ -124,9 +128,6 @@ class TBoard {
   void UndoMove(TMove move) noexcept;
   void DoNullMove() noexcept;
   void UndoNullMove() noexcept;
-
-  // The plies made since Set.
-  int Ply() const noexcept { return FPly; }
 
  private:
   void PutPiece(TPiece piece, int square) noexcept;

@@ -47,7 +47,6 @@ void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootM
   root.Repeatable = FHistoryCount;
   root.Walk = FHistoryCount;
   FNodes.store(0, std::memory_order_relaxed);
-  FSelDepth = 0;
   FRootDepth = 0;
   FCompletedDepth = 0;
   FStopped = false;
@@ -56,7 +55,6 @@ void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootM
 
 bool TWorker::EnterNode(int ply) noexcept {
   FNodes.store(FNodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  if (ply + 1 > FSelDepth) FSelDepth = ply + 1;
   if (FStopped) return true;
   FStopped = FReporter->Node(ply) || FShared.Stop.load(std::memory_order_relaxed) ||
              (FShared.NodeLimit != 0 && FNodes.load(std::memory_order_relaxed) >= FShared.NodeLimit);
@@ -524,10 +522,10 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
     if (reporter.BeforeIteration(depth) || FShared.Stop.load(std::memory_order_relaxed) || FStopped) break;
     FRootDepth = depth;
     int finished = 0;
-    for (FPvIndex = 0; FPvIndex < lines && !FStopped; ++FPvIndex) {
+    for (int pvIndex = 0; pvIndex < lines && !FStopped; ++pvIndex) {
       // Step 2. Aspiration: from the fourth iteration on, a window around the line's last score,
       // widened on the side where the score fell out.
-      const int previous = FRootMoves[static_cast<std::size_t>(FPvIndex)].Score;
+      const int previous = FRootMoves[static_cast<std::size_t>(pvIndex)].Score;
       int delta = AspirationDelta;
       int alpha = -Infinite, beta = Infinite;
       if (depth >= AspirationDepth && !IsMateScore(previous) && previous > -Infinite) {
@@ -536,7 +534,7 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
       }
       for (;;) {
         reporter.AspirationWindow(depth, alpha, beta);
-        const int value = RootSearch(alpha, beta, depth, FPvIndex);
+        const int value = RootSearch(alpha, beta, depth, pvIndex);
         if (FStopped) break;
         // The widest window always gives the score: nothing lies outside it to widen towards.
         if (alpha <= -Infinite && beta >= Infinite) {
@@ -545,7 +543,7 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
         }
         if (value <= alpha) {
           // Fail low: the best move is in doubt, which gives the clock levels more time.
-          if (FPvIndex == 0) reporter.FailedLow();
+          if (pvIndex == 0) reporter.FailedLow();
           beta = (alpha + beta) / 2;
           alpha = std::max(value - delta, -Infinite);
         } else if (value >= beta) {
@@ -558,11 +556,11 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
       }
       // The moves left stay in order of score, and so do the lines found so far.
       const auto byScore = [](const TRootMove& a, const TRootMove& b) { return a.Score > b.Score; };
-      std::stable_sort(FRootMoves.begin() + FPvIndex, FRootMoves.end(), byScore);
+      std::stable_sort(FRootMoves.begin() + pvIndex, FRootMoves.end(), byScore);
       if (!FStopped && lines > 1) {
-        std::stable_sort(FRootMoves.begin(), FRootMoves.begin() + FPvIndex + 1, byScore);
+        std::stable_sort(FRootMoves.begin(), FRootMoves.begin() + pvIndex + 1, byScore);
         score = FRootMoves.front().Score;
-        finished = FPvIndex + 1;
+        finished = pvIndex + 1;
       }
     }
     // Several lines are reported together, also the finished ones of an iteration a stop cut short.

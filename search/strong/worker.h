@@ -59,7 +59,6 @@ class TWorker {
   std::uint64_t Nodes() const noexcept { return FNodes.load(std::memory_order_relaxed); }
   int CompletedDepth() const noexcept { return FCompletedDepth; }
   const std::vector<TRootMove>& RootMoves() const noexcept { return FRootMoves; }
-  int SelDepth() const noexcept { return FSelDepth; }
   const TBoard& Board() const noexcept { return FBoard; }
 
   // The capture search from the root with the widest window: its score, and its principal
@@ -114,10 +113,8 @@ class TWorker {
   TMove FPv[MaxPly + 2][MaxPly + 2]{};
   int FPvLength[MaxPly + 2]{};
   std::atomic<std::uint64_t> FNodes{0};
-  int FSelDepth = 0;
   int FRootDepth = 0;
   int FCompletedDepth = 0;
-  int FPvIndex = 0;  // the MultiPV line being searched
   bool FStopped = false;
   // The late-move reduction of a move number at a depth (both counted up to LmrSize - 1).
   static constexpr int LmrSize = 64;
