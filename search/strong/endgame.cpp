@@ -75,8 +75,8 @@ bool KnownEndgame(const TBoard& board, int& whiteScore) noexcept {
       const bool darkBishop = (board.Pieces(strong, Bishop) & DarkSquares) != 0;
       const int weakKing = board.KingSquare(!strong);
       // a1 and h8 are dark; of the two corners of that colour, the nearer one.
-      const int cornerA = darkBishop ? MakeSquare(0, 0) : MakeSquare(7, 0);
-      const int cornerB = darkBishop ? MakeSquare(7, 7) : MakeSquare(0, 7);
+      const int cornerA = darkBishop ? A1 : H1;
+      const int cornerB = darkBishop ? H8 : A8;
       const int corner = Distance(weakKing, cornerA) <= Distance(weakKing, cornerB) ? cornerA : cornerB;
       whiteScore = sign * (BishopKnightBonus + MatingBonus(board, strong, corner));
       return true;

@@ -80,9 +80,9 @@ void GeneratePieceMoves(const TBoard& board, TMoveList& list) noexcept {
 void GenerateCastling(const TBoard& board, TMoveList& list) noexcept {
   const TColor us = board.SideToMove();
   if (board.InCheck() || !list.HasRoomFor(2)) return;
-  const int king = RelativeSquare(us, MakeSquare(4, 0));
-  for (const int target : {RelativeSquare(us, MakeSquare(6, 0)), RelativeSquare(us, MakeSquare(2, 0))}) {
-    const TMove move = MakeMove(king, target, CastlingMove);
+  for (const bool kingSide : {true, false}) {
+    const TCastlingPath& path = board.CastlingPath(CastlingRight(us, kingSide));
+    const TMove move = MakeMove(path.KingFrom, path.KingTo, CastlingMove);
     if (board.IsPseudoLegal(move)) list.Add(move);
   }
 }
