@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "search/strong/draw_rules.h"
 #include "search/strong/eval_params.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/see.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/partie.h"
+#include "search/strong/draw_rules.h"
 #include "search/strong/movepicker.h"
 #include "search/strong/search_params.h"
 #include "search/strong/see.h"
@@ -62,15 +63,12 @@ bool TWorker::EnterNode(int ply) noexcept {
 }
 
 bool TWorker::IsDraw(int ply) const noexcept {
+  // Inside the search a position met once before is as good as drawn.
   const TStack& s = FStack[ply + StackOffset];
-  if (s.Walk >= FShared.MovesToDraw) return true;
-  // No mate is possible any more.
-  if (PopCount(FBoard.Occupied()) <= 4 && DeadDraw(FBoard)) return true;
-  const int index = FHistoryCount + ply;
-  const std::uint64_t key = FBoard.Key();
-  for (int back = 4; back <= s.Repeatable; back += 2)
-    if (FKeys[static_cast<std::size_t>(index - back)] == key) return true;
-  return false;
+  const std::size_t index = static_cast<std::size_t>(FHistoryCount + ply);
+  const std::span<const std::uint64_t> earlier(FKeys.data() + index - static_cast<std::size_t>(s.Repeatable),
+                                               static_cast<std::size_t>(s.Repeatable));
+  return DrawByRules(FBoard, earlier, s.Walk, FShared.MovesToDraw, 1) != TRuleDraw::None;
 }
 
 void TWorker::DoMove(TMove move, int ply) noexcept {

@@ -5,7 +5,7 @@
 //
 // Game end (checked before each search):
 //   by the rules: mate, stalemate, a position on the board for the third time, fifty moves without
-//   a capture or pawn move, material that can mate neither way (strong::DeadDraw);
+//   a capture or pawn move, material that can mate neither way (strong::DrawByRules);
 //   adjudicated: a win once the score (White's view) has stayed at WinScore or beyond for the same
 //   side over WinPlies plies in a row (four moves each by default); a draw once it has stayed within
 //   +-DrawScore over DrawPlies plies in a row (ten moves each) after move DrawFromMove; a draw at
