@@ -115,4 +115,17 @@ void GenerateLegal(const TBoard& board, TMoveList& list) noexcept {
     if (board.IsLegal(all.Moves[k])) list.Add(all.Moves[k]);
 }
 
+std::uint64_t Perft(TBoard& board, int depth) noexcept {
+  TMoveList list;
+  GenerateLegal(board, list);
+  if (depth <= 1) return static_cast<std::uint64_t>(depth < 1 ? 1 : list.Count);
+  std::uint64_t leaves = 0;
+  for (int k = 0; k < list.Count; ++k) {
+    board.DoMove(list.Moves[k]);
+    leaves += Perft(board, depth - 1);
+    board.UndoMove(list.Moves[k]);
+  }
+  return leaves;
+}
+
 }  // namespace strong

@@ -6,20 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/rutiny.h"
 #include "search/strong/draw_rules.h"
+#include "tests/search/strong/strong_test_support.h"
 
 namespace {
 
 using namespace strong;
-
-TBoard Board(const std::string& fen) {
-  Tpozice pozice{};
-  EXPECT_EQ(CtiFEN(fen, pozice), "") << fen;
-  TBoard board;
-  board.Set(pozice);
-  return board;
-}
+using strong_test::Board;
 
 TEST(StrongDrawRules, FiftyMovesRepetitionAndDeadMaterial) {
   const TBoard rooks = Board("4k3/8/8/8/8/8/8/R3K2R w - - 0 1");
