@@ -106,6 +106,18 @@ void TWorker::UpdatePv(int ply, TMove move) noexcept {
   FPvLength[ply] = end;
 }
 
+bool TWorker::Weigh(int value, TMove move, int ply, bool pvNode, int beta, int& best, int& alpha,
+                    TMove& bestMove) noexcept {
+  if (value <= best) return false;
+  best = value;
+  if (value <= alpha) return false;
+  bestMove = move;
+  if (pvNode) UpdatePv(ply, move);
+  if (value >= beta) return true;
+  alpha = value;
+  return false;
+}
+
 int TWorker::QuietScore(int ply, TMove move) const noexcept {
   const TPiece piece = FBoard.MovedPiece(move);
   const int to = ToSquare(move);
@@ -195,15 +207,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     const int value = -QSearch(-beta, -alpha, ply + 1, qdepth - 1);
     UndoMove(move);
     if (FStopped) return 0;
-    if (value > best) {
-      best = value;
-      if (value > alpha) {
-        bestMove = move;
-        if (pvNode) UpdatePv(ply, move);
-        if (value >= beta) break;
-        alpha = value;
-      }
-    }
+    if (Weigh(value, move, ply, pvNode, beta, best, alpha, bestMove)) break;
   }
   // Step 7. Mated, and the store.
   if (inCheck && legalCount == 0) return -(Mate - ply);
@@ -399,15 +403,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
       FReporter->CutLine(lineLength);
       return 0;
     }
-    if (value > best) {
-      best = value;
-      if (value > alpha) {
-        bestMove = move;
-        if (pvNode) UpdatePv(ply, move);
-        if (value >= beta) break;
-        alpha = value;
-      }
-    }
+    if (Weigh(value, move, ply, pvNode, beta, best, alpha, bestMove)) break;
     if (move != bestMove && !tactical && quietCount < QuietsRemembered) quiets[quietCount++] = move;
   }
   FReporter->CutLine(lineLength);

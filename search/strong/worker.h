@@ -31,7 +31,8 @@ struct TSharedSearch {
   TTranspositionTable* Table = nullptr;
   // The evaluation's weights; each worker's evaluation takes them when it is prepared.
   TSharedWeights Weights = BuiltInWeights();
-  // Raised by the main worker when the search ends, read by the helpers at every node.
+  // Raised once the main worker's search has ended (TSearchThreads::StopHelpers), read by every
+  // worker at every node.
   std::atomic<bool> Stop{false};
   // The keys of the game's reversible tail (oldest first) and the fifty-move allowance.
   std::vector<std::uint64_t> GameKeys;
@@ -97,6 +98,9 @@ class TWorker {
   // Counts the node; true when the search must unwind.
   bool EnterNode(int ply) noexcept;
   void UpdatePv(int ply, TMove move) noexcept;
+  // A move's value weighed at its node: a better value raises best; beating alpha, the move becomes
+  // the best (its line the principal variation's) and raises alpha. True when it cuts the node off.
+  bool Weigh(int value, TMove move, int ply, bool pvNode, int beta, int& best, int& alpha, TMove& bestMove) noexcept;
   void UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quiets, int quietCount) noexcept;
   void UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept;
   int QuietScore(int ply, TMove move) const noexcept;
