@@ -1,5 +1,7 @@
 #include "search/strong/draw_rules.h"
 
+#include "search/strong/movegen.h"
+
 namespace strong {
 
 bool DeadDraw(const TBoard& board) noexcept {
@@ -13,6 +15,12 @@ bool DeadDraw(const TBoard& board) noexcept {
     if (knights + bishops <= 1 || (knights == 2 && bishops == 0)) return true;
   }
   return false;
+}
+
+bool HasLegalMove(const TBoard& board) noexcept {
+  TMoveList moves;
+  GenerateLegal(board, moves);
+  return moves.Count > 0;
 }
 
 }  // namespace strong

@@ -17,7 +17,11 @@ bool DeadDraw(const TBoard& board) noexcept;
 
 enum class TRuleDraw { None, FiftyMoves, Repetition, DeadDraw };
 
-// The draw the rules give the board's position, the first of the three that holds. earlier: the
+// Whether the side to move has a legal move (the fifty-move test asks it of a position in check).
+bool HasLegalMove(const TBoard& board) noexcept;
+
+// The draw the rules give the board's position, the first of the three that holds; a mate on the
+// last ply the fifty-move rule allows is a mate, not a draw. earlier: the
 // keys of the positions before it that it may repeat (since the last capture or pawn move), oldest
 // first, itself not among them; repeats: how many of them must be the same position for the draw
 // (the search takes one, the rules of the game two). plies: the plies played since the last
@@ -25,7 +29,7 @@ enum class TRuleDraw { None, FiftyMoves, Repetition, DeadDraw };
 // search: inline, and DeadDraw only asked of four pieces or fewer.
 inline TRuleDraw DrawByRules(const TBoard& board, std::span<const std::uint64_t> earlier, std::int64_t plies,
                              std::int64_t pliesAllowed, int repeats) noexcept {
-  if (plies >= pliesAllowed) return TRuleDraw::FiftyMoves;
+  if (plies >= pliesAllowed && (!board.InCheck() || HasLegalMove(board))) return TRuleDraw::FiftyMoves;
   // Four plies back is the first position that can be the same (each side moved away and back);
   // one with the other side to move never is.
   const std::uint64_t key = board.Key();

@@ -57,6 +57,9 @@ TEST(StrongDrawRules, FiftyMovesRepetitionAndDeadMaterial) {
   for (const auto& [fen, draw] : material) EXPECT_EQ(DrawByRules(Board(fen), {}, 0, 100, 1), draw) << fen;
   // A dead position at the fifty-move limit is a draw by that rule first.
   EXPECT_EQ(DrawByRules(Board("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), {}, 100, 100, 1), TRuleDraw::FiftyMoves);
+  // At the limit a mate stays a mate; a check that can be met is a draw like any other position.
+  EXPECT_EQ(DrawByRules(Board("3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1"), {}, 100, 100, 1), TRuleDraw::None);
+  EXPECT_EQ(DrawByRules(Board("3R2k1/5p1p/8/8/8/8/5PPP/6K1 b - - 0 1"), {}, 100, 100, 1), TRuleDraw::FiftyMoves);
 }
 
 }  // namespace

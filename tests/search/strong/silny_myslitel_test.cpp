@@ -49,6 +49,8 @@ TEST(StrongSearcher, FindsTheMovesOfATableOfPositions) {
       {"a repetition of the game", "6k1/8/8/8/8/8/8/KQ6 b - - 0 1", "g8f8 a1a2 f8g8 a2a1", 100, 5, "g8f8", "cp 0"},
       // A queen ahead with one ply left before the fifty-move rule: no move can win any more.
       {"the fifty-move rule", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", "", 1, 4, "", "cp 0"},
+      // But a mate on that last ply is a mate.
+      {"a mate on the fifty-move rule's last ply", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "", 1, 4, "d1d8", "mate 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
