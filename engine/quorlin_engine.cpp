@@ -91,18 +91,6 @@ bool TQuorlinEngine::CanPonder() const { return FStrongOptions->StrongChosen(); 
 
 bool TQuorlinEngine::OffersPonderMove() const { return FStrongRunning.load(std::memory_order_acquire); }
 
-void TQuorlinEngine::PrepareLevels(TCustomLevel* level) {
-  TInternalEngine::PrepareLevels(level);
-  // A clock's plan lets no iteration begin once half the average time is used. Each of the
-  // classic search's iterations takes many times all those before it; the strong search's about
-  // as long as those before it together, so it may begin one later and still end near the
-  // average: its average is half again as long, within two thirds of the maximal time. (A ponder
-  // search that the opponent's move turns into an ordinary one is the strong search's.)
-  const bool strong = FStrongSearchActive.load(std::memory_order_acquire) || FStrongOptions->StrongChosen();
-  if (auto* clock = dynamic_cast<TTimeControlLevel*>(level); clock != nullptr && strong)
-    clock->SetAverageTime(std::min(clock->AverageTime() * 3 / 2, clock->MaximalTime() * 2 / 3));
-}
-
 TSearcher& TQuorlinEngine::Searcher(bool strong) noexcept {
   if (strong) return *FSilnyMyslitel;
   return *FMyslitel;
@@ -140,7 +128,11 @@ std::uint32_t TQuorlinEngine::GetGameMoveNumber() const {
   return static_cast<std::uint32_t>(FStartFullmove.load() - 1 + Clocks().Fullmove);
 }
 
-bool TQuorlinEngine::UsesStrongClockPlan() const { return FStrongOptions->StrongChosen(); }
+bool TQuorlinEngine::UsesStrongClockPlan() const {
+  // A ponder search that the opponent's move turns into an ordinary one is the strong search's,
+  // whatever the option says by then.
+  return FStrongSearchActive.load(std::memory_order_acquire) || FStrongOptions->StrongChosen();
+}
 
 std::int32_t TQuorlinEngine::StrongRandomTolerance() const {
   if (!FCommonOptions->RandomPlay().GetValue() || GetGameMoveNumber() > RandomOpeningMoves) return 0;

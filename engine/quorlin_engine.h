@@ -73,7 +73,8 @@ class TQuorlinEngine : public TInternalEngine {
   int GetDefaultMoveCount() override { return 35; }
   std::uint32_t GetOwnMovesPlayed() const override;
   std::uint32_t GetGameMoveNumber() const override;
-  // Whenever the option "Search" is Strong.
+  // Whenever the option "Search" is Strong, and for a strong ponder search that the opponent's
+  // move turns into an ordinary one.
   bool UsesStrongClockPlan() const override;
   // Random play varies the strong search's move only in the opening: up to this move of each side.
   static constexpr std::uint32_t RandomOpeningMoves = 10;
@@ -86,10 +87,9 @@ class TQuorlinEngine : public TInternalEngine {
   std::string GetCurrentLine() override;
   // A new game: besides the base's work, the strong search forgets its table and history.
   void NewGame() override;
-  // Pondering, the expected reply and the strong clock's plan: the strong search only.
+  // Pondering and the expected reply: the strong search only.
   bool CanPonder() const override;
   bool OffersPonderMove() const override;
-  void PrepareLevels(TCustomLevel* level) override;
 
   // Whether a search thread is running (it may be ending already).
   bool Searching() const;

@@ -10,6 +10,9 @@ namespace strong {
 namespace {
 
 // The core's keys re-indexed by board piece and bitboard square.
+static_assert(std::tuple_size_v<decltype(zobrist::Tabulky.Rosady)> == AllCastling + 1 &&
+                  std::tuple_size_v<decltype(zobrist::Tabulky.Mimochod)> == 9,
+              "the core keys every set of castling rights and each en-passant file with none");
 struct TKeys {
   std::uint64_t Piece[16][64];
   std::uint64_t Castling[16];
@@ -28,19 +31,6 @@ struct TKeys {
   }
 };
 const TKeys Keys;
-
-// The castling rights a move from or to the square keeps.
-constexpr std::array<std::uint8_t, 64> CastlingMask = [] {
-  std::array<std::uint8_t, 64> mask{};
-  for (auto& m : mask) m = 15;
-  mask[MakeSquare(4, 0)] = static_cast<std::uint8_t>(15 & ~(WhiteKingSide | WhiteQueenSide));
-  mask[MakeSquare(0, 0)] = static_cast<std::uint8_t>(15 & ~WhiteQueenSide);
-  mask[MakeSquare(7, 0)] = static_cast<std::uint8_t>(15 & ~WhiteKingSide);
-  mask[MakeSquare(4, 7)] = static_cast<std::uint8_t>(15 & ~(BlackKingSide | BlackQueenSide));
-  mask[MakeSquare(0, 7)] = static_cast<std::uint8_t>(15 & ~BlackQueenSide);
-  mask[MakeSquare(7, 7)] = static_cast<std::uint8_t>(15 & ~BlackKingSide);
-  return mask;
-}();
 
 std::uint64_t EnPassantKey(int file) noexcept { return Keys.EnPassant[file < 0 ? 8 : file]; }
 
@@ -77,7 +67,8 @@ void TBoard::Set(const Tpozice& pozice) noexcept {
     PutPiece(piece, FromCoreIndex(index));
   }
   FSide = (pozice.stav.b & bBilyTahne) ? White : Black;
-  st.Castling = pozice.stav.b & 15;
+  st.Castling = pozice.stav.b & AllCastling;
+  SetCastlingPaths();
   st.EnPassantFile = pozice.stav.mimoch >= 0 && pozice.stav.mimoch <= 7 ? pozice.stav.mimoch : -1;
   st.Captured = 0;
   st.Key = ZobristKlic(pozice);
@@ -87,6 +78,27 @@ void TBoard::Set(const Tpozice& pozice) noexcept {
     st.PawnKey ^= Keys.Piece[FSquares[square]][square];
   }
   UpdateCheckInfo();
+}
+
+void TBoard::SetCastlingPaths() noexcept {
+  for (const TColor side : {White, Black})
+    for (const bool kingSide : {true, false}) {
+      TCastlingPath& path = FCastlingPaths[CastlingRight(side, kingSide)];
+      path.KingFrom = RelativeSquare(side, E1);
+      path.KingTo = RelativeSquare(side, kingSide ? G1 : C1);
+      path.RookFrom = RelativeSquare(side, kingSide ? H1 : A1);
+      path.RookTo = RelativeSquare(side, kingSide ? F1 : D1);
+      const Bitboard crossed = BetweenBB(path.KingFrom, path.KingTo) | SquareBB(path.KingTo) |
+                               BetweenBB(path.RookFrom, path.RookTo) | SquareBB(path.RookTo);
+      path.MustBeEmpty = crossed & ~SquareBB(path.KingFrom) & ~SquareBB(path.RookFrom);
+      path.KingCrosses = BetweenBB(path.KingFrom, path.KingTo);
+    }
+  // A move from or to a king's or a rook's first square loses the rights that piece castles with.
+  for (std::uint8_t& mask : FCastlingMask) mask = AllCastling;
+  for (int right = 0; right < 4; ++right) {
+    FCastlingMask[FCastlingPaths[right].KingFrom] &= static_cast<std::uint8_t>(~(1 << right));
+    FCastlingMask[FCastlingPaths[right].RookFrom] &= static_cast<std::uint8_t>(~(1 << right));
+  }
 }
 
 Tpozice TBoard::ToPozice() const noexcept {
@@ -204,17 +216,15 @@ bool TBoard::IsPseudoLegal(TMove move) const noexcept {
   // Only a promotion names a piece kind.
   if (kind != PromotionMove && (move & 0x3000) != 0) return false;
   if (kind == CastlingMove) {
-    if (type != King || from != RelativeSquare(us, MakeSquare(4, 0)) || InCheck()) return false;
-    const bool kingSide = to == RelativeSquare(us, MakeSquare(6, 0));
-    if (!kingSide && to != RelativeSquare(us, MakeSquare(2, 0))) return false;
-    const int right =
-        us == White ? (kingSide ? WhiteKingSide : WhiteQueenSide) : (kingSide ? BlackKingSide : BlackQueenSide);
-    if (!(Castling() & right)) return false;
-    const int rookSquare = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-    if (FSquares[rookSquare] != MakePiece(us, Rook)) return false;
-    if (BetweenBB(from, rookSquare) & occupied) return false;
+    if (type != King || InCheck()) return false;
+    const int right = CastlingRightOf(move);
+    const TCastlingPath& path = FCastlingPaths[right];
+    if (from != path.KingFrom || to != path.KingTo || !(Castling() & (1 << right))) return false;
+    if (FSquares[path.RookFrom] != MakePiece(us, Rook) || (path.MustBeEmpty & occupied)) return false;
     // The king may not pass through an attacked square (its target is checked by IsLegal).
-    return !Attacked(RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0)), !us);
+    for (Bitboard crossed = path.KingCrosses; crossed;)
+      if (Attacked(PopLsb(crossed), !us)) return false;
+    return true;
   }
   if (FByColor[us] & SquareBB(to)) return false;
   if (type == Pawn) {
@@ -281,11 +291,10 @@ bool TBoard::GivesCheck(TMove move) const noexcept {
              (BishopAttacks(theirKing, occupied) & (Pieces(us, Bishop) | Pieces(us, Queen)));
     }
     case CastlingMove: {
-      const bool kingSide = to > from;
-      const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-      const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-      const Bitboard occupied = (Occupied() ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
-      return (RookAttacks(rookTo, occupied) & SquareBB(theirKing)) != 0;
+      const TCastlingPath& path = CastlingPathOf(move);
+      const Bitboard occupied =
+          (Occupied() ^ SquareBB(from) ^ SquareBB(path.RookFrom)) | SquareBB(to) | SquareBB(path.RookTo);
+      return (RookAttacks(path.RookTo, occupied) & SquareBB(theirKing)) != 0;
     }
   }
   return false;
@@ -300,18 +309,16 @@ std::uint64_t TBoard::KeyAfter(TMove move) const noexcept {
   std::uint64_t key = st.Key ^ Keys.WhiteToMove ^ Keys.Piece[piece][from] ^ EnPassantKey(st.EnPassantFile);
   int enPassant = -1;
   if (kind == CastlingMove) {
-    const bool kingSide = to > from;
-    const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-    const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-    const TPiece rook = FSquares[rookFrom];
-    key ^= Keys.Piece[piece][to] ^ Keys.Piece[rook][rookFrom] ^ Keys.Piece[rook][rookTo];
+    const TCastlingPath& path = CastlingPathOf(move);
+    const TPiece rook = FSquares[path.RookFrom];
+    key ^= Keys.Piece[piece][to] ^ Keys.Piece[rook][path.RookFrom] ^ Keys.Piece[rook][path.RookTo];
   } else {
     const int capturedSquare = kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to;
     key ^= Keys.Piece[FSquares[capturedSquare]][capturedSquare];
     key ^= Keys.Piece[kind == PromotionMove ? MakePiece(us, PromotionType(move)) : piece][to];
     if (TypeOf(piece) == Pawn && (to - from == 16 || from - to == 16)) enPassant = FileOf(from);
   }
-  const int castling = st.Castling & CastlingMask[from] & CastlingMask[to];
+  const int castling = st.Castling & FCastlingMask[from] & FCastlingMask[to];
   return key ^ Keys.Castling[st.Castling] ^ Keys.Castling[castling] ^ EnPassantKey(enPassant);
 }
 
@@ -328,13 +335,12 @@ void TBoard::DoMove(TMove move) noexcept {
   st.EnPassantFile = -1;
   st.Captured = 0;
   if (kind == CastlingMove) {
-    const bool kingSide = to > from;
-    const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-    const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-    const TPiece rook = FSquares[rookFrom];
+    const TCastlingPath& path = CastlingPathOf(move);
+    const TPiece rook = FSquares[path.RookFrom];
     MovePiece(from, to);
-    MovePiece(rookFrom, rookTo);
-    key ^= Keys.Piece[piece][from] ^ Keys.Piece[piece][to] ^ Keys.Piece[rook][rookFrom] ^ Keys.Piece[rook][rookTo];
+    MovePiece(path.RookFrom, path.RookTo);
+    key ^= Keys.Piece[piece][from] ^ Keys.Piece[piece][to] ^ Keys.Piece[rook][path.RookFrom] ^
+           Keys.Piece[rook][path.RookTo];
     pawnKey ^= Keys.Piece[piece][from] ^ Keys.Piece[piece][to];
   } else {
     const int capturedSquare = kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to;
@@ -359,7 +365,7 @@ void TBoard::DoMove(TMove move) noexcept {
       }
     }
   }
-  st.Castling = static_cast<std::uint8_t>(prev.Castling & CastlingMask[from] & CastlingMask[to]);
+  st.Castling = static_cast<std::uint8_t>(prev.Castling & FCastlingMask[from] & FCastlingMask[to]);
   key ^= Keys.Castling[st.Castling] ^ EnPassantKey(st.EnPassantFile);
   st.Key = key;
   st.PawnKey = pawnKey;
@@ -374,9 +380,9 @@ void TBoard::UndoMove(TMove move) noexcept {
   const int from = FromSquare(move), to = ToSquare(move);
   const TMoveKind kind = KindOf(move);
   if (kind == CastlingMove) {
-    const bool kingSide = to > from;
+    const TCastlingPath& path = CastlingPathOf(move);
     MovePiece(to, from);
-    MovePiece(RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0)), RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0)));
+    MovePiece(path.RookTo, path.RookFrom);
   } else {
     if (kind == PromotionMove) {
       RemovePiece(to);
@@ -427,7 +433,11 @@ TMove FromTah1(const TBoard& board, const TTah1& tah) noexcept {
   const int from = FromCoreSquare(tah.p1), to = FromCoreSquare(tah.p2);
   const TPiece piece = board.PieceOn(from);
   if (tah.promena != 0) return MakeMove(from, to, PromotionMove, tah.promena < 0 ? -tah.promena : tah.promena);
-  if (TypeOf(piece) == King && (from - to == 2 || to - from == 2)) return MakeMove(from, to, CastlingMove);
+  // The core writes castling as the king's move: from its first square to its target of a right.
+  if (TypeOf(piece) == King) {
+    const TCastlingPath& path = board.CastlingPathOf(MakeMove(from, to));
+    if (from == path.KingFrom && to == path.KingTo) return MakeMove(from, to, CastlingMove);
+  }
   if (TypeOf(piece) == Pawn && FileOf(from) != FileOf(to) && board.PieceOn(to) == 0)
     return MakeMove(from, to, EnPassantMove);
   return MakeMove(from, to);

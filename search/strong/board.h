@@ -43,8 +43,25 @@ constexpr int PromotionType(TMove move) noexcept { return ((move >> 12) & 3) + K
 // From-square and to-square as one number (0 ... 4095), for tables indexed by both.
 constexpr int FromTo(TMove move) noexcept { return move & 4095; }
 
-// Castling rights as the chess core stores them.
+// Castling rights as the chess core stores them, in the low bits of its state byte.
 constexpr int WhiteKingSide = 1, WhiteQueenSide = 2, BlackKingSide = 4, BlackQueenSide = 8;
+constexpr int AllCastling = WhiteKingSide | WhiteQueenSide | BlackKingSide | BlackQueenSide;
+static_assert(WhiteKingSide == bBileMaleRosada && WhiteQueenSide == bBileVelkeRosada &&
+                  BlackKingSide == bCerneMaleRosada && BlackQueenSide == bCerneVelkeRosada &&
+                  (AllCastling & bBilyTahne) == 0,
+              "the board's castling rights are the core's state bits");
+
+// The index of a castling right (0 ... 3): its bit is 1 << index.
+constexpr int CastlingRight(TColor side, bool kingSide) noexcept { return 2 * side + (kingSide ? 0 : 1); }
+
+// What castling by one right moves and needs: the king's and the rook's squares before and after,
+// the squares that must be empty (those both pieces cross or land on, but their own), and those
+// the king crosses, which may not be attacked (its target is IsLegal's to test).
+struct TCastlingPath {
+  int KingFrom = 0, KingTo = 0, RookFrom = 0, RookTo = 0;
+  Bitboard MustBeEmpty = 0;
+  Bitboard KingCrosses = 0;
+};
 
 // What one ply of the board knows beyond the pieces. Everything below Captured is computed when
 // the move is made.
@@ -92,9 +109,16 @@ class TBoard {
   bool InCheck() const noexcept { return FStates[FPly].Checkers != 0; }
   int Castling() const noexcept { return FStates[FPly].Castling; }
   int EnPassantFile() const noexcept { return FStates[FPly].EnPassantFile; }
+  // The squares of a castling right (CastlingRight) on this board, and of a castling move of the
+  // side to move (its right told by the king's target). Every castling square comes from here.
+  const TCastlingPath& CastlingPath(int right) const noexcept { return FCastlingPaths[right]; }
+  int CastlingRightOf(TMove move) const noexcept {
+    const int kingSide = CastlingRight(FSide, true);
+    return FCastlingPaths[kingSide].KingTo == ToSquare(move) ? kingSide : kingSide + 1;
+  }
+  const TCastlingPath& CastlingPathOf(TMove move) const noexcept { return FCastlingPaths[CastlingRightOf(move)]; }
   // The square a pawn of the side to move may take en passant, -1 when none.
   int EnPassantTarget() const noexcept;
-  TPiece Captured() const noexcept { return FStates[FPly].Captured; }
 
   // The pieces of both colours that attack the square with the given occupancy.
   Bitboard AttackersTo(int square, Bitboard occupied) const noexcept;
@@ -125,13 +149,13 @@ class TBoard {
   void DoNullMove() noexcept;
   void UndoNullMove() noexcept;
 
-  // The plies made since Set.
-  int Ply() const noexcept { return FPly; }
-
  private:
   void PutPiece(TPiece piece, int square) noexcept;
   void RemovePiece(int square) noexcept;
   void MovePiece(int from, int to) noexcept;
+  // The castling paths of the position and the rights a move from or to each square keeps.
+  // Standard chess: the kings start on e1 and e8, the rooks in the corners.
+  void SetCastlingPaths() noexcept;
   // Checkers, pins and check squares of the current state.
   void UpdateCheckInfo() noexcept;
   Bitboard SliderBlockers(Bitboard sliders, int square, Bitboard& pinners) const noexcept;
@@ -143,6 +167,8 @@ class TBoard {
   int FCount[2][7]{};
   TColor FSide = White;
   int FPly = 0;
+  TCastlingPath FCastlingPaths[4]{};
+  std::uint8_t FCastlingMask[64]{};
   std::array<TBoardState, MaxStates> FStates{};
 };
 

@@ -11,32 +11,43 @@ namespace strong {
 namespace {
 
 // The data word: move (16 bits), value (16), evaluation (16), depth (8), then the bound (2 bits),
-// the principal-variation flag (1) and the generation (5 bits) in the last byte. An empty
+// the principal-variation flag (1) and the generation (GenerationBits) in the last byte. An empty
 // entry is all zero; a stored entry never is, as its depth byte carries an offset.
+constexpr int ValueShift = 16, EvalShift = 32, DepthShift = 48, BoundShift = 56, PvShift = 58, GenerationShift = 59;
 constexpr int DepthOffset = 32;
+static_assert(GenerationShift + TTranspositionTable::GenerationBits == 64);
+// A store into the same position keeps an entry of this search that is more than this many plies
+// deeper (unless the new data is exact).
+constexpr int KeepDeeperPlies = 3;
+// Which entry of a full bucket a new position replaces: the least worth, an entry's worth its
+// depth less AgePenalty plies per search of age; an empty entry is worth EmptyWorth.
+constexpr int AgePenalty = 2;
+constexpr int EmptyWorth = -1000;
+// HashFull samples the entries of this many buckets at the table's start.
+constexpr std::size_t HashFullBuckets = 250;
 
 std::uint64_t Pack(const TTtData& data, std::uint8_t generation) noexcept {
   return static_cast<std::uint64_t>(data.Move) |
-         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Value)) << 16 |
-         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Eval)) << 32 |
-         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Depth + DepthOffset)) << 48 |
-         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Bound)) << 56 |
-         static_cast<std::uint64_t>(data.Pv) << 58 | static_cast<std::uint64_t>(generation) << 59;
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Value)) << ValueShift |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Eval)) << EvalShift |
+         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Depth + DepthOffset)) << DepthShift |
+         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Bound)) << BoundShift |
+         static_cast<std::uint64_t>(data.Pv) << PvShift | static_cast<std::uint64_t>(generation) << GenerationShift;
 }
 
 TTtData Unpack(std::uint64_t word) noexcept {
   TTtData data;
   data.Move = static_cast<TMove>(word);
-  data.Value = static_cast<std::int16_t>(word >> 16);
-  data.Eval = static_cast<std::int16_t>(word >> 32);
-  data.Depth = static_cast<std::int8_t>(static_cast<int>((word >> 48) & 255) - DepthOffset);
-  data.Bound = static_cast<TBound>((word >> 56) & 3);
-  data.Pv = ((word >> 58) & 1) != 0;
+  data.Value = static_cast<std::int16_t>(word >> ValueShift);
+  data.Eval = static_cast<std::int16_t>(word >> EvalShift);
+  data.Depth = static_cast<std::int8_t>(static_cast<int>((word >> DepthShift) & 255) - DepthOffset);
+  data.Bound = static_cast<TBound>((word >> BoundShift) & 3);
+  data.Pv = ((word >> PvShift) & 1) != 0;
   return data;
 }
 
-int DepthByte(std::uint64_t word) noexcept { return static_cast<int>((word >> 48) & 255); }
-int GenerationOf(std::uint64_t word) noexcept { return static_cast<int>(word >> 59); }
+int DepthByte(std::uint64_t word) noexcept { return static_cast<int>((word >> DepthShift) & 255); }
+int GenerationOf(std::uint64_t word) noexcept { return static_cast<int>(word >> GenerationShift); }
 
 }  // namespace
 
@@ -102,16 +113,17 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
       const TTtData old = Unpack(word);
       TTtData stored = data;
       if (stored.Move == NoMove) stored.Move = old.Move;
-      if (stored.Bound != TBound::Exact && stored.Depth + 3 < old.Depth && GenerationOf(word) == FGeneration) return;
+      if (stored.Bound != TBound::Exact && stored.Depth + KeepDeeperPlies < old.Depth &&
+          GenerationOf(word) == FGeneration)
+        return;
       const std::uint64_t packed = Pack(stored, FGeneration);
       entry.Data.store(packed, std::memory_order_relaxed);
       entry.KeyXorData.store(key ^ packed, std::memory_order_relaxed);
       return;
     }
-    // Empty entries first, then the shallowest, an older search's counting two plies less per
-    // search of age.
-    const int age = (FGeneration - GenerationOf(word)) & 31;
-    const int worth = word == 0 ? -1000 : DepthByte(word) - 2 * age;
+    // Empty entries first, then the shallowest, an older search's counting less per search of age.
+    const int age = (FGeneration - GenerationOf(word)) & GenerationMask;
+    const int worth = word == 0 ? EmptyWorth : DepthByte(word) - AgePenalty * age;
     if (worth < leastWorth) {
       leastWorth = worth;
       replace = &entry;
@@ -124,7 +136,7 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
 
 int TTranspositionTable::HashFull() const noexcept {
   if (FBuckets == nullptr) return 0;
-  const std::size_t buckets = FBucketCount < 250 ? FBucketCount : 250;
+  const std::size_t buckets = FBucketCount < HashFullBuckets ? FBucketCount : HashFullBuckets;
   int used = 0;
   for (std::size_t k = 0; k < buckets; ++k)
     for (const TEntry& entry : FBuckets[k].Entry) {

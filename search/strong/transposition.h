@@ -20,7 +20,15 @@
 
 namespace strong {
 
+// Bit 0: the value is an upper bound, bit 1: a lower bound; both: exact.
 enum class TBound : std::uint8_t { None = 0, Upper = 1, Lower = 2, Exact = 3 };
+
+// Whether a value stored with the bound can be relied on in one direction: that the true value is
+// at least the stored one (a lower bound or exact) when atLeast, at most it (an upper bound or
+// exact) otherwise.
+constexpr bool BoundHolds(TBound bound, bool atLeast) noexcept {
+  return (static_cast<int>(bound) & static_cast<int>(atLeast ? TBound::Lower : TBound::Upper)) != 0;
+}
 
 // One entry's data, unpacked.
 struct TTtData {
@@ -40,6 +48,9 @@ int ValueFromTt(int value, int ply) noexcept;
 class TTranspositionTable {
  public:
   static constexpr std::size_t MegaByte = std::size_t{1} << 20;
+  // The searches an entry tells apart by its generation: GenerationBits bits, counting round.
+  static constexpr int GenerationBits = 5;
+  static constexpr int GenerationMask = (1 << GenerationBits) - 1;
 
   TTranspositionTable() = default;
   ~TTranspositionTable();
@@ -55,7 +66,7 @@ class TTranspositionTable {
   // search runs.
   void Clear() noexcept;
   // A new search: entries of earlier searches become the first to be replaced.
-  void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & 31); }
+  void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & GenerationMask); }
 
   // Looks the position up; true with its data when the table holds it.
   bool Probe(std::uint64_t key, TTtData& data) const noexcept;

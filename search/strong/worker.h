@@ -9,6 +9,7 @@
 // The search is negamax principal-variation search on scores from the side to move's point of
 // view (see score.h), its steps numbered as they run in Search.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -31,7 +32,8 @@ struct TSharedSearch {
   TTranspositionTable* Table = nullptr;
   // The evaluation's weights; each worker's evaluation takes them when it is prepared.
   TSharedWeights Weights = BuiltInWeights();
-  // Raised by the main worker when the search ends, read by the helpers at every node.
+  // Raised once the main worker's search has ended (TSearchThreads::StopHelpers), read by every
+  // worker at every node.
   std::atomic<bool> Stop{false};
   // The keys of the game's reversible tail (oldest first) and the fifty-move allowance.
   std::vector<std::uint64_t> GameKeys;
@@ -61,7 +63,6 @@ class TWorker {
   std::uint64_t Nodes() const noexcept { return FNodes.load(std::memory_order_relaxed); }
   int CompletedDepth() const noexcept { return FCompletedDepth; }
   const std::vector<TRootMove>& RootMoves() const noexcept { return FRootMoves; }
-  int SelDepth() const noexcept { return FSelDepth; }
   const TBoard& Board() const noexcept { return FBoard; }
 
   // The capture search from the root with the widest window: its score, and its principal
@@ -103,6 +104,9 @@ class TWorker {
   static constexpr std::uint64_t ThrottleCheckNodes = 256;
   void WaitWhileThrottled() noexcept;
   void UpdatePv(int ply, TMove move) noexcept;
+  // A move's value weighed at its node: a better value raises best; beating alpha, the move becomes
+  // the best (its line the principal variation's) and raises alpha. True when it cuts the node off.
+  bool Weigh(int value, TMove move, int ply, bool pvNode, int beta, int& best, int& alpha, TMove& bestMove) noexcept;
   void UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quiets, int quietCount) noexcept;
   void UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept;
   int QuietScore(int ply, TMove move) const noexcept;
@@ -119,12 +123,15 @@ class TWorker {
   TMove FPv[MaxPly + 2][MaxPly + 2]{};
   int FPvLength[MaxPly + 2]{};
   std::atomic<std::uint64_t> FNodes{0};
-  int FSelDepth = 0;
   int FRootDepth = 0;
   int FCompletedDepth = 0;
-  int FPvIndex = 0;  // the MultiPV line being searched
   bool FStopped = false;
-  int FLmr[64][64]{};
+  // The late-move reduction of a move number at a depth (both counted up to LmrSize - 1).
+  static constexpr int LmrSize = 64;
+  int Lmr(int depth, int moveNumber) const noexcept {
+    return FLmr[std::min(depth, LmrSize - 1)][std::min(moveNumber, LmrSize - 1)];
+  }
+  int FLmr[LmrSize][LmrSize]{};
 };
 
 }  // namespace strong

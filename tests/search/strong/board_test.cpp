@@ -4,7 +4,6 @@
 // and take-back that restores everything.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
@@ -17,49 +16,12 @@
 #include "core/zobrist.h"
 #include "search/strong/board.h"
 #include "search/strong/movegen.h"
+#include "tests/search/strong/strong_test_support.h"
 
 namespace {
 
 using namespace strong;
-
-TBoard BoardFromFen(const std::string& fen) {
-  Tpozice pozice{};
-  EXPECT_EQ(CtiFEN(fen, pozice), "") << fen;
-  EXPECT_TRUE(TBoard::Representable(pozice)) << fen;
-  TBoard board;
-  board.Set(pozice);
-  return board;
-}
-
-std::uint64_t Perft(TBoard& board, int depth) {
-  TMoveList list;
-  GenerateLegal(board, list);
-  if (depth <= 1) return static_cast<std::uint64_t>(list.Count);
-  std::uint64_t leaves = 0;
-  for (int k = 0; k < list.Count; ++k) {
-    board.DoMove(list.Moves[k]);
-    leaves += Perft(board, depth - 1);
-    board.UndoMove(list.Moves[k]);
-  }
-  return leaves;
-}
-
-// Every blocker pattern of every square's rays gives the attacks a walk along the rays gives.
-TEST(StrongBitboards, MagicsAnswerEveryBlockerPattern) {
-  for (const bool rook : {false, true})
-    for (int square = 0; square < 64; ++square) {
-      const Bitboard mask = SlowSliderAttacks(rook, square, 0) & ~(((RankBB(0) | RankBB(7)) & ~RankBB(RankOf(square))) |
-                                                                   ((FileBB(0) | FileBB(7)) & ~FileBB(FileOf(square))));
-      Bitboard subset = 0;
-      do {
-        // The squares off the rays must not matter either.
-        const Bitboard occupied = subset | (~mask & 0x8142241818244281ULL);
-        const Bitboard attacks = rook ? RookAttacks(square, occupied) : BishopAttacks(square, occupied);
-        ASSERT_EQ(attacks, SlowSliderAttacks(rook, square, occupied)) << (rook ? "rook " : "bishop ") << square;
-        subset = (subset - mask) & mask;
-      } while (subset != 0);
-    }
-}
+using strong_test::Board;
 
 TEST(StrongBoard, PerftMatchesThePublishedCounts) {
   // The core's perft table, beside this folder's data.
@@ -75,18 +37,18 @@ TEST(StrongBoard, PerftMatchesThePublishedCounts) {
     std::getline(parts, fen, ';');
     std::getline(parts, depth, ';');
     std::getline(parts, leaves);
-    TBoard board = BoardFromFen(fen);
+    TBoard board = Board(fen);
     EXPECT_EQ(Perft(board, std::stoi(depth)), std::stoull(leaves)) << fen;
     ++cases;
   }
   EXPECT_GT(cases, 10);
 }
 
-std::set<std::string> CoreMoves(const Tpozice& pozice) {
-  TTahy tahy;
-  GenerujTahy(pozice, tahy);
+std::set<std::string> CoreMoves(const Tpozice& position) {
+  TTahy list;
+  GenerujTahy(position, list);
   std::set<std::string> moves;
-  for (int k = 1; k <= tahy.poctah; ++k) moves.insert(TahNaText(tahy.t[k]));
+  for (int k = 1; k <= list.poctah; ++k) moves.insert(TahNaText(list.t[k]));
   return moves;
 }
 
@@ -103,20 +65,20 @@ TEST(StrongBoard, AgreesWithTheCoreAlongRandomGames) {
   int positions = 0;
   for (const char* start : starts) {
     for (int game = 0; game < 40; ++game) {
-      TBoard board = BoardFromFen(start);
+      TBoard board = Board(start);
       std::vector<TMove> played;
       for (int ply = 0; ply < 120; ++ply) {
-        const Tpozice pozice = board.ToPozice();
+        const Tpozice position = board.ToPozice();
         const std::string fen = board.Fen();
         ++positions;
-        ASSERT_EQ(board.Key(), ZobristKlic(pozice)) << fen;
+        ASSERT_EQ(board.Key(), ZobristKlic(position)) << fen;
         TMoveList noisy, quiet, legal;
         GenerateNoisy(board, noisy);
         GenerateQuiet(board, quiet);
         GenerateLegal(board, legal);
         std::set<std::string> ours;
         for (int k = 0; k < legal.Count; ++k) ours.insert(MoveToText(legal.Moves[k]));
-        ASSERT_EQ(ours, CoreMoves(pozice)) << fen;
+        ASSERT_EQ(ours, CoreMoves(position)) << fen;
         ASSERT_EQ(legal.Count, static_cast<int>(ours.size())) << fen << ": a move generated twice";
         // Pseudo-legality: every generated move passes, random move words pass only when generated.
         std::set<TMove> generated(noisy.Moves, noisy.Moves + noisy.Count);
@@ -136,7 +98,7 @@ TEST(StrongBoard, AgreesWithTheCoreAlongRandomGames) {
           ASSERT_EQ(givesCheck, board.InCheck()) << fen << " " << MoveToText(move);
           board.UndoMove(move);
           ASSERT_EQ(board.Fen(), fen);
-          ASSERT_EQ(board.Key(), ZobristKlic(pozice));
+          ASSERT_EQ(board.Key(), ZobristKlic(position));
         }
         if (legal.Count == 0) break;
         const TMove move = legal.Moves[random() % static_cast<unsigned>(legal.Count)];
@@ -145,7 +107,7 @@ TEST(StrongBoard, AgreesWithTheCoreAlongRandomGames) {
       }
       // Back to the start by taking every move back.
       for (auto it = played.rbegin(); it != played.rend(); ++it) board.UndoMove(*it);
-      EXPECT_EQ(board.Fen(), BoardFromFen(start).Fen());
+      EXPECT_EQ(board.Fen(), Board(start).Fen());
     }
   }
   EXPECT_GT(positions, 5000);
@@ -161,21 +123,21 @@ TEST(StrongBoard, RefusesPositionsItCannotStandFor) {
       {"k6R/8/8/8/8/8/8/K7 w - - 0 1", false},  // the side not to move in check
   };
   for (const auto& [fen, representable] : cases) {
-    Tpozice pozice{};
-    CtiFEN(fen, pozice);
-    EXPECT_EQ(TBoard::Representable(pozice), representable) << fen;
+    Tpozice position{};
+    CtiFEN(fen, position);
+    EXPECT_EQ(TBoard::Representable(position), representable) << fen;
   }
 }
 
 TEST(StrongBoard, MovesConvertToAndFromTheCore) {
-  TBoard board = BoardFromFen("r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1");
+  TBoard board = Board("r3k2r/1P6/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1");
   TMoveList legal;
   GenerateLegal(board, legal);
   for (int k = 0; k < legal.Count; ++k) {
     const TMove move = legal.Moves[k];
-    const TTah1 tah = ToTah1(move, White);
-    EXPECT_EQ(TahNaText(tah), MoveToText(move));
-    EXPECT_EQ(FromTah1(board, tah), move) << MoveToText(move);
+    const TTah1 coreMove = ToTah1(move, White);
+    EXPECT_EQ(TahNaText(coreMove), MoveToText(move));
+    EXPECT_EQ(FromTah1(board, coreMove), move) << MoveToText(move);
   }
 }
 
