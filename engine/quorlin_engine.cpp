@@ -166,7 +166,28 @@ TQuorlinEngine::TQuorlinEngine() {
     throw EInvalidOperation(error);
   });
   FOptions->Add(FEvalFile.get());
+  FChess960 = Option<TSwitchArgument>(
+      "UCI_Chess960",
+      "Chess960 (Fischer random chess): FEN castling fields as Shredder-FEN or X-FEN, castling written as the king "
+      "taking its rook. A change starts from the start position; the book is left aside in Chess960 games.");
+  FChess960->SetDefaultValue(false);
+  FChess960->SetDefault();
+  FChess960->SetOnChange([this](TCustomArgument&) {
+    if (FChess960->GetValue() == RosadyPartie.Chess960) return;
+    SetStartPos();
+  });
+  FOptions->Add(FChess960.get());
   FPozice = ZakladniPozice;
+}
+
+void TQuorlinEngine::SetRosady(const TRosady& rosady) {
+  if (rosady == RosadyPartie) return;
+  // The generators of a running search read the set-up: a search that still thinks about the
+  // previous game is stopped and waited for first (it reports its move as any stopped search).
+  FinishEndedSearch();
+  JoinSearch();
+  std::lock_guard lock(FBoardLock);
+  RosadyPartie = rosady;
 }
 
 bool TQuorlinEngine::ApplyEvalFile(std::string& error) {
@@ -323,7 +344,7 @@ void TQuorlinEngine::DoMove(const std::string& move) {
   FinishEndedSearch();
   std::lock_guard lock(FBoardLock);
   const bool black = (FPozice.stav.b & bBilyTahne) == 0;
-  const TTah1 tah = TextNaTah(move, black);
+  const TTah1 tah = TextNaTahVPozici(move, FPozice);
   if (!IsLegal(FPozice, tah)) throw EConvertError("Illegal move: " + move);
   PridejDoPartie(FPartie, DoplnTah(tah, FPozice));
   ProvedTah(FPozice, tah);
@@ -332,11 +353,15 @@ void TQuorlinEngine::DoMove(const std::string& move) {
 
 void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int& sideToMove) {
   FinishEndedSearch();
-  // An unknown piece letter raises before anything changes: the position, the record, the
-  // fifty-move counter and the root-move filter stay as they were.
+  // An unknown piece letter or a castling field the game cannot have raises before anything
+  // changes: the position, the record, the fifty-move counter and the root-move filter stay as
+  // they were.
   Tpozice pozice{};
-  const std::string complaints = CtiFEN(text, pozice);
+  TRosady rosady = StandardniRosady;
+  rosady.Chess960 = FChess960->GetValue();
+  const std::string complaints = CtiFEN(text, pozice, rosady);
   TInternalEngine::SetPositionFromStringSpecific(text, sideToMove);
+  SetRosady(rosady);
   {
     std::lock_guard lock(FBoardLock);
     SmazPartii(FPartie);
@@ -355,6 +380,9 @@ void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int&
 
 void TQuorlinEngine::SetStartPos() {
   FinishEndedSearch();
+  TRosady rosady = StandardniRosady;
+  rosady.Chess960 = FChess960->GetValue();
+  SetRosady(rosady);
   std::lock_guard lock(FBoardLock);
   SmazPartii(FPartie);
   SetSideToMove(0);
@@ -423,6 +451,8 @@ void TQuorlinEngine::PrepareStrongSearcher() {
 
 void TQuorlinEngine::BookMoves() {
   TInternalEngine::BookMoves();
+  // The book holds standard chess only.
+  if (RosadyPartie.Chess960) return;
   FinishEndedSearch();
   PrepareSearcher();
   FMyslitel->BookMoves();
@@ -503,6 +533,7 @@ struct TQuorlinGame : TGameSnapshot {
   std::int64_t PultahuDoRemizy = 100;
   int SideToMove = 0;
   int StartFullmove = 1;
+  TRosady Rosady = StandardniRosady;
 };
 
 }  // namespace
@@ -510,7 +541,7 @@ struct TQuorlinGame : TGameSnapshot {
 void TQuorlinEngine::ProtocolOptionsAdded() {
   for (TCustomArgument* option :
        std::initializer_list<TCustomArgument*>{FSearchKind.get(), FHash.get(), FThreads.get(), FMultiPv.get(),
-                                               FPonder.get(), FClearHash.get(), FEvalFile.get()})
+                                               FPonder.get(), FClearHash.get(), FEvalFile.get(), FChess960.get()})
     FOptions->MoveToEnd(option);
 }
 
@@ -523,12 +554,14 @@ std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
   game->PultahuDoRemizy = PultahuDoRemizy.load();
   game->SideToMove = SideToMove();
   game->StartFullmove = FStartFullmove.load();
+  game->Rosady = RosadyPartie;
   return game;
 }
 
 void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
   const auto& game = dynamic_cast<const TQuorlinGame&>(snapshot);
   FinishEndedSearch();
+  SetRosady(game.Rosady);
   std::lock_guard lock(FBoardLock);
   SmazPartii(FPartie);
   for (const TTah2& tah : game.Tahy) PridejDoPartie(FPartie, tah);
@@ -594,8 +627,10 @@ bool TQuorlinEngine::StartPonderSearch() {
     const TTah1 tah = TextNaTah(reply, (FPozice.stav.b & bBilyTahne) == 0);
     if (!IsLegal(FPozice, tah)) return false;
     Tpozice after = FPozice;
-    PridejDoPartie(FPartie, DoplnTah(tah, after));
     ProvedTah(after, tah);
+    // A position the strong search hands to the classic one is not pondered on.
+    if (!TSilnyMyslitel::CanSearch(after)) return false;
+    PridejDoPartie(FPartie, DoplnTah(tah, FPozice));
     FSilnyMyslitel->SetPozice(after);
     try {
       FSilnyMyslitel->SetPartie(FPartie);
@@ -675,7 +710,8 @@ TQuorlinEngine::TClocks TQuorlinEngine::Clocks() const {
 
 std::string TQuorlinEngine::FenOfPosition() const {
   const TClocks clocks = Clocks();
-  return PoziceNaFEN(Pozice()) + " " + std::to_string(clocks.Halfmoves) + " " + std::to_string(clocks.Fullmove);
+  return PoziceNaFEN(Pozice()) + " " + std::to_string(clocks.Halfmoves) + " " +
+         std::to_string(FStartFullmove.load() - 1 + clocks.Fullmove);
 }
 
 void TQuorlinEngine::StrongEvalToConsole(const Tpozice& pozice) {

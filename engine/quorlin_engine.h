@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "core/coty.h"
+#include "core/rosady.h"
 #include "engine/internal_engine.h"
 #include "search/myslitel.h"
 #include "search/strong/search.h"
@@ -60,7 +61,8 @@ class TQuorlinEngine : public TInternalEngine {
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
   // The options of this engine ("Search", "Hash", "Threads", "MultiPV", "Ponder", "Clear Hash",
-  // "Eval File") are listed after every option of the family, the protocol's included.
+  // "Eval File", "UCI_Chess960") are listed after every option of the family, the protocol's
+  // included.
   void ProtocolOptionsAdded() override;
   std::unique_ptr<TGameSnapshot> SaveGame() const override;
   void RestoreGame(const TGameSnapshot& snapshot) override;
@@ -90,7 +92,7 @@ class TQuorlinEngine : public TInternalEngine {
   bool Searching() const;
   // A copy of the engine's position.
   Tpozice Pozice() const;
-  // The whole FEN of the engine's position; move numbers count from the position set.
+  // The whole FEN of the engine's position; the move number goes on from the position set's.
   std::string FenOfPosition() const;
   struct TClocks {
     std::int64_t Halfmoves = 0;
@@ -117,6 +119,9 @@ class TQuorlinEngine : public TInternalEngine {
   TButtonArgument& ClearHash() noexcept { return *FClearHash; }
   // The option "Eval File": the strong evaluation's weights as text; empty for the built-in ones.
   TStringArgument& EvalFile() noexcept { return *FEvalFile; }
+  // The option "UCI_Chess960": whether the games are Chess960; a change starts from the start
+  // position.
+  TSwitchArgument& Chess960() noexcept { return *FChess960; }
   static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
 
  private:
@@ -153,6 +158,8 @@ class TQuorlinEngine : public TInternalEngine {
   bool ApplyEvalFile(std::string& error);
   // The strong evaluation's terms, for EvalToConsole.
   void StrongEvalToConsole(const Tpozice& pozice);
+  // Makes the set-up the game's castling set-up; a search that still runs is cancelled first.
+  void SetRosady(const TRosady& rosady);
 
   std::unique_ptr<TMyslitel> FMyslitel;
   // Guards the position, the record and the side to move: the search thread's DoBestMove may
@@ -176,6 +183,7 @@ class TQuorlinEngine : public TInternalEngine {
   // the thread starts no ponder search; cleared when the thread is gone.
   bool FPonderForbidden = false;
   std::unique_ptr<TStringArgument> FEvalFile;
+  std::unique_ptr<TSwitchArgument> FChess960;
   // The file whose weights are in use; empty for the built-in ones.
   std::string FEvalFileInUse;
   // Set by the command thread when it starts a strong search, cleared by the search thread when

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/partie.h"
+#include "core/rosady.h"
 #include "core/rutiny.h"
 #include "core/zobrist.h"
 #include "search/myslitel.h"
@@ -25,7 +26,12 @@ TSilnyMyslitel::TSilnyMyslitel() { ResizeWorkers(1); }
 
 TSilnyMyslitel::~TSilnyMyslitel() { ResizeWorkers(0); }
 
-bool TSilnyMyslitel::CanSearch(const Tpozice& pozice) noexcept { return TBoard::Representable(pozice); }
+bool TSilnyMyslitel::CanSearch(const Tpozice& pozice) noexcept {
+  // The board castles as standard chess does: a Chess960 game that may still castle goes to the
+  // classic search.
+  if (RosadyPartie.Chess960 && (pozice.stav.b & 15) != 0) return false;
+  return TBoard::Representable(pozice);
+}
 
 void TSilnyMyslitel::ResizeWorkers(int count) {
   if (count == static_cast<int>(FWorkers.size())) return;

@@ -46,8 +46,8 @@ class TSilnyMyslitel {
   void SetStopManager(TSearchStopManager* value) noexcept { FStopManager = value; }
 
   // Whether the strong engine can search the position: one king each, no pawn on the first or
-  // last rank, the side not to move not in check. The engine searches others with the classic
-  // searcher.
+  // last rank, the side not to move not in check, and no castling right in a Chess960 game. The
+  // engine searches others with the classic searcher.
   static bool CanSearch(const Tpozice& pozice) noexcept;
   void SetPozice(const Tpozice& pozice) noexcept { FPozice = pozice; }
   // Takes the keys of the record's reversible tail (the positions a move may repeat) and the

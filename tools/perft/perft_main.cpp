@@ -1,6 +1,8 @@
-// quorlin-perft [--divide] DEPTH [FEN]: counts the leaves of the move tree of a position (the
-// start position when no FEN is given) and reports the leaf rate. With --divide each root move
-// is listed with its count, in generation order. Bad input ends with a message on standard
+// quorlin-perft [--chess960] [--divide] DEPTH [FEN]: counts the leaves of the move tree of a
+// position (the start position when no FEN is given) and reports the leaf rate. With --chess960
+// the position is a Chess960 game's (its castling field read as Shredder-FEN or X-FEN, castling
+// written as the king taking its rook); with --divide each root move is listed with its count,
+// in generation order. Bad input ends with a message on standard
 // error and exit code 2.
 #include <charconv>
 #include <chrono>
@@ -22,11 +24,16 @@ int Chyba(const std::string& zprava) {
   return ChybaVstupu;
 }
 
-void Pouziti() { std::fprintf(stderr, "usage: quorlin-perft [--divide] DEPTH [FEN]\n"); }
+void Pouziti() { std::fprintf(stderr, "usage: quorlin-perft [--chess960] [--divide] DEPTH [FEN]\n"); }
 
 int Spust(int argc, char** argv) {
   int arg = 1;
   bool rozpis = false;
+  TRosady rosady = StandardniRosady;
+  if (arg < argc && std::string_view(argv[arg]) == "--chess960") {
+    rosady.Chess960 = true;
+    ++arg;
+  }
   if (arg < argc && std::string_view(argv[arg]) == "--divide") {
     rozpis = true;
     ++arg;
@@ -47,9 +54,10 @@ int Spust(int argc, char** argv) {
     // The FEN may come as one argument or spread over several.
     std::string fen = argv[arg++];
     for (; arg < argc; ++arg) fen += std::string(" ") + argv[arg];
-    const std::string stiznosti = CtiFEN(fen, pozice);
+    const std::string stiznosti = CtiFEN(fen, pozice, rosady);
     if (!stiznosti.empty()) return Chyba("bad FEN '" + fen + "':\n" + stiznosti.substr(0, stiznosti.size() - 1));
   }
+  RosadyPartie = rosady;
 
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t listy = 0;

@@ -1,0 +1,3 @@
+#include "core/rosady.h"
+
+TRosady RosadyPartie = StandardniRosady;
