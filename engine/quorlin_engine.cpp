@@ -188,6 +188,9 @@ void TQuorlinEngine::SetRosady(const TRosady& rosady) {
   JoinSearch();
   std::lock_guard lock(FBoardLock);
   RosadyPartie = rosady;
+  // The stored root states hold move lists, which the set-up decides: the same board may castle
+  // otherwise now.
+  FMyslitel->MeziVypocet().SmazSeznam();
 }
 
 bool TQuorlinEngine::ApplyEvalFile(std::string& error) {
@@ -415,6 +418,9 @@ void TQuorlinEngine::GetPerft(int depth) {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t leaves = Perft(pozice, depth);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The leaf count is the walk's result; a depth below 1 walks nothing and says nothing.
+  if (FOutput && depth >= 1)
+    FOutput->TellGUIInfo("Perft " + std::to_string(depth) + ": " + std::to_string(leaves) + " leaves");
   if (FOutput && FOutput->DebugMode()) {
     char text[160];
     std::snprintf(text, sizeof text, "Perft %d: %llu leaves in %.3f s (%.0f leaves per second)", depth,

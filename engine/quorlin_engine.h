@@ -54,7 +54,8 @@ class TQuorlinEngine : public TInternalEngine {
   void DoMove(const std::string& move) override;
   void SetPositionFromStringSpecific(const std::string& text, int& sideToMove) override;
   void SetStartPos() override;
-  // The perft walk of the position; in debug mode it reports the leaves, the time and the rate.
+  // The perft walk of the position: reports the leaves ("Perft 4: 197281 leaves"), and in debug
+  // mode also the time and the rate.
   void GetPerft(int depth) override;
   bool WaitForCalculationDone(std::int64_t milliseconds) override;
   void Start() override;
