@@ -313,7 +313,7 @@ void PridejRosady960(const Tpozice& pozice, TTahy& tahy) {
 // The full list in a Chess960 game: the moves of standard chess without its castling, then the
 // castlings of the game's set-up (never in check). Out of line, so that the standard chess
 // generator stays as it is.
-[[gnu::noinline, gnu::cold]] bool GenerujTahy960(const Tpozice& pozice, TTahy& tahy) {
+[[gnu::noinline]] bool GenerujTahy960(const Tpozice& pozice, TTahy& tahy) {
   Tpozice bezRosad = pozice;
   bezRosad.stav.b &= static_cast<std::uint8_t>(~15);
   const bool bily = (pozice.stav.b & bBilyTahne) != 0;
