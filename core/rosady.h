@@ -40,3 +40,11 @@ constexpr int VezPoRosade(bool kralovska) { return kralovska ? 5 : 3; }
 inline bool JeRosada960(const TSch& sch, int z, int na) noexcept {
   return (sch[z] == kral && sch[na] == vez) || (sch[z] == -kral && sch[na] == -vez);
 }
+
+// Appends the Chess960 castlings of the side to move (not in check) to the list, queen-side first,
+// written as the king taking its rook: the generator's last step in a Chess960 game. Every square
+// between the king and its target and between the rook and its target is empty but for these two;
+// no square from the king's to its target is attacked, judged with the king and the rook lifted (a
+// rook that shields its king's square or target counts as gone). A 129th move raises "Moc tahů v
+// pozici".
+void PridejRosady960(const Tpozice& pozice, TTahy& tahy);

@@ -1,8 +1,8 @@
 #include "core/rychle.h"
 
-#include <algorithm>
 #include <bit>
 
+#include "core/rosady.h"
 #include "core/tabulky.h"
 #include "support/exceptions.h"
 
@@ -264,7 +264,7 @@ void GenerujBraniT(const Tpozice& pozice, TTahy& tahy, const TMasky& masky, int 
 
 // Builds the masks, finds the own king and tells whether it is attacked, then runs the generator.
 template <bool Bily, bool JenBrani, bool PrvniStaci = false>
-[[gnu::always_inline]] inline bool Generuj(const Tpozice& pozice, TTahy& tahy) {
+bool Generuj(const Tpozice& pozice, TTahy& tahy) {
   const TMasky masky = VytvorMaskyBoardu<Bily>(pozice.sch);
   const int kralPole = NajdiKrale<Bily>(pozice.sch, masky.vlastni);
   const bool sach = kralPole >= 0 && NapadenoMaskami<Bily>(masky, kralPole);
@@ -275,65 +275,25 @@ template <bool Bily, bool JenBrani, bool PrvniStaci = false>
   return GenerujTahyT<Bily, PrvniStaci>(pozice, tahy, masky, kralPole, sach);
 }
 
-// Appends the Chess960 castlings of the side Bily, queen-side first, written as the king taking
-// its rook. Every square between the king and its target and between the rook and its target is
-// empty but for these two; no square from the king's to its target is attacked, judged with the
-// king and the rook lifted (a rook that shields its king's square or target counts as gone).
-template <bool Bily>
-void PridejRosady960(const Tpozice& pozice, TTahy& tahy) {
-  const TRosady& rosady = RosadyPartie;
-  constexpr int rada = Bily ? 0 : 7;
-  const int kralX = rosady.Kral[Bily];
-  if (kralX < 0 || pozice.sch[kralX * 8 + rada] != Kod<Bily>(kral)) return;
-  const int kralPole = kralX * 8 + rada;
-  const TMasky masky = VytvorMaskyBoardu<Bily>(pozice.sch);
-  auto radaMezi = [](int od, int po) {
-    std::uint64_t maska = 0;
-    for (int x = std::min(od, po); x <= std::max(od, po); ++x) maska |= std::uint64_t{1} << (x * 8 + rada);
-    return maska;
-  };
-  auto zkus = [&](std::uint8_t pravo, int vezX, bool kralovska) {
-    if (!(pozice.stav.b & pravo) || vezX < 0) return;
-    const int vezPole = vezX * 8 + rada;
-    if (pozice.sch[vezPole] != Kod<Bily>(vez)) return;
-    const std::uint64_t zvednute = (std::uint64_t{1} << kralPole) | (std::uint64_t{1} << vezPole);
-    const std::uint64_t cesta = radaMezi(kralX, KralPoRosade(kralovska));
-    if (masky.obsazeno & ~zvednute & (cesta | radaMezi(vezX, VezPoRosade(kralovska)))) return;
-    TMasky bezNich = masky;
-    bezNich.obsazeno &= ~zvednute;
-    for (std::uint64_t pole = cesta; pole != 0; pole &= pole - 1)
-      if (NapadenoMaskami<Bily>(bezNich, std::countr_zero(pole))) return;
-    if (tahy.poctah == MaxTahu) MocTahu(tahy);
-    tahy.t[++tahy.poctah] = TTah1{IndexNaPole(kralPole), IndexNaPole(vezPole), 0};
-  };
-  zkus(Bily ? bBileVelkeRosada : bCerneVelkeRosada, rosady.VelkaVez[Bily], false);
-  zkus(Bily ? bBileMaleRosada : bCerneMaleRosada, rosady.MalaVez[Bily], true);
-}
-
-// The full list in a Chess960 game: the moves of standard chess without its castling, then the
-// castlings of the game's set-up (never in check). Out of line, so that the standard chess
-// generator stays as it is.
-[[gnu::noinline]] bool GenerujTahy960(const Tpozice& pozice, TTahy& tahy) {
-  Tpozice bezRosad = pozice;
-  bezRosad.stav.b &= static_cast<std::uint8_t>(~15);
-  const bool bily = (pozice.stav.b & bBilyTahne) != 0;
-  const bool sach = bily ? Generuj<true, false>(bezRosad, tahy) : Generuj<false, false>(bezRosad, tahy);
-  if (!sach && (pozice.stav.b & (bily ? bBileMaleRosada | bBileVelkeRosada : bCerneMaleRosada | bCerneVelkeRosada))) {
-    if (bily)
-      PridejRosady960<true>(pozice, tahy);
-    else
-      PridejRosady960<false>(pozice, tahy);
-  }
-  return sach;
-}
-
 }  // namespace
 
 bool GenerujTahy(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
-  if (RosadyPartie.Chess960) [[unlikely]]
-    return GenerujTahy960(pozice, tahy);
-  return (pozice.stav.b & bBilyTahne) ? Generuj<true, false>(pozice, tahy) : Generuj<false, false>(pozice, tahy);
+  // A Chess960 game: the moves of standard chess without its castling, then the castlings of the
+  // game's set-up (never in check). The standard chess path is the one call of the generator.
+  const bool chess960 = RosadyPartie.Chess960;
+  Tpozice bezRosad;
+  const Tpozice* generovana = &pozice;
+  if (chess960) [[unlikely]] {
+    bezRosad = pozice;
+    bezRosad.stav.b &= static_cast<std::uint8_t>(~15);
+    generovana = &bezRosad;
+  }
+  const bool sach =
+      (pozice.stav.b & bBilyTahne) ? Generuj<true, false>(*generovana, tahy) : Generuj<false, false>(*generovana, tahy);
+  if (chess960 && !sach) [[unlikely]]
+    PridejRosady960(pozice, tahy);
+  return sach;
 }
 
 bool GenerujBrani(const Tpozice& pozice, TTahy& tahy) {

@@ -144,7 +144,7 @@ struct TMasky {
 };
 
 template <bool Bily>
-[[gnu::always_inline]] inline TMasky VytvorMaskyBoardu(const TSch& sch) {
+inline TMasky VytvorMaskyBoardu(const TSch& sch) {
   TMasky masky;
 #if defined(__SSE2__)
   __m128i radky[4];
