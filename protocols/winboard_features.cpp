@@ -54,10 +54,12 @@ TWinBoardFeatures CreateWinBoardFeatures(const TSupportedCommand& supported, con
   features.Add("name", all({"Name"}));
   features.Add("colors", false);
   features.Add("time", all({"Time", "OTim"}));
-  // The chess core plays orthodox chess whatever the registry holds; an empty list would tell
-  // XBoard that the engine plays nothing, and XBoard refuses such an engine as a second player.
+  // The chess core plays orthodox chess whatever the registry holds, and Chess960 when the engine
+  // has the switch for it; an empty list would tell XBoard that the engine plays nothing, and
+  // XBoard refuses such an engine as a second player.
   const std::string variants = GameVariants().ToWinBoardString();
-  features.Add("variants", variants.empty() ? std::string("normal") : variants);
+  const std::string chess = options.FindByString(Chess960OptionName) ? "normal,fischerandom" : "normal";
+  features.Add("variants", variants.empty() ? chess : variants);
   for (std::size_t index = 0; index < options.GetDefinedCount(); ++index)
     features.Add("option", WinBoardOptionText(*options.Get(index)));
   features.Add("done", true);

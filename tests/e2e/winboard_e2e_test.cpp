@@ -37,7 +37,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature name=1",
       "feature colors=0",
       "feature time=1",
-      "feature variants=\"normal\"",
+      "feature variants=\"normal,fischerandom\"",
       "feature option=\"Own Book -check 1\"",
       "feature option=\"Book File -file Book.dat\"",
       "feature option=\"Contempt Value -spin 0 -32767 32767\"",
@@ -55,6 +55,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Ponder -check 0\"",
       "feature option=\"Clear Hash -button\"",
       "feature option=\"Eval File -string \"",
+      "feature option=\"UCI_Chess960 -check 0\"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);
