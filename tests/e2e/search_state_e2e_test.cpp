@@ -1,0 +1,103 @@
+// What a search owns, as an interface meets it through a pipe: a search keeps the root-move filter
+// it started with whatever commands follow "go", and a best move held after a search that ended by
+// itself is the answer to its own "go" whatever comes next.
+#include "uci_support.h"
+
+namespace {
+
+// A UCI session in the given search without the book (so that every "go" searches).
+void StartUci(TUciSession& session, const std::string& search) {
+  session.Handshake();
+  session.Send("setoption name Search value " + search);
+  session.Send("setoption name Own Book value false");
+}
+
+class SearchStateE2E : public ::testing::TestWithParam<std::string> {};
+
+// "go infinite searchmoves" and, at once, a command that sets a new game or position (which clears
+// the engine's filter) while the search is starting, or right after "stop" while it is ending:
+// the move is one of the filter's all the same.
+TEST_P(SearchStateE2E, SearchKeepsItsRootFilter) {
+  const std::string followers[] = {"ucinewgame", "position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1",
+                                   "position startpos moves e2e4"};
+  TempHome home;
+  TUciSession session(home);
+  StartUci(session, GetParam());
+  int searches = 0;
+  for (const std::string& follower : followers) {
+    for (int round = 0; round < 3; ++round) {
+      session.Send("position startpos\ngo infinite searchmoves f2f3 c2c3\n" + follower + "\nstop");
+      std::optional<std::string> best = session.WaitFor("bestmove ");
+      ASSERT_TRUE(best) << session.Transcript();
+      EXPECT_TRUE(BestMoveOf(*best) == "f2f3" || BestMoveOf(*best) == "c2c3") << follower << ": " << *best;
+      session.Send("position startpos\ngo searchmoves g1f3 b1c3\nstop\n" + follower);
+      best = session.WaitFor("bestmove ");
+      ASSERT_TRUE(best) << session.Transcript();
+      EXPECT_TRUE(BestMoveOf(*best) == "g1f3" || BestMoveOf(*best) == "b1c3") << follower << ": " << *best;
+      searches += 2;
+    }
+  }
+  EXPECT_EQ(session.Finish("quit"), 0);
+  EXPECT_EQ(session.CountLines("bestmove "), searches) << session.Transcript();
+}
+
+// A search that ended by itself holds its best move until "stop"; the move is still the answer
+// when another command comes first: a new position, a new "go", or a "go" that is refused.
+TEST_P(SearchStateE2E, HeldBestMoveSurvivesTheNextCommand) {
+  const std::string mateInOne = "position fen 7k/8/6K1/8/8/8/8/R7 w - - 0 1";
+  struct TCase {
+    const char* go;    // a search that ends by itself on the mate
+    const char* next;  // what the interface sends before "stop"
+    int answers;       // the best moves the next line brings: the held one, and its own
+  };
+  std::vector<TCase> cases = {
+      {"go infinite", "position startpos", 0},
+      {"go infinite", "go movetime 10", 2},
+      {"go infinite", "go bogus", 2},
+  };
+  // Only the strong search ponders.
+  if (GetParam() == "Strong") cases.push_back({"go ponder wtime 500 btime 500", "go movetime 10", 2});
+  TempHome home;
+  TUciSession session(home);
+  StartUci(session, GetParam());
+  for (const TCase& c : cases) {
+    session.Send(mateInOne + "\n" + c.go);
+    ASSERT_TRUE(session.WaitFor("info string Stop Cause: ")) << session.Transcript();
+    session.Send("isready");
+    ASSERT_TRUE(session.WaitFor("readyok")) << session.Transcript();
+    session.Send(c.next);
+    if (c.answers == 0) session.Send("stop");
+    std::optional<std::string> held = session.WaitFor("bestmove ");
+    ASSERT_TRUE(held) << session.Transcript();
+    EXPECT_EQ(BestMoveOf(*held), "a1a8") << c.go << " / " << c.next << "\n" << session.Transcript();
+    if (c.answers == 2) {
+      const std::optional<std::string> own = session.WaitFor("bestmove ");
+      ASSERT_TRUE(own) << session.Transcript();
+      EXPECT_NE(BestMoveOf(*own), "0000") << c.next << "\n" << session.Transcript();
+    }
+  }
+  EXPECT_EQ(session.Finish("quit"), 0);
+  EXPECT_EQ(session.CountLines("bestmove 0000"), 0) << session.Transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSearches, SearchStateE2E, ::testing::Values("Classic", "Strong"));
+
+// A book move found for "go ponder" is held like a searched one, and answers before the next
+// search.
+TEST(SearchStateStrongE2E, HeldBookMoveSurvivesTheNextGo) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Search value Strong\nposition startpos\ngo ponder wtime 1000 btime 1000\nisready");
+  ASSERT_TRUE(session.WaitFor("readyok")) << session.Transcript();
+  EXPECT_EQ(session.CountLines("bestmove "), 0) << session.Transcript();
+  session.Send("go movetime 10");
+  const std::optional<std::string> held = session.WaitFor("bestmove ");
+  ASSERT_TRUE(held) << session.Transcript();
+  TReferee referee;
+  EXPECT_TRUE(referee.IsLegal(BestMoveOf(*held))) << session.Transcript();
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  EXPECT_EQ(session.Finish("quit"), 0);
+}
+
+}  // namespace
