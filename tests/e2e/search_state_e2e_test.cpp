@@ -1,6 +1,7 @@
 // What a search owns, as an interface meets it through a pipe: a search keeps the root-move filter
-// it started with whatever commands follow "go", and a best move held after a search that ended by
-// itself is the answer to its own "go" whatever comes next.
+// it started with whatever commands follow "go"; a best move held after a search that ended by
+// itself is the answer to its own "go" whatever comes next; and the commands that change the
+// table or its size answer at once.
 #include "uci_support.h"
 
 namespace {
@@ -98,6 +99,35 @@ TEST(SearchStateStrongE2E, HeldBookMoveSurvivesTheNextGo) {
   EXPECT_TRUE(referee.IsLegal(BestMoveOf(*held))) << session.Transcript();
   ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
   EXPECT_EQ(session.Finish("quit"), 0);
+}
+
+// A table of gigabytes is made and emptied without writing it: "readyok" follows at once, and so
+// does WinBoard's "pong" after "memory" during an analysis (applied when the analysis starts
+// again on a new position).
+TEST(SearchStateStrongE2E, TableSizeAndNewGameAnswerAtOnce) {
+  TempHome home;
+  TUciSession uci(home);
+  StartUci(uci, "Strong");
+  for (const char* command : {"setoption name Hash value 4096", "ucinewgame", "setoption name Clear Hash",
+                              "setoption name Hash value 2048", "setoption name Hash value 16"}) {
+    uci.Send(command);
+    const std::optional<std::chrono::milliseconds> took = uci.Timed("isready", "readyok");
+    ASSERT_TRUE(took) << uci.Transcript();
+    // Writing the table took half a second and more for 4 GB (seconds with the pages first backed).
+    EXPECT_LT(took->count(), 250) << command;
+  }
+  EXPECT_EQ(uci.Finish("quit"), 0);
+
+  TUciSession cecp(home);
+  cecp.Send("xboard\nprotover 2\noption Search=Strong\npost\nanalyze");
+  ASSERT_TRUE(cecp.WaitFor("1 ")) << cecp.Transcript();
+  cecp.Send("memory 4096");
+  cecp.Send("setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+  const std::optional<std::chrono::milliseconds> took = cecp.Timed("ping 7", "pong 7");
+  cecp.Send("exit");
+  ASSERT_TRUE(took) << cecp.Transcript();
+  EXPECT_LT(took->count(), 250) << cecp.Transcript();
+  EXPECT_EQ(cecp.Finish("quit"), 0);
 }
 
 }  // namespace
