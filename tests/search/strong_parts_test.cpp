@@ -17,6 +17,7 @@
 #include "search/strong/see.h"
 #include "search/strong/transposition.h"
 #include "search/strong/worker.h"
+#include "tests/search/strong_root_moves.h"
 
 namespace strong {
 struct TWorkerProbe {
@@ -252,11 +253,7 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
     // A worker holds its histories and stack (megabytes): on the heap, as the searcher keeps it.
     const auto worker = std::make_unique<strong::TWorker>(shared);
     const strong::TBoard board = Board(fen);
-    strong::TMoveList legal;
-    strong::GenerateLegal(board, legal);
-    std::vector<strong::TRootMove> rootMoves(static_cast<std::size_t>(legal.Count));
-    for (int k = 0; k < legal.Count; ++k) rootMoves[static_cast<std::size_t>(k)].Move = legal.Moves[k];
-    worker->Prepare(Fen(fen), rootMoves);
+    worker->Prepare(Fen(fen), AllRootMoves(board));
     strong::TSilentReporter silent;
     worker->IterativeDeepening(silent);
     EXPECT_EQ(worker->CompletedDepth(), 3) << fen;
