@@ -1,7 +1,8 @@
-// What a search owns, as an interface meets it through a pipe: a search keeps the root-move filter
-// it started with whatever commands follow "go"; a best move held after a search that ended by
-// itself is the answer to its own "go" whatever comes next; and the commands that change the
-// table or its size answer at once.
+// What a search owns and what it reports, as an interface meets it through a pipe: a search keeps
+// the root-move filter it started with whatever commands follow "go"; a best move held after a
+// search that ended by itself is the answer to its own "go" whatever comes next; every answer
+// carries a true score (a single legal move, a root without moves, a mate limit); and the
+// commands that change the table or its size answer at once.
 #include "uci_support.h"
 
 namespace {
@@ -11,6 +12,22 @@ void StartUci(TUciSession& session, const std::string& search) {
   session.Handshake();
   session.Send("setoption name Search value " + search);
   session.Send("setoption name Own Book value false");
+}
+
+// The last line with a score before the line WaitFor found last.
+std::string LastScoreLine(const TUciSession& session) {
+  const std::vector<std::string>& lines = session.Skipped();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+    if (line->find(" score ") != std::string::npos) return *line;
+  return {};
+}
+
+// No line of the session names a current move before the search has one.
+void ExpectNoEmptyCurrentMove(const TUciSession& session) {
+  for (const std::string& line : session.AllLines()) {
+    EXPECT_EQ(line.find("currmove 0000"), std::string::npos) << line;
+    EXPECT_EQ(line.find("currmovenumber 0"), std::string::npos) << line;
+  }
 }
 
 class SearchStateE2E : public ::testing::TestWithParam<std::string> {};
@@ -79,6 +96,7 @@ TEST_P(SearchStateE2E, HeldBestMoveSurvivesTheNextCommand) {
   }
   EXPECT_EQ(session.Finish("quit"), 0);
   EXPECT_EQ(session.CountLines("bestmove 0000"), 0) << session.Transcript();
+  ExpectNoEmptyCurrentMove(session);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSearches, SearchStateE2E, ::testing::Values("Classic", "Strong"));
@@ -99,6 +117,54 @@ TEST(SearchStateStrongE2E, HeldBookMoveSurvivesTheNextGo) {
   EXPECT_TRUE(referee.IsLegal(BestMoveOf(*held))) << session.Transcript();
   ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
   EXPECT_EQ(session.Finish("quit"), 0);
+}
+
+// Every answer of the strong search comes with its true score: a single legal move is searched
+// (the queen it takes leaves a dead draw; the king's only move walks into a mate), a root without
+// a move reports the mate or the stalemate, and a mate limit ends on the exact mate with its whole
+// line (a fail-high on the mate used to end the search with a bound and a cut line).
+TEST(SearchStateStrongE2E, EveryAnswerCarriesItsScore) {
+  const struct {
+    const char* fen;
+    const char* go;
+    const char* score;  // the last score the search reports
+    const char* best;
+  } cases[] = {
+      {"7k/8/8/8/8/8/6q1/7K w - - 0 1", "go wtime 10000 btime 10000", "score cp 0 ", "h1g2"},
+      {"7k/8/6K1/8/8/8/8/7Q b - - 0 1", "go movetime 1000", "score mate -1 ", "h8g8"},
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "go depth 5", "score mate 0", "0000"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "go depth 5", "score cp 0", "0000"},
+      {"8/8/k7/8/6R1/8/6R1/6K1 w - - 0 1", "go mate 3", "score mate 3 pv ", ""},
+      {"R7/8/8/8/8/R7/5K2/3k4 w - - 0 1", "go mate 3", "score mate 3 pv ", ""},
+  };
+  TempHome home;
+  TUciSession session(home);
+  StartUci(session, "Strong");
+  for (const auto& c : cases) {
+    session.Send(std::string("ucinewgame\nposition fen ") + c.fen + "\n" + c.go);
+    const std::optional<std::string> best = session.WaitFor("bestmove ", 30s);
+    ASSERT_TRUE(best) << session.Transcript();
+    const std::string scored = LastScoreLine(session);
+    EXPECT_NE(scored.find(c.score), std::string::npos) << c.fen << "\n" << session.Transcript();
+    if (*c.best != '\0') {
+      EXPECT_EQ(BestMoveOf(*best), c.best) << c.fen;
+      continue;
+    }
+    // The mating line, played out, mates.
+    TReferee referee(c.fen);
+    const std::vector<std::string> line = PvMoves(scored);
+    EXPECT_EQ(line.size(), 5u) << scored;
+    for (const std::string& move : line) {
+      ASSERT_TRUE(referee.IsLegal(move)) << move << " in " << scored;
+      referee.Play(move);
+    }
+    EXPECT_EQ(referee.Result(), "1-0") << scored;
+    EXPECT_EQ(BestMoveOf(*best), line.front());
+  }
+  // A root without a move says so before its null move.
+  EXPECT_EQ(session.CountLines("info string No move available."), 2) << session.Transcript();
+  EXPECT_EQ(session.Finish("quit"), 0);
+  ExpectNoEmptyCurrentMove(session);
 }
 
 // A table of gigabytes is made and emptied without writing it: "readyok" follows at once, and so
