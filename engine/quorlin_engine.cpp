@@ -65,7 +65,7 @@ TQuorlinEngine::TQuorlinEngine() {
   FMyslitel->SetStopManager(FStopManager.get());
   FMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
   // The book asks the filter too, before the search is prepared.
-  FMyslitel->SetRootMoves(FRootMoves.get());
+  FMyslitel->SetRootMoves(&FSearchRootMoves);
   for (TCustomArgument* option : FClassicOptions.All()) FOptions->Add(option);
   // The strong search and its options, after the options every engine of the family has.
   FSilnyMyslitel = std::make_unique<TSilnyMyslitel>();
@@ -291,8 +291,9 @@ bool TQuorlinEngine::WaitForCalculationDone(std::int64_t milliseconds) {
 }
 
 void TQuorlinEngine::PrepareSearcher(TSearcher& searcher) {
+  FSearchRootMoves.SetState(FRootMoves->State());
   searcher.Connect(
-      TSearchLinks{FAnalysisInfo.get(), FOutput.get(), FCommonOptions.get(), FRootMoves.get(), FStopManager.get()});
+      TSearchLinks{FAnalysisInfo.get(), FOutput.get(), FCommonOptions.get(), &FSearchRootMoves, FStopManager.get()});
   std::lock_guard lock(FBoardLock);
   searcher.SetGame(FPozice, FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
 }
@@ -460,6 +461,8 @@ bool TQuorlinEngine::StartPonderSearch() {
     const TTah1 tah = TextNaTah(reply, (FPozice.stav.b & bBilyTahne) == 0);
     if (!IsLegal(FPozice, tah)) return false;
     Tpozice after = FPozice;
+    // The filter was the last position's: every reply of the new one is searched.
+    FSearchRootMoves.Clear();
     ProvedTah(after, tah);
     // A position the strong search hands to the classic one is not pondered on.
     if (!TSilnyMyslitel::CanSearch(after)) return false;

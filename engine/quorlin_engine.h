@@ -132,7 +132,8 @@ class TQuorlinEngine : public TInternalEngine {
   void ReleaseSearchThread();
   // Runs a change of the strong search's table unless a strong search uses the table.
   void WithIdleTable(const std::function<void()>& change);
-  // Hands the searcher the framework objects, the position and the record.
+  // Hands the searcher the framework objects, a copy of the root-move filter, the position and
+  // the record. Only while no search thread runs.
   void PrepareSearcher(TSearcher& searcher);
   // Waits for a search whose end has begun (its stopwatch stopped) and releases its thread.
   void FinishEndedSearch();
@@ -148,6 +149,11 @@ class TQuorlinEngine : public TInternalEngine {
   void ToConsole(const std::vector<std::string>& lines);
 
   std::unique_ptr<TMyslitel> FMyslitel;
+  // The search's own copy of the root-move filter, taken when a search or the book is prepared:
+  // the commands that follow "go" (a new game, a position, the next "go") change the engine's
+  // filter, never the one a running search reads. Written only while no search thread runs, or
+  // by the search thread itself.
+  TRootMoves FSearchRootMoves;
   // Guards the position, the record and the side to move: the search thread's DoBestMove may
   // play the engine's move while the command thread reads the board.
   mutable std::mutex FBoardLock;

@@ -71,29 +71,25 @@ bool TTranspositionTable::Resize(std::size_t megaBytes) noexcept {
   void* block = platform::AllocateLarge(count * sizeof(TBucket));
   if (block == nullptr) return false;
   platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket));
-  // The mapping is zeroed, which is every entry empty; the atomics begin their life here.
+  // The mapping is zeroed, which is every entry empty; the entries begin their life here without
+  // a write (they have no initialiser), so no page is touched.
   FBuckets = new (block) TBucket[count];
   FBucketCount = count;
   FMegaBytes = megaBytes;
   FGeneration = 0;
-  Clear();
   return true;
 }
 
 void TTranspositionTable::Clear() noexcept {
-  for (std::size_t k = 0; k < FBucketCount; ++k)
-    for (TEntry& entry : FBuckets[k].Entry) {
-      entry.KeyXorData.store(0, std::memory_order_relaxed);
-      entry.Data.store(0, std::memory_order_relaxed);
-    }
+  platform::ZeroLarge(FBuckets, FBucketCount * sizeof(TBucket));
   FGeneration = 0;
 }
 
 bool TTranspositionTable::Probe(std::uint64_t key, TTtData& data) const noexcept {
   if (FBuckets == nullptr) return false;
   for (const TEntry& entry : Bucket(key)->Entry) {
-    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
-    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+    const std::uint64_t word = Load(entry.Data);
+    if (word != 0 && (Load(entry.KeyXorData) ^ word) == key) {
       data = Unpack(word);
       return true;
     }
@@ -106,8 +102,8 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
   TEntry* replace = nullptr;
   int leastWorth = 1 << 30;
   for (TEntry& entry : Bucket(key)->Entry) {
-    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
-    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+    const std::uint64_t word = Load(entry.Data);
+    if (word != 0 && (Load(entry.KeyXorData) ^ word) == key) {
       // The same position keeps its move when the new data has none, and keeps deeper
       // information of this search unless the new one is exact.
       const TTtData old = Unpack(word);
@@ -117,8 +113,8 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
           GenerationOf(word) == FGeneration)
         return;
       const std::uint64_t packed = Pack(stored, FGeneration);
-      entry.Data.store(packed, std::memory_order_relaxed);
-      entry.KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+      Store(entry.Data, packed);
+      Store(entry.KeyXorData, key ^ packed);
       return;
     }
     // Empty entries first, then the shallowest, an older search's counting less per search of age.
@@ -130,8 +126,8 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
     }
   }
   const std::uint64_t packed = Pack(data, FGeneration);
-  replace->Data.store(packed, std::memory_order_relaxed);
-  replace->KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+  Store(replace->Data, packed);
+  Store(replace->KeyXorData, key ^ packed);
 }
 
 int TTranspositionTable::HashFull() const noexcept {
@@ -140,7 +136,7 @@ int TTranspositionTable::HashFull() const noexcept {
   int used = 0;
   for (std::size_t k = 0; k < buckets; ++k)
     for (const TEntry& entry : FBuckets[k].Entry) {
-      const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
+      const std::uint64_t word = Load(entry.Data);
       if (word != 0 && GenerationOf(word) == FGeneration) ++used;
     }
   return buckets == 0 ? 0 : static_cast<int>(used * 1000 / (buckets * 4));

@@ -58,12 +58,15 @@ class TTranspositionTable {
   TTranspositionTable& operator=(const TTranspositionTable&) = delete;
 
   // A table of the given megabytes, empty. False (and the old table kept) when the memory cannot
-  // be had. Only while no search runs.
+  // be had. Only while no search runs. The new mapping is empty as it comes from the system: no
+  // entry is written, so the size costs no time now, whatever it is; the pages are backed as the
+  // searches touch them.
   bool Resize(std::size_t megaBytes) noexcept;
   std::size_t SizeMegaBytes() const noexcept { return FMegaBytes; }
   std::size_t BucketCount() const noexcept { return FBucketCount; }
-  // Empties every entry (and so brings every page of the table into memory). Only while no
-  // search runs.
+  // Empties every entry, lazily (platform::ZeroLarge): the pages return to the system and are
+  // backed anew, zeroed, when a search touches them, so a table of gigabytes is emptied in
+  // milliseconds. Only while no search runs.
   void Clear() noexcept;
   // A new search: entries of earlier searches become the first to be replaced.
   void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & GenerationMask); }
@@ -78,14 +81,25 @@ class TTranspositionTable {
   int HashFull() const noexcept;
 
  private:
+  // The two words are shared by every thread without a lock, so they are read and written only
+  // through std::atomic_ref (Load, Store). Plain words rather than std::atomic, whose construction
+  // writes zeroes: a new table is made without touching a page of it.
   struct TEntry {
-    std::atomic<std::uint64_t> KeyXorData;
-    std::atomic<std::uint64_t> Data;
+    std::uint64_t KeyXorData;
+    std::uint64_t Data;
   };
   struct alignas(64) TBucket {
     TEntry Entry[4];
   };
   static_assert(sizeof(TBucket) == 64);
+  static_assert(alignof(std::uint64_t) >= std::atomic_ref<std::uint64_t>::required_alignment);
+
+  static std::uint64_t Load(const std::uint64_t& word) noexcept {
+    return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
+  }
+  static void Store(std::uint64_t& word, std::uint64_t value) noexcept {
+    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+  }
 
   TBucket* Bucket(std::uint64_t key) const noexcept {
     return FBuckets + static_cast<std::size_t>((static_cast<unsigned __int128>(key) * FBucketCount) >> 64);

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "core/coty.h"
 #include "core/rutiny.h"
 #include "search/strong/board.h"
+#include "search/strong/movegen.h"
+#include "search/strong/root_move.h"
 #include "tests/position_mirror.h"
 
 namespace strong_test {
@@ -32,6 +35,16 @@ inline strong::TBoard Board(const std::string& fen) { return Board(Position(fen)
 
 inline strong::TMove Move(const strong::TBoard& board, const std::string& text) {
   return strong::FromTah1(board, TextNaTah(text, board.SideToMove() == strong::Black));
+}
+
+// The root moves of a strong search over every legal move of a position, as a test hands them to
+// its workers.
+inline std::vector<strong::TRootMove> AllRootMoves(const strong::TBoard& board) {
+  strong::TMoveList legal;
+  strong::GenerateLegal(board, legal);
+  std::vector<strong::TRootMove> rootMoves(static_cast<std::size_t>(legal.Count));
+  for (int k = 0; k < legal.Count; ++k) rootMoves[static_cast<std::size_t>(k)].Move = legal.Moves[k];
+  return rootMoves;
 }
 
 // A few real positions, then random ones the board can stand for, the same in every run.
