@@ -285,29 +285,27 @@ TEST(StrongBoard, Chess960CastlingMovesTheKingAndTheRook) {
 }
 
 // In standard chess castling stays the king's two-file move: the same board in a Chess960 game
-// castles as the king taking its rook, and neither game reads the other's form as castling.
+// castles as the king taking its rook, and neither game takes the other's form for castling (a
+// table move from the other kind of game is refused).
 TEST(StrongBoard, CastlingIsWrittenAsTheGameWritesIt) {
   const std::string fen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
-  std::set<std::string> standard, chess960;
-  {
-    TBoard board = Board(fen);
+  auto expectCastlings = [](const TBoard& board, const std::set<std::string>& castlings,
+                            std::initializer_list<int> otherGamesTargets) {
     TMoveList legal;
     GenerateLegal(board, legal);
+    std::set<std::string> found;
     for (int k = 0; k < legal.Count; ++k)
-      if (KindOf(legal.Moves[k]) == CastlingMove) standard.insert(MoveToText(legal.Moves[k]));
-    EXPECT_NE(KindOf(strong_test::Move(board, "e1h1")), CastlingMove);
-  }
-  {
-    const TChess960Game game(fen);
-    TBoard board = game.Board();
-    TMoveList legal;
-    GenerateLegal(board, legal);
-    for (int k = 0; k < legal.Count; ++k)
-      if (KindOf(legal.Moves[k]) == CastlingMove) chess960.insert(MoveToText(legal.Moves[k]));
-    EXPECT_NE(KindOf(strong_test::Move(board, "e1g1")), CastlingMove);
-  }
-  EXPECT_EQ(standard, (std::set<std::string>{"e1c1", "e1g1"}));
-  EXPECT_EQ(chess960, (std::set<std::string>{"e1a1", "e1h1"}));
+      if (KindOf(legal.Moves[k]) == CastlingMove) found.insert(MoveToText(legal.Moves[k]));
+    EXPECT_EQ(found, castlings);
+    for (const int to : otherGamesTargets) {
+      const TMove other = MakeMove(E1, to, CastlingMove);
+      EXPECT_FALSE(board.IsPseudoLegal(other)) << MoveToText(other);
+      EXPECT_NE(KindOf(FromTah1(board, ToTah1(other, White))), CastlingMove) << MoveToText(other);
+    }
+  };
+  expectCastlings(Board(fen), {"e1c1", "e1g1"}, {A1, H1});
+  const TChess960Game game(fen);
+  expectCastlings(game.Board(), {"e1a1", "e1h1"}, {C1, G1});
 }
 
 // Castling rights in a Chess960 game: lost by the king's move and by the castling rook's (not by
