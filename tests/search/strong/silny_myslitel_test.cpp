@@ -31,7 +31,7 @@ struct TSearchCase {
   const char* fen;
   const char* moves;  // played from the FEN: the game's record
   int pliesLeft;      // before the fifty-move rule draws
-  int depth;          // 0: the only legal move, played without a search
+  int depth;          // the last iteration the search reports
   const char* best;   // empty: any move
   const char* score;  // empty: any score
 };
@@ -53,7 +53,7 @@ void ExpectFound(const TSearchCase& c, Tpozice position) {
   TFakeRootMoves rootMoves;
   TFakeStopManager stopManager;
   stopManager.Analysis = &info;
-  stopManager.MaxDepth = std::max(c.depth, 1);
+  stopManager.MaxDepth = c.depth;
   TSilnyMyslitel searcher;
   searcher.Connect(TSearchLinks{&info, &output, &options, &rootMoves, &stopManager});
   searcher.SetGame(position, record, c.pliesLeft);
@@ -62,13 +62,8 @@ void ExpectFound(const TSearchCase& c, Tpozice position) {
 
   ASSERT_FALSE(info.Records.empty()) << c.fen;
   const TFakeRecord& last = info.Records.back();
-  if (c.depth > 0) {
-    ASSERT_FALSE(info.Depths.empty()) << c.fen;
-    EXPECT_EQ(info.Depths.back(), c.depth) << c.fen;
-  } else {
-    EXPECT_EQ(info.MoveCount, 1) << c.fen;
-    EXPECT_TRUE(info.Depths.empty()) << c.fen;
-  }
+  ASSERT_FALSE(info.Depths.empty()) << c.fen;
+  EXPECT_EQ(info.Depths.back(), c.depth) << c.fen;
   if (*c.best != '\0') {
     EXPECT_EQ(last.Moves.front(), c.best) << c.fen;
   }
@@ -109,7 +104,7 @@ TEST(StrongSearcher, FindsChess960Castlings) {
       {"castling mates, the king staying on g", "4rkr1/4p1p1/8/8/8/8/8/6KR w H - 0 1", "", 100, 3, "g1h1", "mate 1"},
       {"a queen-side castling mates", "2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1", "", 100, 3, "b1a1", "mate 1"},
       {"Black castles into a mate", "rk6/8/8/8/8/8/2P1P3/2RKR3 b a - 0 1", "", 100, 3, "b8a8", "mate 1"},
-      {"castling is the only move", "1k3r2/8/8/8/8/7p/7P/6KR w H - 0 1", "", 100, 0, "g1h1", ""},
+      {"castling is the only move", "1k3r2/8/8/8/8/7p/7P/6KR w H - 0 1", "", 100, 2, "g1h1", ""},
   };
   for (const TSearchCase& c : cases) {
     const strong_test::TChess960Game game(c.fen);
