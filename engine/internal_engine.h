@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/coty.h"
 #include "engine/common_engine.h"
 #include "engine/common_engine_options.h"
 #include "engine/draw_manager.h"
@@ -79,12 +80,17 @@ class TInternalEngine : public TCommonEngine {
   virtual void DoBestMove();
   // Clears the root-move filter.
   virtual void Undo();
+  // The text under which the searchers name a move of the position (the root-move filter's
+  // form). A text that is not a legal move here raises the error that DoMove would raise.
+  virtual std::string RootMoveText(const std::string& move) const = 0;
   // The option values, then analyze mode, infinite analysis and the level.
   virtual void EngineStateToConsole();
   virtual void EvalToConsole() = 0;
   virtual void WriteBoardToConsole(const std::string& parameters) = 0;
   // The current search line.
   virtual std::string GetCurrentLine() = 0;
+  // A copy of the engine's board.
+  virtual Tpozice Pozice() const = 0;
 
   // Under UCI an infinite search reports its best move only after "stop": a search that ends by
   // itself holds the report until Stop, ReleaseHeldBestMove or the next Start.

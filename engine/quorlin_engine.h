@@ -22,11 +22,16 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/coty.h"
+#include "core/rosady.h"
 #include "engine/internal_engine.h"
+#include "engine/option_set.h"
+#include "engine/strong_options.h"
 #include "search/myslitel.h"
-#include "search/strong/search.h"
+#include "search/searcher.h"
+#include "search/strong/silny_myslitel.h"
 #include "shell/kw_thread.h"
 
 // A thread that runs one procedure, for the searches.
@@ -51,16 +56,18 @@ class TQuorlinEngine : public TInternalEngine {
   // Refuses a move that is not legal in the position: "Illegal move: " + the text; the position,
   // the record and the side to move stay as they were.
   void DoMove(const std::string& move) override;
+  std::string RootMoveText(const std::string& move) const override;
   void SetPositionFromStringSpecific(const std::string& text, int& sideToMove) override;
   void SetStartPos() override;
-  // The perft walk of the position; in debug mode it reports the leaves, the time and the rate.
+  // The perft walk of the position: reports the leaves ("Perft 4: 197281 leaves"), and in debug
+  // mode also the time and the rate.
   void GetPerft(int depth) override;
   bool WaitForCalculationDone(std::int64_t milliseconds) override;
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
-  // The options of this engine ("Search", "Hash", "Threads", "MultiPV", "Ponder", "Clear Hash",
-  // "Eval File") are listed after every option of the family, the protocol's included.
+  // The options of the strong search (strong_options.h) and UCI_Chess960 are listed after every
+  // option of the family, the protocol's included.
   void ProtocolOptionsAdded() override;
   std::unique_ptr<TGameSnapshot> SaveGame() const override;
   void RestoreGame(const TGameSnapshot& snapshot) override;
@@ -68,7 +75,8 @@ class TQuorlinEngine : public TInternalEngine {
   int GetDefaultMoveCount() override { return 35; }
   std::uint32_t GetOwnMovesPlayed() const override;
   std::uint32_t GetGameMoveNumber() const override;
-  // Whenever the option "Search" is Strong.
+  // Whenever the option "Search" is Strong, and for a strong ponder search that the opponent's
+  // move turns into an ordinary one.
   bool UsesStrongClockPlan() const override;
   // Random play varies the strong search's move only in the opening: up to this move of each side.
   static constexpr std::uint32_t RandomOpeningMoves = 10;
@@ -81,16 +89,15 @@ class TQuorlinEngine : public TInternalEngine {
   std::string GetCurrentLine() override;
   // A new game: besides the base's work, the strong search forgets its table and history.
   void NewGame() override;
-  // Pondering, the expected reply and the strong clock's plan: the strong search only.
+  // Pondering and the expected reply: the strong search only.
   bool CanPonder() const override;
   bool OffersPonderMove() const override;
-  void PrepareLevels(TCustomLevel* level) override;
 
   // Whether a search thread is running (it may be ending already).
   bool Searching() const;
   // A copy of the engine's position.
-  Tpozice Pozice() const;
-  // The whole FEN of the engine's position; move numbers count from the position set.
+  Tpozice Pozice() const override;
+  // The whole FEN of the engine's position; the move number goes on from the position set's.
   std::string FenOfPosition() const;
   struct TClocks {
     std::int64_t Halfmoves = 0;
@@ -100,31 +107,22 @@ class TQuorlinEngine : public TInternalEngine {
   // The number of moves in the engine's game record.
   int MovesPlayed() const;
   TMyslitel& Myslitel() noexcept { return *FMyslitel; }
-  TNumericalIntervalArgument& AspirationWindowSize() noexcept { return *FAspirationWindowSize; }
+  TNumericalIntervalArgument& AspirationWindowSize() noexcept { return FAspirationWindowSize; }
   TSilnyMyslitel& SilnyMyslitel() noexcept { return *FSilnyMyslitel; }
-  // The option "Search": which searcher runs (SearchClassic, SearchStrong).
-  TComboArgument& SearchKind() noexcept { return *FSearchKind; }
-  // The option "Hash": the strong search's table in megabytes.
-  TNumericalIntervalArgument& Hash() noexcept { return *FHash; }
-  // The option "Threads": the strong search's threads, from the next search on.
-  TNumericalIntervalArgument& Threads() noexcept { return *FThreads; }
-  // The option "MultiPV": how many best lines the strong search reports.
-  TNumericalIntervalArgument& MultiPv() noexcept { return *FMultiPv; }
-  // The option "Ponder": whether the interface lets the engine think on its opponent's time.
-  TSwitchArgument& Ponder() noexcept { return *FPonder; }
-  // The button "Clear Hash": empties the strong search's table and histories (a running search
-  // keeps them until it ends).
-  TButtonArgument& ClearHash() noexcept { return *FClearHash; }
-  // The option "Eval File": the strong evaluation's weights as text; empty for the built-in ones.
-  TStringArgument& EvalFile() noexcept { return *FEvalFile; }
-  static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
+  // The strong search's options, "Search" (which searcher runs) among them.
+  TStrongOptions& StrongOptions() noexcept { return *FStrongOptions; }
+  // The option "UCI_Chess960": whether the games are Chess960; a change starts from the start
+  // position.
+  TSwitchArgument& Chess960() noexcept { return FChess960; }
 
  private:
+  // The searcher the option "Search" chose for a search.
+  TSearcher& Searcher(bool strong) noexcept;
   // The search procedure on the search thread, with the strong searcher or the classic one: the
   // search, then (strong only) the ponder searches that follow the engine's own moves.
   void Search(bool strong);
   // One search to its end: the searcher, the best move, the end of the keep-awake request.
-  void RunSearch(bool strong);
+  void RunSearch(TSearcher& searcher);
   // On the search thread, after the engine played its move: starts a ponder search in the
   // position after the reply it expects, unless pondering is off, there is no legal reply, or a
   // command waits for the thread. True when the search is armed.
@@ -134,27 +132,28 @@ class TQuorlinEngine : public TInternalEngine {
   void ReleaseSearchThread();
   // Runs a change of the strong search's table unless a strong search uses the table.
   void WithIdleTable(const std::function<void()>& change);
-  // Hands the searcher the framework objects and the position.
-  void PrepareSearcher();
-  void PrepareStrongSearcher();
+  // Hands the searcher the framework objects, a copy of the root-move filter, the position and
+  // the record. Only while no search thread runs.
+  void PrepareSearcher(TSearcher& searcher);
   // Waits for a search whose end has begun (its stopwatch stopped) and releases its thread.
   void FinishEndedSearch();
   // Waits for the search thread, whatever it does, and releases it.
   void JoinSearch();
   // The perft walk: the moves of each position from the root-state store; returns the leaves.
   std::uint64_t Perft(Tpozice& pozice, int depth);
-  // Brings the strong search's table to the option's size and empties it when a new game asked
-  // for that; only while no strong search runs. A size that cannot be had keeps the old table.
-  bool ApplyHashSettings();
-  // Brings the strong evaluation's weights to the option "Eval File" (the built-in ones when it is
-  // empty); only while no strong search runs. A file that cannot be read or does not fit the
-  // table is refused: the weights in use stay and the reason
-  // goes to error (the caller sets the option back to the file in use).
-  bool ApplyEvalFile(std::string& error);
-  // The strong evaluation's terms, for EvalToConsole.
-  void StrongEvalToConsole(const Tpozice& pozice);
+  // Makes the set-up the game's castling set-up; a search that still runs is cancelled first.
+  void SetRosady(const TRosady& rosady);
+  // The option UCI_Chess960 changed: a new game of the other kind from the start position.
+  void Chess960Changed();
+  // Every line to the console.
+  void ToConsole(const std::vector<std::string>& lines);
 
   std::unique_ptr<TMyslitel> FMyslitel;
+  // The search's own copy of the root-move filter, taken when a search or the book is prepared:
+  // the commands that follow "go" (a new game, a position, the next "go") change the engine's
+  // filter, never the one a running search reads. Written only while no search thread runs, or
+  // by the search thread itself.
+  TRootMoves FSearchRootMoves;
   // Guards the position, the record and the side to move: the search thread's DoBestMove may
   // play the engine's move while the command thread reads the board.
   mutable std::mutex FBoardLock;
@@ -162,28 +161,27 @@ class TQuorlinEngine : public TInternalEngine {
   PJednoPartie FPartie = nullptr;
   std::atomic<std::thread::id> FSearchThreadId{};
   std::unique_ptr<TNewThread> FEngineThread;
-  std::unique_ptr<TNumericalIntervalArgument> FAspirationWindowSize;
+  // The classic search's own option.
+  TOptionSet FClassicOptions;
+  TNumericalIntervalArgument& FAspirationWindowSize =
+      FClassicOptions.Number("Aspiration Window Size", "[centi pawn] Aspiration Window Size.", 0, 10000, 250);
   std::unique_ptr<TSilnyMyslitel> FSilnyMyslitel;
-  std::unique_ptr<TComboArgument> FSearchKind;
-  std::unique_ptr<TNumericalIntervalArgument> FHash;
-  std::unique_ptr<TNumericalIntervalArgument> FThreads;
-  std::unique_ptr<TNumericalIntervalArgument> FMultiPv;
-  std::unique_ptr<TSwitchArgument> FPonder;
-  std::unique_ptr<TButtonArgument> FClearHash;
-  // The option "Ponder" as the search thread reads it.
-  std::atomic<bool> FPonderOn{false};
+  std::unique_ptr<TStrongOptions> FStrongOptions;
+  // The options of the game itself, whichever search plays it.
+  TOptionSet FGameOptions;
+  TSwitchArgument& FChess960 = FGameOptions.Switch(
+      "UCI_Chess960",
+      "Chess960 (Fischer random chess): FEN castling fields as Shredder-FEN or X-FEN, castling written as the king "
+      "taking its rook. A change starts from the start position; the book is left aside in Chess960 games.",
+      false, [this] { Chess960Changed(); });
   // Set under FPonderLock by a command that waits for the search thread or cancels its search:
   // the thread starts no ponder search; cleared when the thread is gone.
   bool FPonderForbidden = false;
-  std::unique_ptr<TStringArgument> FEvalFile;
-  // The file whose weights are in use; empty for the built-in ones.
-  std::string FEvalFileInUse;
   // Set by the command thread when it starts a strong search, cleared by the search thread when
   // the search is done with the table; the table is changed only while it is clear.
   std::atomic<bool> FStrongSearchActive{false};
   // Which searcher the running search uses (for the current line).
   std::atomic<bool> FStrongRunning{false};
-  bool FClearHashPending = false;
   // The move number of the position set (a FEN's sixth field), from which the game's moves count.
   std::atomic<int> FStartFullmove{1};
 

@@ -137,7 +137,9 @@ bool TStrongClock::StopBeforeIteration(TAnalysisInfo& info) {
     FStop.Set(TStrongClockStop::scsTargetReached);
     return true;
   }
-  if (elapsed + EstimateNextIteration(info) > target) {
+  // The first iteration carries the search's start (the table's first pages, the threads, a
+  // loaded machine), so it foretells nothing: the estimate waits for a second one.
+  if (info.Depth() >= 2 && elapsed + EstimateNextIteration(info) > target) {
     FStop.Set(TStrongClockStop::scsIterationTooLong);
     return true;
   }

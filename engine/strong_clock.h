@@ -105,8 +105,8 @@ class TStrongClock {
   TTimeSpan Reserve() const noexcept { return FReserve.Get(); }
 
   // Before a new iteration (the analysis information's depth is that of the iteration just
-  // finished): learns from its records, then stops when the target is reached or the next
-  // iteration is not expected to end before it.
+  // finished): learns from its records, then stops when the target is reached or (from the
+  // second iteration on) the next iteration is not expected to end before it.
   bool StopBeforeIteration(TAnalysisInfo& info);
   // Before a root move: past the target, unless the best move is in doubt in this iteration.
   bool StopAtRootMove(TAnalysisInfo& info);

@@ -103,7 +103,49 @@ std::optional<std::int64_t> FileModificationTime(const std::string& path) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
+ReadRefusal ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& text) {
+  text.clear();
+  // Step 1. The kind and size by name: anything but a regular file is never opened (opening a
+  // pipe waits for a writer, opening some devices acts on them).
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? ReadRefusal::Missing : ReadRefusal::Unreadable;
+  if (S_ISDIR(info.st_mode)) return ReadRefusal::Directory;
+  if (!S_ISREG(info.st_mode)) return ReadRefusal::NotRegular;
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return ReadRefusal::TooLarge;
+  // Step 2. Opened without waiting and checked again, as the name may have been given to another
+  // file meanwhile.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadRefusal::Missing : ReadRefusal::Unreadable;
+  ReadRefusal refusal = ReadRefusal::None;
+  if (::fstat(fd, &info) != 0)
+    refusal = ReadRefusal::Unreadable;
+  else if (S_ISDIR(info.st_mode))
+    refusal = ReadRefusal::Directory;
+  else if (!S_ISREG(info.st_mode))
+    refusal = ReadRefusal::NotRegular;
+  // Step 3. The text, given up as soon as it would pass the limit (the file grew since step 1).
+  char buffer[65536];
+  while (refusal == ReadRefusal::None) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      refusal = ReadRefusal::Unreadable;
+    } else if (text.size() + static_cast<std::size_t>(count) > maxBytes) {
+      refusal = ReadRefusal::TooLarge;
+    } else {
+      text.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+  ::close(fd);
+  if (refusal != ReadRefusal::None) text.clear();
+  return refusal;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
 
 std::string NormalizePath(const std::string& path) {
   std::vector<std::string> parts;

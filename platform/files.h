@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +34,18 @@ std::optional<std::uint64_t> FileSize(const std::string& path);
 // Modification time in nanoseconds since the Unix epoch.
 std::optional<std::int64_t> FileModificationTime(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
+// Why ReadRegularFile gave no text.
+enum class ReadRefusal { None, Missing, Directory, NotRegular, TooLarge, Unreadable };
+// The whole content of a regular file of at most maxBytes bytes, for input files that a user
+// names. Anything else is refused before a byte is read: a name that names nothing, a directory, a
+// pipe, a device or a socket (which could block the reader or never end), a file larger than the
+// limit (also one that grows past it while it is read), and a file that cannot be opened or read.
+// Returns None with the text, or the refusal (text empty).
+ReadRefusal ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& text);
+
+// Flushes the stream and waits until the system holds its bytes on the disk (fsync), so that a
+// file renamed into place afterwards cannot come out empty after a crash; false when either fails.
+bool SyncFile(std::FILE* file);
 // Lexical normalisation of an absolute path: "." and ".." resolved, duplicate separators folded.
 std::string NormalizePath(const std::string& path);
 

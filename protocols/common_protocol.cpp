@@ -7,3 +7,7 @@ TCustomCommand* TCommonProtocol::AddCommand(std::unique_ptr<TCustomCommand> comm
   FNewCommands.push_back(std::move(command));
   return added;
 }
+
+std::string CommandErrorText(const TCustomCommand* command, const std::string& message) {
+  return command != nullptr ? "Command " + command->Shortcut() + ": " + message : message;
+}

@@ -56,3 +56,6 @@ class TProtocolEngineOutput : public TLoggedEngineOutput {
 // The score as UCI writes it: "cp N", "mate N" (moves, plies rounded up), "+inf", "–inf" (en
 // dash), "none", and " lowerbound" or " upperbound" after it.
 std::string UciScoreToStr(std::int16_t score, TScoreBound bound);
+// Whether the score is centipawns or a mate, the only scores a UCI interface reads: not "no
+// score" and not an infinity.
+constexpr bool IsCentipawnOrMate(std::int16_t score) noexcept { return score > -32767 && score < 32767; }

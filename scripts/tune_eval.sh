@@ -74,7 +74,7 @@ if [ "$reuse" = 1 ] && [ -s "$data/selfplay.txt" ]; then
   echo "data: reusing $data/selfplay.txt ($(wc -l <"$data/selfplay.txt") positions)"
 else
   "$build/tools/datagen/quorlin-datagen" --positions "$positions" --nodes "$nodes" --seed "$seed" \
-    --threads "$threads" --out "$data/selfplay.txt" --pgn "$data/selfplay.pgn" 2> >(tee "$data/datagen.log" >&2)
+    --threads "$threads" --text --out "$data/selfplay.txt" --pgn "$data/selfplay.pgn" 2> >(tee "$data/datagen.log" >&2)
   echo "data: $(wc -l <"$data/selfplay.txt") positions in $(took "$start")"
 fi
 

@@ -32,29 +32,6 @@ std::int16_t RemisZContemptu(std::int64_t contempt, bool bilyTahne) {
 
 }  // namespace
 
-std::string ScoreToText(std::int16_t v) {
-  if (v >= -32664 && v <= 32664) return std::to_string(v);
-  if (v == NoScore) return "?";
-  if (v == 32766) return "+infinity";
-  if (v == -32766) return "-infinity";
-  const int absolutni = v < 0 ? -v : v;
-  std::string text = v < 0 ? "mate -" : "mate ";
-  // The moves of the mating side: (plies + 1) div 2, truncating like the plies themselves.
-  text += absolutni == MateScore ? std::string("0") : std::to_string((32765 - absolutni + 1) / 2);
-  return text;
-}
-
-std::int16_t ToReportedScore(std::int16_t v) noexcept {
-  if (v == NoScore) return NoScore;
-  // Mates move two points outwards, so a mate n plies from the root is 32767 - n; the infinities
-  // stay at the ends of the scale instead of wrapping over.
-  if (v >= 32665) return S16(std::min(v + 2, 32767));
-  if (v <= -32665) return S16(std::max(v - 2, -32767));
-  const int absolutni = v < 0 ? -v : v;
-  const int centipesci = (absolutni + 5) / 10;
-  return S16(v < 0 ? -centipesci : centipesci);
-}
-
 TMyslitel::TMyslitel() : FUzlyHledani(static_cast<std::size_t>(MaxPly) + 2) {
   FMeziVypocet.SetAspirationWindowSize(FAspirationWindowSize);
 }
@@ -66,10 +43,25 @@ void TMyslitel::SetAspirationWindowSize(std::int16_t value) noexcept {
   FMeziVypocet.SetAspirationWindowSize(value);
 }
 
-void TMyslitel::SetPartie(PJednoPartie partie) {
+void TMyslitel::Connect(const TSearchLinks& links) {
+  SetAnalysisInfo(links.AnalysisInfo);
+  SetEngineOutput(links.Output);
+  SetOptions(links.Options);
+  SetRootMoves(links.RootMoves);
+  SetStopManager(links.StopManager);
+}
+
+void TMyslitel::SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) {
+  SetPozice(pozice);
+  SetPartie(partie, movesToDraw);
+}
+
+void TMyslitel::SetPartie(PJednoPartie partie) { SetPartie(partie, PultahuDoRemizy.load(std::memory_order_relaxed)); }
+
+void TMyslitel::SetPartie(PJednoPartie partie, std::int64_t pultahuDoRemizy) {
   SmazPartii(FPartie);
   KopirujPartii(FPozice, partie, FPartie);
-  FPultahuDoRemizy = PultahuDoRemizy.load(std::memory_order_relaxed);
+  FPultahuDoRemizy = pultahuDoRemizy;
 }
 
 void TMyslitel::EnterNode(int ply) {
@@ -571,9 +563,13 @@ void TMyslitel::DejTah() {
       IterateRoot(stav, bilyTahne);
       ChooseRandomMove(stav, bilyTahne);
     }
-    // Step 6. Nothing reported yet: the first move with its stored value.
-    if (FAnalysisInfo->AnalysisCount() == 0)
+    // Step 6. Nothing reported yet: the first move with its stored value; a search stopped
+    // before it searched a move reports nothing it did not search, and only names a move to play.
+    if (FAnalysisInfo->AnalysisCount() == 0 && FStopManager->Stopped()) {
+      FAnalysisInfo->SetCurrentMove(0, TahNaText(stav.Tahy.t[1]));
+    } else if (FAnalysisInfo->AnalysisCount() == 0) {
       ReportAnalysis(stav.Tahy.t[1], {}, bilyTahne ? stav.Hodnoty[1] : S16(-stav.Hodnoty[1]), TScoreBound::sbExact);
+    }
   } catch (const std::exception& error) {
     // Step 7. The search ends; an error deep in the tree leaves the root position and the game
     // record as they were before the search.

@@ -27,39 +27,26 @@
 #include "search/current_line.h"
 #include "search/mezivypocet.h"
 #include "search/search_link.h"
+#include "search/search_scores.h"
+#include "search/searcher.h"
 #include "support/random.h"
 
 class TKnihovna;
 
-constexpr std::int16_t NoScore = -32768;
-constexpr std::int16_t MateScore = 32765;
-// Scores beyond this in absolute value are mate scores.
-constexpr std::int16_t MateBand = 32665;
-
-// A mate one ply further from the root is worth one point less; NoScore stays.
-constexpr std::int16_t AdjustMateDistance(std::int16_t v) noexcept {
-  if (v == NoScore) return v;
-  if (v > MateBand) return static_cast<std::int16_t>(v - 1);
-  if (v < -MateBand) return static_cast<std::int16_t>(v + 1);
-  return v;
-}
-// The text of an internal score for the trace messages: the number, "?", "+infinity",
-// "-infinity" or "mate " and the number of moves of the mating side ("-" when Black mates).
-std::string ScoreToText(std::int16_t v);
-// An internal score on the framework's reported scale: centipawns rounded half away from zero,
-// mates as +-(32767 - plies from the root), NoScore kept, +-infinity as +-32767.
-std::int16_t ToReportedScore(std::int16_t v) noexcept;
-
-class TMyslitel {
+class TMyslitel final : public TSearcher {
  public:
   // The deepest ply a search goes to; below it a node takes its static evaluation. No search
   // within the depth limit of the stop manager comes near it.
   static constexpr int MaxPly = 1000;
 
   TMyslitel();
-  ~TMyslitel();
+  ~TMyslitel() override;
   TMyslitel(const TMyslitel&) = delete;
   TMyslitel& operator=(const TMyslitel&) = delete;
+
+  // The searcher's face: the five objects below, and the position with the record.
+  void Connect(const TSearchLinks& links) override;
+  void SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) override;
 
   // None of the five is owned.
   void SetAnalysisInfo(TSearchAnalysisInfo* value) noexcept { FAnalysisInfo = value; }
@@ -80,8 +67,10 @@ class TMyslitel {
   const Tpozice& Pozice() const noexcept { return FPozice; }
   // Makes the private copy of the record's reversible tail (the record's head is the move that
   // led to the position set last), and keeps the fifty-move counter of that position: a position
-  // set while the search runs does not change its draw test.
+  // set while the search runs does not change its draw test. Without a counter, the core's
+  // PultahuDoRemizy.
   void SetPartie(PJednoPartie partie);
+  void SetPartie(PJednoPartie partie, std::int64_t pultahuDoRemizy);
   PJednoPartie Partie() const noexcept { return FPartie; }
   void SetRemisValue(std::int16_t value) noexcept { FRemisValue = value; }
   std::int16_t RemisValue() const noexcept { return FRemisValue; }
@@ -89,7 +78,7 @@ class TMyslitel {
   // Reports the opening-book moves of the position; the book is loaded on the first call.
   void BookMoves();
   // Searches the position and reports the move to play.
-  void DejTah();
+  void DejTah() override;
 
   // The full-width search of the position below the root (ply 1 is the root). Line receives the
   // principal variation below the node (" move move ..."), cut to maxLen characters; Complete
@@ -111,7 +100,7 @@ class TMyslitel {
   void ChooseRandomMove(TMeziData& stav, bool bilyTahne);
 
   // The current line, safe to call from any thread.
-  std::string CurrentLine() const { return pocitam.Read(); }
+  std::string CurrentLine() const override { return pocitam.Read(); }
   TMezivypocet& MeziVypocet() noexcept { return FMeziVypocet; }
   TKwRandomGenerator& RandomGenerator() noexcept { return FRandomGenerator; }
   TKnihovna* Knihovna() noexcept { return FKnihovna.get(); }

@@ -13,6 +13,7 @@
 // A new term is one line of STRONG_EVAL_TERMS and its default in eval_weights.cpp.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -117,10 +118,32 @@ inline constexpr TParameterInfo ParameterTable[] = {
 #undef STRONG_EVAL_INFO
 };
 
-// The weights in use, read by the evaluation; changed only between searches (Eval File, tuner).
-extern TScore Weights[ParameterCount];
+// The number of weights of the parameter that begins at first (its count in STRONG_EVAL_TERMS).
+constexpr int CountOf(int first) noexcept {
+  for (const TParameterInfo& info : ParameterTable)
+    if (info.First == first) return info.Count;
+  return 0;
+}
+
 // The weights compiled in (eval_weights.cpp).
 extern const TScore DefaultWeights[ParameterCount];
+
+// A whole set of weights, never changed once made: the searcher hands one to each of its workers'
+// evaluations (and a tool to its search), so that the weights of a search stay what they were
+// when it began whatever file is loaded meanwhile.
+class TEvalWeights {
+ public:
+  // A copy of ParameterCount weights in the order of STRONG_EVAL_TERMS.
+  explicit TEvalWeights(const TScore* weights) noexcept;
+  const TScore& operator[](int parameter) const noexcept { return FWeights[parameter]; }
+  const TScore* Data() const noexcept { return FWeights; }
+
+ private:
+  TScore FWeights[ParameterCount];
+};
+using TSharedWeights = std::shared_ptr<const TEvalWeights>;
+// The compiled-in weights, one set for the whole program.
+const TSharedWeights& BuiltInWeights();
 
 // "Name[index]" of a parameter ("Tempo" for a parameter of one weight).
 std::string ParameterName(int index);
@@ -143,6 +166,15 @@ struct TTrace {
 // exactly once (the reason goes to error) and then changes nothing.
 std::string WeightsToText(const TScore* weights);
 bool LoadWeights(std::string_view text, TScore* weights, std::string& error);
+// The weights of a file, for every reader of weights files: the option Eval File, quorlin-datagen
+// --weights and quorlin-tune --weights. Null, with the reason in error ("no such file", "a
+// directory, not a file", "not a regular file (a pipe, a device or a socket)", "larger than 4 MB",
+// "cannot read the file", or LoadWeights' complaint), when the file cannot be used; a name that is
+// not a regular file is never opened, and no more than MaxWeightsFileBytes are read. A weights
+// file is about 12 kB; the limit leaves room for comments and keeps /dev/zero or a stray large
+// file from exhausting memory.
+constexpr std::uint64_t MaxWeightsFileBytes = std::uint64_t{4} << 20;
+TSharedWeights LoadWeightsFile(const std::string& file, std::string& error);
 // The weights as the source of eval_weights.cpp.
 std::string WeightsToSource(const TScore* weights);
 

@@ -9,7 +9,8 @@ namespace strong {
 
 namespace {
 
-constexpr int MobilitySize[7] = {0, 0, 9, 14, 15, 28, 0};
+constexpr int MobilitySize[7] = {
+    0, 0, CountOf(KnightMobility), CountOf(BishopMobility), CountOf(RookMobility), CountOf(QueenMobility), 0};
 constexpr int MobilityTable[7] = {0, 0, KnightMobility, BishopMobility, RookMobility, QueenMobility, 0};
 constexpr int SquareTable[7] = {0, PawnSquare, KnightSquare, BishopSquare, RookSquare, QueenSquare, KingSquare};
 constexpr int PhaseWeight[7] = {0, 0, 1, 1, 2, 4, 0};
@@ -33,7 +34,8 @@ bool IsOutside(int file, Bitboard enemyPawns) noexcept {
 template <bool Tracing>
 class TEvaluation {
  public:
-  TEvaluation(const TBoard& board, TTrace* trace) noexcept : B(board), FTrace(trace) {}
+  TEvaluation(const TBoard& board, const TEvalWeights& weights, TTrace* trace) noexcept
+      : B(board), FWeights(weights), FTrace(trace) {}
 
   // The score, White's view; parts (optional) receives the terms by kind.
   int Run(TPawnEntry* cache, TEvalBreakdown* parts) noexcept;
@@ -41,7 +43,7 @@ class TEvaluation {
  private:
   // Adds the parameter count times for the colour (subtracts for Black) into a kind of term.
   void Add(TColor color, int parameter, int count, TScore& into) noexcept {
-    const TScore weight = Weights[parameter] * count;
+    const TScore weight = FWeights[parameter] * count;
     if (color == White)
       into += weight;
     else
@@ -50,7 +52,7 @@ class TEvaluation {
   }
   // The same for a king attack term, weighed by scale / 64.
   void AddScaled(TColor color, int parameter, int count, int scale, TScore& into) noexcept {
-    const TScore weight = Weights[parameter] * count;
+    const TScore weight = FWeights[parameter] * count;
     if (color == White)
       into += weight;
     else
@@ -69,6 +71,7 @@ class TEvaluation {
   void Threats(TColor us) noexcept;
 
   const TBoard& B;
+  const TEvalWeights& FWeights;
   TTrace* FTrace;
   TScore FMaterial, FPawns, FPassed, FKingCover, FPieces, FMobility, FKing, FThreats, FTempo;
   Bitboard FOccupied = 0;
@@ -362,39 +365,33 @@ int TEvaluation<Tracing>::Run(TPawnEntry* cache, TEvalBreakdown* parts) noexcept
 
 }  // namespace
 
-bool DeadDraw(const TBoard& board) noexcept {
-  if (board.Pieces(Pawn, Rook) || board.Pieces(Queen)) return false;
-  // Kings and minor pieces only: dead when one side has a bare king and the other at most a
-  // single minor piece or two knights. (A minor piece each can still be lost by a blunder, so it
-  // is left to the search.)
-  for (const TColor strong : {White, Black}) {
-    if (board.Pieces(!strong) != board.Pieces(!strong, King)) continue;
-    const int knights = board.Count(strong, Knight), bishops = board.Count(strong, Bishop);
-    if (knights + bishops <= 1 || (knights == 2 && bishops == 0)) return true;
-  }
-  return false;
-}
+TEvaluator::TEvaluator(TSharedWeights weights)
+    : FWeights(std::move(weights)), FPawns(std::make_unique<TPawnEntry[]>(PawnEntries)) {}
 
-TEvaluator::TEvaluator() : FPawns(std::make_unique<TPawnEntry[]>(PawnEntries)) {}
+void TEvaluator::SetWeights(TSharedWeights weights) {
+  if (weights == FWeights) return;
+  FWeights = std::move(weights);
+  Clear();
+}
 
 void TEvaluator::Clear() noexcept {
   for (int k = 0; k < PawnEntries; ++k) FPawns[static_cast<std::size_t>(k)] = TPawnEntry{};
 }
 
 int TEvaluator::Evaluate(const TBoard& board) noexcept {
-  TEvaluation<false> evaluation(board, nullptr);
+  TEvaluation<false> evaluation(board, *FWeights, nullptr);
   const int white = evaluation.Run(&FPawns[board.PawnKey() & (PawnEntries - 1)], nullptr);
   return board.SideToMove() == White ? white : -white;
 }
 
 int TEvaluator::Trace(const TBoard& board, TTrace& trace) noexcept {
-  TEvaluation<true> evaluation(board, &trace);
+  TEvaluation<true> evaluation(board, *FWeights, &trace);
   return evaluation.Run(nullptr, nullptr);
 }
 
 TEvalBreakdown TEvaluator::Breakdown(const TBoard& board) noexcept {
   TEvalBreakdown parts;
-  TEvaluation<false> evaluation(board, nullptr);
+  TEvaluation<false> evaluation(board, *FWeights, nullptr);
   evaluation.Run(nullptr, &parts);
   return parts;
 }

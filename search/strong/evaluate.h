@@ -2,8 +2,8 @@
 // bitboards, pawn and king-shelter terms cached by the pawns' and kings' key, special endgames and
 // drawishness scales from endgame.h.
 //
-// Each search thread owns a TEvaluator (its pawn cache); the weights are shared and only change
-// between searches.
+// Each search thread owns a TEvaluator: its pawn cache, and the set of weights it was handed
+// (shared with the other threads, never changed).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -36,7 +36,10 @@ class TEvaluator {
  public:
   static constexpr int PawnEntries = 1 << 14;
 
-  TEvaluator();
+  explicit TEvaluator(TSharedWeights weights);
+  // Another set of weights; the pawn cache, which holds scores of the old ones, is emptied.
+  void SetWeights(TSharedWeights weights);
+  const TSharedWeights& Weights() const noexcept { return FWeights; }
   // Thousandths of a pawn from the side to move's point of view, within +-EvalLimit.
   int Evaluate(const TBoard& board) noexcept;
   // White's view, with the trace of every parameter (no cache is used).
@@ -46,11 +49,8 @@ class TEvaluator {
   void Clear() noexcept;
 
  private:
+  TSharedWeights FWeights;
   std::unique_ptr<TPawnEntry[]> FPawns;
 };
-
-// Whether neither side has material to mate with, whatever the play: a king against a king with
-// at most one minor piece or two knights.
-bool DeadDraw(const TBoard& board) noexcept;
 
 }  // namespace strong

@@ -6,9 +6,10 @@
 
 namespace strong {
 
-TQuickSearch::TQuickSearch(std::size_t hashMegaBytes) {
+TQuickSearch::TQuickSearch(std::size_t hashMegaBytes, TSharedWeights weights) {
   if (!FTable.Resize(hashMegaBytes)) throw std::runtime_error("Not enough memory for the transposition table.");
   FShared.Table = &FTable;
+  FShared.Weights = std::move(weights);
   FWorker = std::make_unique<TWorker>(FShared);
 }
 
@@ -38,7 +39,7 @@ TQuickSearch::TResult TQuickSearch::Search(const Tpozice& pozice, const std::vec
   FShared.Stop.store(false, std::memory_order_relaxed);
   FTable.NewSearch();
   FWorker->Prepare(pozice, rootMoves);
-  FWorker->IterativeDeepening(nullptr);
+  FWorker->IterativeDeepening(FSilent);
   const TRootMove& best = FWorker->RootMoves().front();
   result.Move = best.Move;
   result.Score = best.Score;

@@ -14,7 +14,8 @@ namespace strong {
 
 class TQuickSearch {
  public:
-  explicit TQuickSearch(std::size_t hashMegaBytes = 16);
+  // A search with a table of the size, evaluating with the weights.
+  TQuickSearch(std::size_t hashMegaBytes, TSharedWeights weights);
   ~TQuickSearch();
   TQuickSearch(const TQuickSearch&) = delete;
   TQuickSearch& operator=(const TQuickSearch&) = delete;
@@ -42,6 +43,7 @@ class TQuickSearch {
  private:
   TTranspositionTable FTable;
   TSharedSearch FShared;
+  TSilentReporter FSilent;
   std::unique_ptr<TWorker> FWorker;
 };
 

@@ -1,44 +1,39 @@
 // One thread of the strong search: its own board, histories, stack and root moves, searching by
-// iterative deepening into the table that all threads share. The main worker (index 0) runs on
-// the engine's search thread, talks to the framework (stop manager, analysis records, output) and
-// chooses the move; helper workers search the same root, every depth, without reporting: the
+// iterative deepening into the table that all threads share, and telling its reporter
+// (reporter.h) what it finds. The main worker runs on the engine's search thread and reports to
+// the framework; helper workers search the same root, every depth, to a silent reporter: the
 // table's entries each of them meets first send them down different moves, so that they fill the
-// table with what the main worker will want next. They stop when the main worker raises the
-// shared stop flag.
+// table with what the main worker will want next. They stop when the searcher raises the shared
+// stop flag.
 //
 // The search is negamax principal-variation search on scores from the side to move's point of
 // view (see score.h), its steps numbered as they run in Search.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/coty.h"
+#include "search/search_link.h"
 #include "search/strong/board.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/history.h"
+#include "search/strong/reporter.h"
+#include "search/strong/root_move.h"
 #include "search/strong/score.h"
 #include "search/strong/transposition.h"
 
-class TSilnyMyslitel;
-
 namespace strong {
-
-// A root move with what the iterations learned of it.
-struct TRootMove {
-  TMove Move = NoMove;
-  std::string Text;
-  int Score = -Infinite;          // the last finished value, without the random bonus
-  int PreviousScore = -Infinite;  // the value of the iteration before
-  int Bonus = 0;                  // random play: fixed for the search
-  std::vector<TMove> Pv;          // its principal variation, the move first
-};
 
 // What every worker of one search shares: set by the searcher before the workers start.
 struct TSharedSearch {
   TTranspositionTable* Table = nullptr;
-  // Raised by the main worker when the search ends, read by the helpers at every node.
+  // The evaluation's weights; each worker's evaluation takes them when it is prepared.
+  TSharedWeights Weights = BuiltInWeights();
+  // Raised once the main worker's search has ended (TSearchThreads::StopHelpers), read by every
+  // worker at every node.
   std::atomic<bool> Stop{false};
   // The keys of the game's reversible tail (oldest first) and the fifty-move allowance.
   std::vector<std::uint64_t> GameKeys;
@@ -46,8 +41,10 @@ struct TSharedSearch {
   int DrawScore = 0;  // thousandths, the root side's view
   int MultiPv = 1;
   int MaxDepth = 100;
-  // A worker without a reporter stops by itself after this many nodes (0: no limit).
+  // Every worker stops by itself after this many nodes of its own (0: no limit).
   std::uint64_t NodeLimit = 0;
+  // The main worker's stop manager: while it holds the search to a node rate, the helpers wait.
+  const TSearchStopManager* StopManager = nullptr;
 };
 
 class TWorker {
@@ -60,13 +57,12 @@ class TWorker {
   void Clear() noexcept;
   // Prepares a search of the position with these root moves.
   void Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootMoves);
-  // The iterative deepening loop. The main worker reports through the searcher.
-  void IterativeDeepening(TSilnyMyslitel* reporter);
+  // The iterative deepening loop, reporting to the reporter.
+  void IterativeDeepening(TReporter& reporter);
 
   std::uint64_t Nodes() const noexcept { return FNodes.load(std::memory_order_relaxed); }
   int CompletedDepth() const noexcept { return FCompletedDepth; }
   const std::vector<TRootMove>& RootMoves() const noexcept { return FRootMoves; }
-  int SelDepth() const noexcept { return FSelDepth; }
   const TBoard& Board() const noexcept { return FBoard; }
 
   // The capture search from the root with the widest window: its score, and its principal
@@ -93,7 +89,7 @@ class TWorker {
   int Search(int alpha, int beta, int depth, int ply, bool cutNode);
   // The capture search; qdepth counts its plies (0, -1, ...).
   int QSearch(int alpha, int beta, int ply, int qdepth);
-  int RootSearch(int alpha, int beta, int depth, int pvIndex, TSilnyMyslitel* reporter);
+  int RootSearch(int alpha, int beta, int depth, int pvIndex);
   // A line of the root move alone (cut short by a cut-off or a table hit) gets the reply the
   // table expects, so that the move played comes with a move to ponder on.
   void AddExpectedReply(std::vector<TMove>& line);
@@ -102,15 +98,21 @@ class TWorker {
   void DoMove(TMove move, int ply) noexcept;
   void UndoMove(TMove move) noexcept { FBoard.UndoMove(move); }
   void DoNullMove(int ply) noexcept;
-  // Counts the node; true when the search must unwind.
+  // Counts the node; true when the search must unwind. A helper waits, looking every
+  // ThrottleCheckNodes of its nodes, while the main worker waits for a node-rate limit.
   bool EnterNode(int ply) noexcept;
+  static constexpr std::uint64_t ThrottleCheckNodes = 256;
+  void WaitWhileThrottled() noexcept;
   void UpdatePv(int ply, TMove move) noexcept;
+  // A move's value weighed at its node: a better value raises best; beating alpha, the move becomes
+  // the best (its line the principal variation's) and raises alpha. True when it cuts the node off.
+  bool Weigh(int value, TMove move, int ply, bool pvNode, int beta, int& best, int& alpha, TMove& bestMove) noexcept;
   void UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quiets, int quietCount) noexcept;
   void UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept;
   int QuietScore(int ply, TMove move) const noexcept;
 
   TSharedSearch& FShared;
-  TSilnyMyslitel* FReporter = nullptr;
+  TReporter* FReporter;
   TBoard FBoard;
   THistory FHistory;
   TEvaluator FEvaluator;
@@ -121,12 +123,15 @@ class TWorker {
   TMove FPv[MaxPly + 2][MaxPly + 2]{};
   int FPvLength[MaxPly + 2]{};
   std::atomic<std::uint64_t> FNodes{0};
-  int FSelDepth = 0;
   int FRootDepth = 0;
   int FCompletedDepth = 0;
-  int FPvIndex = 0;  // the MultiPV line being searched
   bool FStopped = false;
-  int FLmr[64][64]{};
+  // The late-move reduction of a move number at a depth (both counted up to LmrSize - 1).
+  static constexpr int LmrSize = 64;
+  int Lmr(int depth, int moveNumber) const noexcept {
+    return FLmr[std::min(depth, LmrSize - 1)][std::min(moveNumber, LmrSize - 1)];
+  }
+  int FLmr[LmrSize][LmrSize]{};
 };
 
 }  // namespace strong

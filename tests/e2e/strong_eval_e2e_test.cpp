@@ -1,26 +1,18 @@
 // The strong evaluation as a user meets it: "eval" shows its terms when the option Search is
 // Strong (and the classic breakdown otherwise), and the option "Eval File" swaps its weights for
 // those of a file, refusing a file it cannot use and keeping the weights in use.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/console_displays.h"
 #include "search/strong/eval_params.h"
 #include "uci_support.h"
 
 namespace {
-
-// The engine's pawns: hundredths with a sign, "0.00" for nothing.
-std::string Pawns(int thousandths) {
-  const int hundredths = (thousandths >= 0 ? thousandths + 5 : thousandths - 5) / 10;
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%d.%02d",
-                hundredths > 0   ? "+"
-                : hundredths < 0 ? "-"
-                                 : "",
-                std::abs(hundredths) / 100, std::abs(hundredths) % 100);
-  return text;
-}
 
 // The evaluation's lines, without "info string ".
 std::vector<std::string> Eval(TUciSession& session) {
@@ -102,13 +94,21 @@ TEST(StrongEvalE2E, EvalFileSwapsTheWeightsOrIsRefused) {
   session.Send("setoption name Eval File value " + good);
   EXPECT_EQ(First(Eval(session)), StartTotal(500)) << session.Transcript();
 
+  // A pipe without a writer would block the reader, a device like /dev/zero never ends, and a
+  // huge file would fill the memory: all are refused before they are read.
+  const std::string pipe = home.Path() + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const std::string huge = home.WriteFile("huge.txt", text + std::string(strong::MaxWeightsFileBytes, '#'));
   const struct {
     std::string file;
     std::string reason;
   } refused[] = {
       {bad, "PieceValue[0] is missing"},
       {home.Path() + "/none.txt", "no such file"},
-      {home.Path(), "no such file"},
+      {home.Path(), "a directory, not a file"},
+      {pipe, "not a regular file (a pipe, a device or a socket)"},
+      {"/dev/zero", "not a regular file (a pipe, a device or a socket)"},
+      {huge, "larger than 4 MB"},
   };
   for (const auto& [file, reason] : refused) {
     session.Send("setoption name Eval File value " + file);

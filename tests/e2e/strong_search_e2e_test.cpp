@@ -47,16 +47,6 @@ std::string LastPv(const TUciSession& session) {
   return {};
 }
 
-// The moves after " pv " of an info line.
-std::vector<std::string> PvMoves(const std::string& line) {
-  const std::size_t at = line.find(" pv ");
-  if (at == std::string::npos) return {};
-  std::istringstream words(line.substr(at + 4));
-  std::vector<std::string> moves;
-  for (std::string move; words >> move;) moves.push_back(move);
-  return moves;
-}
-
 // The move of the next "bestmove" line; empty when none came in time.
 std::string PlayedMove(TUciSession& session, std::chrono::milliseconds timeout) {
   const std::optional<std::string> best = session.WaitFor("bestmove ", timeout);
@@ -392,8 +382,8 @@ TEST(StrongSearchOptionsE2E, SeveralLinesEachIteration) {
 
 namespace {
 
-// The strong clock plan the engine announces, "... Strong Clock: Share: 1.743 | Soft: 2.614 |
-// Hard: 8.713", in milliseconds; nothing when no line carries it.
+// The strong clock plan the engine announces in debug mode, "... Strong Clock: Share: 1.743 |
+// Soft: 2.614 | Hard: 8.713", in milliseconds; nothing when no line carries it.
 struct TPlanFigures {
   double share = 0, soft = 0, hard = 0;
 };
@@ -428,23 +418,23 @@ void ExpectWithinThePlan(const std::optional<std::chrono::milliseconds>& took, c
   EXPECT_LE(static_cast<double>(took->count()), plan->hard + 1000) << session.Transcript();
 }
 
-// A WinBoard session with the strong search and further options (each line ending in a line
-// break), in force mode on the position.
+// A WinBoard session with the strong search in debug mode (which shows the plan) and further
+// options (each line ending in a line break), in force mode on the position.
 void StartWinBoard(TUciSession& session, const std::string& options, const std::string& fen) {
   session.Send("xboard\nprotover 2");
   ASSERT_TRUE(session.WaitFor("feature done=1")) << session.Transcript();
-  session.Send("option Search=Strong\n" + options + "new\nforce\nsetboard " + fen);
+  session.Send("option Search=Strong\ndebug on\n" + options + "new\nforce\nsetboard " + fen);
 }
 
-// With only "Search" set to Strong, 40 moves in a minute: the move comes within the strong plan,
-// under UCI and under the WinBoard protocol; a fixed time per move is used up to the lag ("Move
-// Overhead").
+// With only "Search" set to Strong, 40 moves in a minute: the move comes within the strong plan
+// (which debug mode shows), under UCI and under the WinBoard protocol; a fixed time per move is
+// used up to the lag ("Move Overhead").
 TEST(StrongClockE2E, ConventionalClockWithDefaultOptions) {
   {
     TempHome home;
     TUciSession session(home);
     session.Handshake();
-    session.Send(std::string("setoption name Search value Strong\nposition fen ") + MiddlegameFen);
+    session.Send(std::string("setoption name Search value Strong\ndebug on\nposition fen ") + MiddlegameFen);
     ExpectWithinThePlan(session.Timed("go wtime 60000 btime 60000 movestogo 40", "bestmove ", 30s), session);
     ExpectCleanEnd(session, 1);
   }
@@ -503,7 +493,7 @@ TEST(StrongClockE2E, ShortClocksGetARealSearch) {
   TempHome home;
   TUciSession session(home);
   session.Handshake();
-  session.Send("setoption name Search value Strong");
+  session.Send("setoption name Search value Strong\ndebug on");
   for (const char* clock : clocks) {
     SCOPED_TRACE(clock);
     session.Send(std::string("ucinewgame\nposition fen ") + MiddlegameFen);
@@ -569,7 +559,7 @@ TEST(StrongClockE2E, MoveOverheadIsTheStrongLag) {
     TempHome home;
     TUciSession session(home);
     session.Handshake();
-    session.Send(std::string("setoption name Search value Strong\nsetoption name Move Overhead value 20\n") +
+    session.Send(std::string("setoption name Search value Strong\ndebug on\nsetoption name Move Overhead value 20\n") +
                  "position fen " + MiddlegameFen + "\ngo wtime 60000 btime 60000 movestogo 40");
     ASSERT_TRUE(session.WaitFor("bestmove ", 30s)) << session.Transcript();
     EXPECT_NE(planLine(session.Skipped()).find("| Lag: 0.020 | Reserve: 2.500"), std::string::npos)

@@ -70,6 +70,7 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Ponder type check default false",
       "option name Clear Hash type button",
       "option name Eval File type string default ",
+      "option name UCI_Chess960 type check default false",
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
   // The choice is made for good; the console's commands stay.
@@ -220,9 +221,6 @@ TEST(UciE2E, CommandErrorsNameTheCommand) {
       {"xyz 1", "Parse: 'Valid command' expected but token 'xyz' found."},
       {"position xyz", "Command Position: Parse: 'startpos', 'fen' or 'sfen' expected but token 'xyz' found."},
       {"position startpos e2e4", "Command Position: Parse: 'moves' expected but token 'e2e4' found."},
-      {"go", "Command Go: Parse: " + GoKeywords + " expected but token '' found."},
-      {"go depth 3 xyz", "Command Go: Parse: " + GoKeywords + " expected but token 'xyz' found."},
-      {"go searchmoves e2e4 e2e4", "Command Go: String list does not allow duplicates"},
       {"isready now", "Command IsReady: No parameters required."},
       {"ucinewgame x", "Command UciNewGame: No parameters required."},
       {"position startpos moves e2e4 e7e5 e1e3 g1f3",
@@ -230,7 +228,7 @@ TEST(UciE2E, CommandErrorsNameTheCommand) {
       {"position startpos moves e2e4 e7", "Command Position: (MoveIndex: 2, StringIndex: 8): Invalid move format:e7"},
   };
   for (const auto& [command, message] : cases) ExpectError(session, command, message);
-  // No failed "go" started a search; "register" and "ponderhit" are accepted.
+  // "register" and "ponderhit" are accepted.
   session.Send("register later\nponderhit");
   EXPECT_TRUE(session.Timed("isready", "readyok", 1s));
   EXPECT_EQ(session.CountLines("bestmove"), 0) << session.Transcript();
@@ -244,6 +242,132 @@ TEST(UciE2E, CommandErrorsNameTheCommand) {
   referee.Play("e7e5");
   EXPECT_TRUE(referee.IsLegal(BestMoveOf(*best))) << *best;
   ExpectCleanEnd(session, 1);
+}
+
+// A refused "go" is reported and then answered, before the next line is read, with the best move
+// of a search of one ply over every move ("bestmove 0000" only without a legal move); a "stop"
+// after it adds nothing. Both searches, and USI, which shares the command.
+TEST(UciE2E, RefusedGoIsAnsweredRightAfterItsError) {
+  // Italian-like opening out of the book's reach: castling is not yet legal (f1 is occupied).
+  const std::string position = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+  const std::pair<std::string, std::string> cases[] = {
+      {"go depth 1 searchmoves f1c4 f1c4", "String list does not allow duplicates"},
+      {"go depth 1 searchmoves F1C4 f1c4", "String list does not allow duplicates"},
+      {"go movetime abc", "Parse: " + GoKeywords + " expected but token 'abc' found."},
+      {"go bogus", "Parse: " + GoKeywords + " expected but token 'bogus' found."},
+      {"go", "Parse: " + GoKeywords + " expected but token '' found."},
+      {"go depth 3 xyz", "Parse: " + GoKeywords + " expected but token 'xyz' found."},
+      {"go depth 1 searchmoves zz", "searchmoves: Invalid move format:zz"},
+      {"go depth 1 searchmoves a1a8", "searchmoves: Illegal move: a1a8"},
+      {"go searchmoves f1c4 e1g1", "searchmoves: Illegal move: e1g1"},
+      {"go infinite searchmoves e2e4", "searchmoves: Illegal move: e2e4"},
+  };
+  struct TProtocol {
+    const char* command;
+    const char* reply;
+    const char* ownBook;
+  };
+  for (const TProtocol& protocol : {TProtocol{"uci", "uciok", "Own Book"}, TProtocol{"usi", "usiok", "OwnBook"}}) {
+    for (const char* search : {"Classic", "Strong"}) {
+      SCOPED_TRACE(std::string(protocol.command) + " " + search);
+      TempHome home;
+      TUciSession session(home);
+      session.Handshake(protocol.command, protocol.reply);
+      session.Send(std::string("setoption name ") + protocol.ownBook + " value false");
+      session.Send(std::string("setoption name Search value ") + search);
+      session.Send("position fen " + position);
+      TReferee referee(position);
+      for (const auto& [command, message] : cases) {
+        session.Send(command + "\nisready");
+        EXPECT_EQ(session.WaitFor("info string Error:"), "info string Error: Command Go: " + message) << command;
+        const std::optional<std::string> best = session.WaitFor("bestmove ");
+        ASSERT_TRUE(best) << command << "\n" << session.Transcript();
+        EXPECT_TRUE(referee.IsLegal(BestMoveOf(*best))) << command << ": " << *best;
+        for (const std::string& line : session.Skipped()) EXPECT_NE(line, "readyok") << command;
+        ASSERT_TRUE(session.WaitFor("readyok")) << session.Transcript();
+      }
+      // Without a legal move the answer is the null move.
+      session.Send("position fen " + BlackMated + "\ngo bogus");
+      EXPECT_EQ(session.WaitFor("bestmove "), "bestmove 0000") << session.Transcript();
+      // While a search runs any "go" is refused as such, and the running search answers.
+      session.Send("position fen " + position + "\ngo infinite\ngo depth 2 xyz");
+      EXPECT_EQ(session.WaitFor("info string Error:"), "info string Error: Command Go: Engine is running.");
+      EXPECT_TRUE(session.Timed("stop", "bestmove ")) << session.Transcript();
+      ExpectCleanEnd(session, static_cast<int>(std::size(cases)) + 2, "stop\nquit");
+    }
+  }
+}
+
+// "searchmoves" with no other limit analyses the chosen moves until "stop" (no clock is planned,
+// so no clock line comes), "searchmoves" with no move leaves every move, and a keyword after the
+// moves is read as a keyword.
+TEST(UciE2E, SearchmovesWithoutALimitAnalysesUntilStop) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Own Book value false\nposition startpos");
+  TReferee referee;
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"go searchmoves", referee.LegalMoves()},
+      {"go searchmoves g1f3 b1c3", {"g1f3", "b1c3"}},
+      {"go searchmoves h2h4 infinite", {"h2h4"}},
+  };
+  for (const char* search : {"Classic", "Strong"}) {
+    session.Send(std::string("setoption name Search value ") + search);
+    for (const auto& [command, allowed] : cases) {
+      session.Send(command + "\nisready");
+      ASSERT_TRUE(session.WaitFor("readyok")) << session.Transcript();
+      for (const std::string& line : session.Skipped()) {
+        EXPECT_EQ(line.rfind("info string Time Control", 0), std::string::npos) << command << ": " << line;
+        EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos) << command << ": " << line;
+      }
+      ASSERT_TRUE(session.Timed("stop", "bestmove ")) << session.Transcript();
+      const std::string best = BestMoveOf(session.AllLines().back());
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), best), allowed.end())
+          << search << " " << command << ": " << best;
+    }
+    // A limit after the moves still limits: the search ends by itself.
+    session.Send("go searchmoves g1f3 b1c3 depth 3");
+    const std::optional<std::string> best = session.WaitFor("bestmove ");
+    ASSERT_TRUE(best) << session.Transcript();
+    EXPECT_TRUE(BestMoveOf(*best) == "g1f3" || BestMoveOf(*best) == "b1c3") << *best;
+    for (const std::string& line : session.Skipped())
+      EXPECT_EQ(line.rfind("info string Time Control", 0), std::string::npos) << line;
+  }
+  ExpectCleanEnd(session, 2 * (static_cast<int>(std::size(cases)) + 1));
+}
+
+// UCI scores are centipawns or mates: a line with no score yet (the search stopped at its first
+// node) or an infinite one (Black has no king) is not shown, and the move still comes.
+TEST(UciE2E, ScoresAreCentipawnsOrMatesOnly) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Own Book value false");
+  struct TCase {
+    const char* search;
+    std::string fen;
+    const char* go;
+  };
+  const TCase cases[] = {
+      {"Classic", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "go nodes 1"},
+      {"Classic", "8/8/8/8/8/8/6q1/7K w - - 0 1", "go depth 2"},
+      {"Strong", "8/8/8/8/8/8/6q1/7K w - - 0 1", "go depth 2"},
+      {"Strong", "kk6/8/8/8/8/8/8/6KK w - - 0 1", "go nodes 1"},
+  };
+  for (const TCase& c : cases) {
+    session.Send(std::string("setoption name Search value ") + c.search + "\nposition fen " + c.fen + "\n" + c.go);
+    const std::optional<std::string> best = session.WaitFor("bestmove ");
+    ASSERT_TRUE(best) << session.Transcript();
+    TReferee referee(c.fen);
+    EXPECT_TRUE(referee.IsLegal(BestMoveOf(*best))) << c.fen << ": " << *best;
+    for (const std::string& line : session.Skipped()) {
+      if (line.rfind("info string", 0) == 0 || line.find(" score ") == std::string::npos) continue;
+      const std::string score = line.substr(line.find(" score ") + 7);
+      EXPECT_TRUE(score.rfind("cp ", 0) == 0 || score.rfind("mate ", 0) == 0) << c.fen << ": " << line;
+    }
+  }
+  ExpectCleanEnd(session, static_cast<int>(std::size(cases)));
 }
 
 TEST(UciE2E, PositionsFromLongGamesFenAndCrowdedBoards) {
@@ -269,7 +393,7 @@ TEST(UciE2E, PositionsFromLongGamesFenAndCrowdedBoards) {
   session.Send("go wtime 60000 btime 30000 winc 1000 binc 500");
   EXPECT_TRUE(session.WaitFor("info string Debug: Side to move: 1")) << session.Transcript();
   EXPECT_EQ(session.WaitFor("info string Time Control:"),
-            "info string Time Control: Total Time: 30.000, Move Increment: 0.500, Free Time: 0.000, Remain Moves: 35");
+            "info string Time Control: Total Time: 30.000, Move Increment: 0.500, Free Time: 0.000, Remain Moves: 0");
   best = session.WaitFor("bestmove ");
   ASSERT_TRUE(best) << session.Transcript();
   TReferee black("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2");
@@ -394,6 +518,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
             block.end());
   // The searcher's options come after every option of the family, the protocol's included, in
   // USI's own words where it has them.
+  // Chess960 is not shogi's: its switch is left out.
   const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 8), block.end());
   const std::vector<std::string> expected = {"option name Search type combo default Classic var Classic var Strong",
                                              "option name USI_Hash type spin default 16 min 1 max 4096",
@@ -413,6 +538,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
   ExpectError(session, "setoption name Own Book value false", "Command SetOption: Option 'Own Book' not found.");
   session.Send("setoption name USI_Hash value 8");
   ExpectError(session, "setoption name Hash value 8", "Command SetOption: Option 'Hash' not found.");
+  ExpectError(session, "setoption name UCI_Chess960 value true", "Command SetOption: Option 'UCI_Chess960' not found.");
   ExpectError(session, "ucinewgame", "Parse: 'Valid command' expected but token 'ucinewgame' found.");
   session.Send("usinewgame\nisready");
   ASSERT_TRUE(session.WaitFor("readyok"));
@@ -425,7 +551,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
               "Command Position: (MoveIndex: 1, StringIndex: 5): Invalid move format:7g7f");
   session.Send("go infinite");
   EXPECT_TRUE(session.Timed("stop", "bestmove ", 2s));
-  EXPECT_EQ(session.CountLines("info string Error:"), 4);
+  EXPECT_EQ(session.CountLines("info string Error:"), 5);
   ExpectCleanEnd(session, 2);
 }
 

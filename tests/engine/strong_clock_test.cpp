@@ -195,6 +195,16 @@ TEST_F(StrongClockDecisions, AnIterationBeginsOnlyWhenItCanEndBeforeTheTarget) {
   EXPECT_EQ(clock.StopReason(), "");
 }
 
+// The first iteration's time carries the search's start (a fresh table's pages, the threads, a
+// loaded machine) and foretells nothing: after it only the target stops the search, however long
+// it took; after the second the estimate counts again.
+TEST_F(StrongClockDecisions, TheFirstIterationForetellsNothing) {
+  EXPECT_FALSE(Iteration(1, 700, "e2e4", 20));  // by its own time the next would end at 2100 ms
+  EXPECT_EQ(clock.StopReason(), "");
+  EXPECT_TRUE(Iteration(2, 1400, "e2e4", 25));  // 700 ms as the first: the next would end at 2100
+  EXPECT_EQ(clock.StopReason(), "next iteration would end past the target 1.500");
+}
+
 // The target follows the search: a change of the best move raises it by half, a move long
 // settled lowers it, a falling score raises it; never past the hard limit.
 TEST_F(StrongClockDecisions, TheTargetFollowsTheBestMoveAndTheScore) {
@@ -332,8 +342,10 @@ TGameResult PlayGame(const TClockSettings& settings, int moves, std::uint64_t se
           if (stop.Stopped()) break;
           const auto pieceSteps =
               static_cast<std::int64_t>(std::ceil(iterationUs * (rootMove == 0 ? 0.4 : 1.0 / 15) / StepUs));
+          // A node a step: an iteration that searched nothing would end the search.
           for (std::int64_t step = 0; step < pieceSteps && !stop.Stopped(); ++step) {
             now += StepUs;
+            info.SetNodes(info.Nodes() + 1);
             info.FixElapsedTime(Us(now));
             stop.UpdateStopNode();
           }
@@ -352,7 +364,6 @@ TGameResult PlayGame(const TClockSettings& settings, int moves, std::uint64_t se
         }
       }
       thinkMs = static_cast<double>(now) / 1000;
-      if (std::getenv("TRACE")) std::printf("move %d clock %lld think %.2f\n", move + 1, (long long)clockMs, thinkMs);
     }
     const double usedMs = thinkMs + static_cast<double>(settings.delayMs);
     clockMs -= usedMs;

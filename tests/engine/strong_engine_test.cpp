@@ -25,7 +25,7 @@ class StrongEngineTest : public ::testing::Test {
     engine.SetOutput(std::move(fake));
     engine.CommonOptions().OwnBook().SetValue(false);
     engine.CommonOptions().ShowCurrLine().SetValue(true);
-    engine.SearchKind().SetValue(TQuorlinEngine::SearchStrong);
+    engine.StrongOptions().Search.SetValue(TStrongOptions::SearchStrong);
     engine.LevelManager().SetMyLevel(std::make_shared<TInfiniteLevel>());
     engine.LevelManager().SetInfiniteAnalysis(true);
     engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8");
@@ -73,12 +73,12 @@ TEST_F(StrongEngineTest, SearchesStoppedFromAnotherThreadEndWithTheirMove) {
     EXPECT_FALSE(engine.AnalysisInfo().BestMove().empty());
     // Between searches a new game empties the table and a new size takes its place.
     engine.NewGame();
-    engine.Hash().SetValue(search + 1);
+    engine.StrongOptions().Hash.SetValue(search + 1);
     EXPECT_EQ(engine.SilnyMyslitel().Table().SizeMegaBytes(), static_cast<std::size_t>(search + 1));
   }
   // A size asked for while a search runs waits for the next search.
   engine.Start();
-  engine.Hash().SetValue(7);
+  engine.StrongOptions().Hash.SetValue(7);
   EXPECT_EQ(engine.SilnyMyslitel().Table().SizeMegaBytes(), 4u);
   engine.Stop();
   EXPECT_TRUE(engine.WaitForCalculationDone(10000));
@@ -118,8 +118,8 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
   for (const char* fen : positions) {
     SCOPED_TRACE(fen);
     engine.SetPositionFromString(fen);
-    engine.ClearHash().Press();
-    engine.MultiPv().SetValue(Lines);
+    engine.StrongOptions().ClearHash.Press();
+    engine.StrongOptions().MultiPv.SetValue(Lines);
     Search();
     // The newest record of each line at the depth asked for.
     std::map<int, std::shared_ptr<const TAnalysis>> lines;
@@ -138,7 +138,7 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
       }
     }
     // Each line's move alone.
-    engine.MultiPv().SetValue(1);
+    engine.StrongOptions().MultiPv.SetValue(1);
     for (const auto& [line, record] : lines) {
       engine.RootMoves().ExcludeAll();
       engine.RootMoves().Include(record->Moves.front());
@@ -163,7 +163,7 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
 TEST_F(StrongEngineTest, SeveralLinesKeepToTheRootMoveFilter) {
   engine.CommonOptions().RandomPlay().SetValue(false);
   SetDepthLevel(5);
-  engine.MultiPv().SetValue(4);
+  engine.StrongOptions().MultiPv.SetValue(4);
   engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8");
   engine.RootMoves().ExcludeAll();
   for (const char* move : {"a2a3", "h2h3", "c4d5"}) engine.RootMoves().Include(move);
@@ -223,7 +223,7 @@ TEST_F(StrongEngineTest, APonderSearchThatEndsByItselfHoldsItsMove) {
     EXPECT_EQ(engine.AnalysisInfo().BestMove(), "d1d8");
     EXPECT_FALSE(engine.BestMoveHeld());
   }
-  engine.SearchKind().SetValue(TQuorlinEngine::SearchClassic);
+  engine.StrongOptions().Search.SetValue(TStrongOptions::SearchClassic);
   SetDepthLevel(2);
   engine.SetPonderRequest(true);
   Search();
@@ -238,7 +238,7 @@ TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
   engine.CommonOptions().RandomPlay().SetValue(false);
   engine.SetPositionFromString("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
   engine.SetPonderAfterMove(true);
-  engine.Ponder().SetValue(true);
+  engine.StrongOptions().Ponder.SetValue(true);
   engine.SetDoMoveAfterStop(true);
   SetDepthLevel(5);
   engine.Start();
@@ -263,11 +263,38 @@ TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
   EXPECT_EQ(engine.MovesPlayed(), 3);
   EXPECT_EQ(engine.PowerRequest().Count(), 0u);
   // With pondering off the engine only moves.
-  engine.Ponder().SetValue(false);
+  engine.StrongOptions().Ponder.SetValue(false);
   engine.DoMoves("a7a6");
   Search();
   EXPECT_EQ(Count("Start"), 4u);
   EXPECT_EQ(engine.MovesPlayed(), 5);
+}
+
+// The table's keys leave the castling set-up out, and one position may castle otherwise in a
+// standard game and a Chess960 one (other rooks, or the move written otherwise): a new set-up
+// empties the table, a new position of the same set-up keeps it. The strong search itself plays
+// the Chess960 positions that may still castle (the classic one leaves the table as it is).
+TEST_F(StrongEngineTest, ANewCastlingSetUpEmptiesTheTable) {
+  engine.StrongOptions().Hash.SetValue(1);
+  SetDepthLevel(8);
+  auto filled = [this] { return engine.SilnyMyslitel().Table().HashFull() > 0; };
+  Search();
+  ASSERT_TRUE(filled());
+  engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1R1K b - - 1 8");
+  EXPECT_TRUE(filled()) << "another standard position";
+  engine.Chess960().SetValue(true);
+  EXPECT_FALSE(filled()) << "Chess960 from the start position";
+  Search();
+  ASSERT_TRUE(filled());
+  const char* kingOnB = "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1";
+  engine.SetPositionFromString(kingOnB);
+  EXPECT_FALSE(filled()) << "other castling rooks";
+  Search();
+  ASSERT_TRUE(filled());
+  engine.SetPositionFromString(kingOnB);
+  EXPECT_TRUE(filled()) << "the same set-up again";
+  engine.Chess960().SetValue(false);
+  EXPECT_FALSE(filled()) << "standard chess again";
 }
 
 // The command thread starts, stops, resizes and presses while searches (ponder searches among
@@ -282,10 +309,10 @@ TEST_F(StrongEngineTest, SettingsChangeWhileSearchesRunAndQuitEndsInOrder) {
     EXPECT_EQ(engine.SilnyMyslitel().ThreadCount(), round == 1 ? 1 : round - 1);
     EXPECT_EQ(engine.SilnyMyslitel().MultiPv(), round == 1 ? 1 : 1 + (round - 1) % 3);
     ASSERT_TRUE(output->WaitForCalls("DrawAMoves", reported + 1, 30s));
-    engine.Threads().SetValue(round);
-    engine.MultiPv().SetValue(1 + round % 3);
-    engine.Hash().SetValue(1 + round % 3);
-    engine.ClearHash().Press();
+    engine.StrongOptions().Threads.SetValue(round);
+    engine.StrongOptions().MultiPv.SetValue(1 + round % 3);
+    engine.StrongOptions().Hash.SetValue(1 + round % 3);
+    engine.StrongOptions().ClearHash.Press();
     engine.NewGame();
     (void)engine.GetCurrentLine();
     if (ponder) {
@@ -309,7 +336,7 @@ TEST_F(StrongEngineTest, SettingsChangeWhileSearchesRunAndQuitEndsInOrder) {
     TCountingOutput& watched = *counting;
     other->SetOutput(std::move(counting));
     other->CommonOptions().OwnBook().SetValue(false);
-    other->SearchKind().SetValue(TQuorlinEngine::SearchStrong);
+    other->StrongOptions().Search.SetValue(TStrongOptions::SearchStrong);
     other->LevelManager().SetMyLevel(std::make_shared<TInfiniteLevel>());
     other->LevelManager().SetInfiniteAnalysis(true);
     other->SetPonderRequest(ponder);
@@ -338,14 +365,14 @@ TEST(StrongEngineOptions, ChoosingTheStrongSearchSwitchesRandomPlayOff) {
   TQuorlinEngine engine;
   TSwitchArgument& randomPlay = engine.CommonOptions().RandomPlay();
   ASSERT_TRUE(randomPlay.GetValue());
-  engine.SearchKind().SetValueFromString("Strong");
+  engine.StrongOptions().Search.SetValueFromString("Strong");
   EXPECT_FALSE(randomPlay.GetValue());
   randomPlay.SetValue(true);
-  engine.SearchKind().SetValueFromString("Strong");  // no change of the search
+  engine.StrongOptions().Search.SetValueFromString("Strong");  // no change of the search
   EXPECT_TRUE(randomPlay.GetValue());
-  engine.SearchKind().SetValueFromString("Classic");
+  engine.StrongOptions().Search.SetValueFromString("Classic");
   EXPECT_TRUE(randomPlay.GetValue());
-  engine.SearchKind().SetValueFromString("Strong");
+  engine.StrongOptions().Search.SetValueFromString("Strong");
   EXPECT_FALSE(randomPlay.GetValue());
 }
 
@@ -395,13 +422,16 @@ TEST_F(StrongEngineTest, RandomPlayOnlyInTheOpening) {
   EXPECT_EQ(engine.SilnyMyslitel().RandomTolerance(), 300);
 }
 
-// A clock is planned with the strong search's own plan exactly when the strong search runs; the
-// engine announces the plan after the clock.
+// A clock is planned with the strong search's own plan exactly when the strong search runs. The
+// classic search tells the clock before every search; the strong one tells it, and its plan after
+// it, in debug mode only.
 TEST_F(StrongEngineTest, TheStrongSearchPlansTheClockItself) {
   engine.LevelManager().SetInfiniteAnalysis(false);
-  for (const char* search : {"Strong", "Classic"}) {
-    SCOPED_TRACE(search);
-    engine.SearchKind().SetValueFromString(search);
+  auto startsWith = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
+  for (const auto& [search, debug] : {std::pair{"Strong", false}, {"Strong", true}, {"Classic", false}}) {
+    SCOPED_TRACE(std::string(search) + (debug ? " in debug mode" : ""));
+    engine.StrongOptions().Search.SetValueFromString(search);
+    output->SetDebugMode(debug);
     engine.SetStartPos();
     PlayKnightShuffle(engine, 4);
     auto clock = std::make_shared<TTimeControlLevel>();
@@ -410,15 +440,29 @@ TEST_F(StrongEngineTest, TheStrongSearchPlansTheClockItself) {
     clock->SetAnalysisInfo(&engine.AnalysisInfo());
     engine.LevelManager().SetMyLevel(clock);
     engine.LevelManager().SetMyRemainTime(MillisecondsToTimeSpan(500));
-    const std::size_t infos = output->Infos().size();
+    output->ClearCalls();
     engine.Start();
     ASSERT_TRUE(engine.WaitForCalculationDone(10000));
     const bool strong = std::string(search) == "Strong";
     EXPECT_EQ(clock->StrongPlan(), strong);
     EXPECT_EQ(clock->MoveNumber(), 3u);
-    const std::vector<std::string> told = output->Infos();
-    ASSERT_GT(told.size(), infos + 1);
-    EXPECT_EQ(told[infos].rfind("Time Control: ", 0), 0u) << told[infos];
-    EXPECT_EQ(told[infos + 1].rfind("Strong Clock: Share: ", 0) == 0, strong) << told[infos + 1];
+    const std::vector<std::string> infos = output->Infos();
+    const bool clockTold = std::any_of(infos.begin(), infos.end(), [&](const std::string& line) {
+      return startsWith(line, "Time Control: ") || startsWith(line, "Strong Clock: ");
+    });
+    EXPECT_EQ(clockTold, !strong);
+    if (!strong) {
+      ASSERT_FALSE(infos.empty());
+      EXPECT_TRUE(startsWith(infos.front(), "Time Control: ")) << infos.front();
+    }
+    const std::vector<std::string> debugs = output->ArgumentsOf("TellGUIDebug");
+    const auto plan = std::find_if(debugs.begin(), debugs.end(),
+                                   [&](const std::string& line) { return startsWith(line, "Time Control: "); });
+    ASSERT_EQ(plan != debugs.end(), strong && debug);
+    if (plan != debugs.end()) {
+      ASSERT_NE(plan + 1, debugs.end());
+      EXPECT_TRUE(startsWith(*(plan + 1), "Strong Clock: Share: ")) << *(plan + 1);
+    }
   }
+  output->SetDebugMode(false);
 }

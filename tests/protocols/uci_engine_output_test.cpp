@@ -109,6 +109,66 @@ TEST_F(UciOutputTest, PrincipalVariationAndBestMove) {
   EXPECT_EQ(Take(), TLines{"info currline e2e4 e7e5"});
 }
 
+// A line is written only with a score UCI can carry: none yet (a search stopped before its first
+// move was valued) or an infinity (a side without a king) shows no line, and the move still comes
+// with "bestmove". USI writes the same lines.
+TEST_F(UciOutputTest, LineWithoutAScoreUciKnowsIsNotShown) {
+  TUSIEngineOutput usi;
+  usi.SetAnalysisInfo(&info);
+  info.SetDepth(1);
+  const std::string moves[] = {"h1g2"};
+  struct TCase {
+    int score;
+    TScoreBound bound;
+    const char* text;  // the score as the line shows it; none for no line
+  };
+  const TCase cases[] = {
+      {-32768, TScoreBound::sbExact, nullptr},     {-32768, TScoreBound::sbLower, nullptr},
+      {32767, TScoreBound::sbExact, nullptr},      {-32767, TScoreBound::sbUpper, nullptr},
+      {32766, TScoreBound::sbExact, "mate 1"},     {-32766, TScoreBound::sbLower, "mate -1 lowerbound"},
+      {-32000, TScoreBound::sbExact, "cp -32000"},
+  };
+  for (const TCase& c : cases) {
+    info.Clear();
+    TSubtreeStatus status;
+    status.Score = static_cast<std::int16_t>(c.score);
+    status.ScoreBound = c.bound;
+    info.AddAnalysis(status, moves, 0);
+    for (TUCIEngineOutput* writer : {&output, static_cast<TUCIEngineOutput*>(&usi)}) {
+      writer->DrawAMoves();
+      const TLines lines = Take();
+      if (c.text == nullptr) {
+        EXPECT_EQ(lines, TLines{}) << c.score;
+      } else {
+        ASSERT_EQ(lines.size(), 1u) << c.score;
+        EXPECT_NE(lines[0].find(std::string(" score ") + c.text + " pv h1g2"), std::string::npos) << lines[0];
+      }
+    }
+    output.ShowBestMove();
+    EXPECT_EQ(Take().back(), "bestmove h1g2") << c.score;
+  }
+}
+
+// A root without a legal move: the record of the finished game, without moves, tells mate from
+// stalemate by its score, and the best move that follows is the null move.
+TEST_F(UciOutputTest, FinishedGameIsReportedAsMateOrDraw) {
+  const struct {
+    int score;
+    const char* line;
+  } cases[] = {{-32767, "info depth 0 score mate 0"}, {0, "info depth 0 score cp 0"}};
+  for (const auto& c : cases) {
+    info.Clear();
+    TSubtreeStatus status;
+    status.Score = static_cast<std::int16_t>(c.score);
+    status.ScoreBound = TScoreBound::sbExact;
+    status.VariationCut = TVariationCut::vcGameFinished;
+    info.AddAnalysis(status, {}, -1);
+    output.DrawAMoves();
+    output.ShowBestMove();
+    EXPECT_EQ(Take(), (TLines{c.line, "info time 0 nodes 0", "bestmove 0000"})) << c.score;
+  }
+}
+
 // Several lines: each record says which line it is; the move and the reply offered with it are
 // line 1's, the reply only when the engine names one.
 TEST_F(UciOutputTest, LinesCarryTheirNumberAndTheBestMoveItsExpectedReply) {
@@ -164,7 +224,8 @@ TEST_F(UciOutputTest, MessagesAreInfoStringLinesOnePerLineOfText) {
 
 TEST_F(UciOutputTest, CurrentMoveLinesFollowTheChosenMode) {
   const std::string currmove = "info currmove ";
-  // On change: every change, never a repeat.
+  // On change: every change, never a repeat; and no line before the first root move, which has
+  // no move to name.
   output.SetShowCurrentMoveOnChange(true);
   output.Start();
   info.SetCurrentMove(-1, "");
@@ -174,13 +235,16 @@ TEST_F(UciOutputTest, CurrentMoveLinesFollowTheChosenMode) {
   output.DrawMove1();
   info.SetCurrentMove(1, "d2d4");
   output.DrawMove1();
-  EXPECT_EQ(Take(), (TLines{"info currmove 0000 currmovenumber 0", "info currmove e2e4 currmovenumber 1",
-                            "info currmove d2d4 currmovenumber 2"}));
+  EXPECT_EQ(Take(), (TLines{"info currmove e2e4 currmovenumber 1", "info currmove d2d4 currmovenumber 2"}));
 
-  // Every second: on the tick, and on a change only when the last line is 1.5 s old.
+  // Every second: on the tick, and on a change only when the last line is 1.5 s old. The tick
+  // that comes as a search begins, before its first root move, names none.
   output.SetShowCurrentMoveOnChange(false);
   output.SetShowCurrentMoveEverySecond(true);
   output.Start();
+  info.SetCurrentMove(-1, "");
+  output.OneSecond();
+  EXPECT_EQ(Take(), TLines{"info time 0 nodes 0"});
   At(400);
   info.SetCurrentMove(0, "e2e4");
   output.DrawMove1();

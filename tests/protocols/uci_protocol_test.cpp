@@ -196,20 +196,75 @@ TEST_F(UciProtocolTest, GoTurnsLimitsIntoLevels) {
   ASSERT_NE(dynamic_cast<TTimeControlLevel*>(levels.MyLevel().get()), nullptr);
   EXPECT_EQ(levels.MyRemainTime(), 0);
 
-  // "searchmoves" takes the rest of the line, keywords included.
+  // "searchmoves" takes the moves up to the next keyword, under the searchers' texts.
   Run("Position", "startpos");
-  Go("searchmoves e2e4 d2d4 depth 3");
-  EXPECT_NE(dynamic_cast<TTimeControlLevel*>(levels.MyLevel().get()), nullptr);
-  EXPECT_TRUE(engine.RootMoves().AcceptMove("e2e4"));
-  EXPECT_TRUE(engine.RootMoves().AcceptMove("d2d4"));
+  Go("searchmoves E2E4 d2d4 depth 3");
+  auto* depth = dynamic_cast<TMaximalDepthLevel*>(levels.MyLevel().get());
+  ASSERT_NE(depth, nullptr);
+  EXPECT_EQ(depth->Value(), 3);
+  EXPECT_EQ(engine.RootMoves().GetIncludedMoves(), "d2d4 e2e4 ");
   EXPECT_FALSE(engine.RootMoves().AcceptMove("g1f3"));
   EXPECT_FALSE(levels.InfiniteAnalysis());
+}
 
-  // A bad word: no level changes and no search starts.
-  const std::shared_ptr<TCustomLevel> before = levels.MyLevel();
-  EXPECT_THROW(Run("Go", "depth 3 ponderhit"), EParseError);
-  EXPECT_EQ(levels.MyLevel(), before);
+// A line that limits nothing searches until "stop"; "searchmoves" without a move restricts
+// nothing. Neither is a clock of no time.
+TEST_F(UciProtocolTest, GoWithoutALimitSearchesUntilStop) {
+  TLevelManager& levels = engine.LevelManager();
+  Run("Position", "startpos");
+  struct TCase {
+    const char* parameters;
+    const char* included;  // the filter's moves; empty for every move
+  };
+  for (const TCase& c : {TCase{"searchmoves", ""}, TCase{"searchmoves g1f3 b1c3", "b1c3 g1f3 "},
+                         TCase{"ponder searchmoves", ""}, TCase{"searchmoves  g1f3  ", "g1f3 "}}) {
+    Run("Go", c.parameters);
+    EXPECT_TRUE(levels.InfiniteAnalysis()) << c.parameters;
+    EXPECT_EQ(engine.RootMoves().GetIncludedMoves(), c.included) << c.parameters;
+    EXPECT_EQ(engine.RootMoves().ExcludeAllMode(), *c.included != 0) << c.parameters;
+    EXPECT_TRUE(engine.Searching()) << c.parameters;
+    engine.Stop();
+    ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  }
+  // A limit keeps its meaning beside searchmoves.
+  Go("searchmoves g1f3 movetime 50");
+  EXPECT_FALSE(levels.InfiniteAnalysis());
+  EXPECT_NE(dynamic_cast<TMoveTimeLevel*>(levels.MyLevel().get()), nullptr);
+}
+
+// A refused line is reported, then answered by a search of one ply over every move before the
+// command returns; the dispatcher has nothing left to report. While a search runs every line is
+// refused as "Engine is running." before its words are read, and nothing of the search changes.
+TEST_F(UciProtocolTest, RefusedGoIsAnsweredBeforeTheCommandReturns) {
+  Run("SetOption", "name Own Book value false");
+  Run("Position", "startpos");
+  TakeLines(console.Out);
+  EXPECT_THROW(Run("Go", "depth 3 searchmoves e2e4 ponderhit"), EAbort);
   EXPECT_FALSE(engine.Searching());
+  const TLines lines = TakeLines(console.Out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "info string Error: Command Go: searchmoves: Invalid move format:ponderhit");
+  EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+  EXPECT_NE(lines.back(), "bestmove 0000");
+  EXPECT_FALSE(engine.RootMoves().ExcludeAllMode());
+  auto* onePly = dynamic_cast<TMaximalDepthLevel*>(engine.LevelManager().MyLevel().get());
+  ASSERT_NE(onePly, nullptr);
+  EXPECT_EQ(onePly->Value(), 1);
+
+  Run("Go", "infinite searchmoves g1f3");
+  TakeLines(console.Out);
+  for (const char* parameters : {"depth 2 xyz", "", "depth 2"})
+    EXPECT_THROW(Run("Go", parameters), EInvalidOperation) << parameters;
+  EXPECT_TRUE(engine.Searching());
+  EXPECT_TRUE(engine.LevelManager().InfiniteAnalysis());
+  EXPECT_EQ(engine.RootMoves().GetIncludedMoves(), "g1f3 ");
+  engine.Stop();
+  ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  const TLines after = TakeLines(console.Out);
+  EXPECT_EQ(
+      std::count_if(after.begin(), after.end(), [](const std::string& line) { return line.rfind("bestmove", 0) == 0; }),
+      1);
+  EXPECT_EQ(after.back(), "bestmove g1f3");
 }
 
 TEST_F(UciProtocolTest, NewGameSetsTheStartPositionOnly) {
@@ -266,27 +321,31 @@ TEST_F(UciApplicationTest, VariantOptionsExistOnlyWithRegisteredVariants) {
   uci->SetGameVariants(&variants);
   application.HandleInputText("uci");
   const std::string reply = console.Out.substr(console.Out.find("id name"));
+  // The engine plays Chess960 itself: its own switch of that name stands, the protocol adds none.
   EXPECT_NE(reply.find("option name UCI_Variant type combo default chess var losers var chess var chess960\n"
-                       "option name UCI_Chess960 type check default false\n"
                        "option name UCI_Opponent type string default \n"),
             std::string::npos)
       << reply;
+  const std::string chess960 = "option name UCI_Chess960 type check default false\n";
+  ASSERT_NE(reply.find(chess960), std::string::npos) << reply;
+  EXPECT_EQ(reply.find(chess960, reply.find(chess960) + 1), std::string::npos) << reply;
+  EXPECT_EQ(uci->UCIChess960(), nullptr);
   // The engine's own "UCI_AnalyseMode" serves the protocol too: it is listed once.
   const std::size_t analyse = reply.find("option name UCI_AnalyseMode type check default false\n");
   EXPECT_NE(analyse, std::string::npos) << reply;
   EXPECT_EQ(reply.find("option name UCI_AnalyseMode", analyse + 1), std::string::npos) << reply;
   console.Out.clear();
 
-  // The two choices follow each other, and the engine gets the variant.
-  application.HandleInputText("setoption name UCI_Chess960 value true");
-  EXPECT_EQ(uci->UCIVariant()->GetValue(), 2);
+  // The engine gets the variant; the switch is the engine's and leaves the variant alone.
+  application.HandleInputText("setoption name UCI_Variant value chess960");
   EXPECT_EQ(engine.GameVariant(), variants.Get(2));
+  application.HandleInputText("setoption name UCI_Chess960 value true");
+  EXPECT_TRUE(engine.Chess960().GetValue());
+  EXPECT_EQ(uci->UCIVariant()->GetValue(), 2);
   application.HandleInputText("setoption name UCI_Variant value losers");
-  EXPECT_FALSE(uci->UCIChess960()->GetValue());
-  application.HandleInputText("setoption name UCI_Chess960 value false");
-  EXPECT_EQ(uci->UCIVariant()->GetValue(), 0);
   EXPECT_EQ(TakeLines(console.Out),
             (TLines{"info string Game variant changed to: chess960", "info string Game variant changed to: losers"}));
+  application.HandleInputText("setoption name UCI_Chess960 value false");
 
   application.HandleInputText("setoption name UCI_AnalyseMode value true");
   EXPECT_TRUE(application.Protocol()->AnalyzeMode());

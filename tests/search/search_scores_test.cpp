@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/myslitel.h"
+#include "search/search_scores.h"
 
 TEST(SearchScores, ScoreToTextTable) {
   const struct {

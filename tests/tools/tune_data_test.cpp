@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,8 @@ TEST(TuneData, LoadsTheFixtureInOrder) {
   TTuneSet training, heldOut;
   TLoadReport report;
   std::vector<std::string> complaints;
-  LoadFiles(FixtureFiles(), 2, training, heldOut, report, [&](const std::string& text) { complaints.push_back(text); });
+  LoadFiles(FixtureFiles(), 2, strong::BuiltInWeights(), training, heldOut, report,
+            [&](const std::string& text) { complaints.push_back(text); });
   EXPECT_TRUE(complaints.empty()) << complaints.front();
   EXPECT_EQ(report.Lines, 301u);  // the first file starts with a comment
   EXPECT_EQ(report.Bad, 0u);
@@ -118,7 +120,8 @@ TEST(TuneData, LoadsTheFixtureInOrder) {
   // Two threads or one: the same positions in the same order.
   TTuneSet single, singleHeldOut;
   TLoadReport singleReport;
-  LoadFiles(FixtureFiles(), 1, single, singleHeldOut, singleReport, [](const std::string&) {});
+  LoadFiles(FixtureFiles(), 1, strong::BuiltInWeights(), single, singleHeldOut, singleReport,
+            [](const std::string&) {});
   ASSERT_EQ(single.Size(), training.Size());
   for (std::size_t k = 0; k < single.Size(); ++k) {
     const TPosition& a = single.Positions()[k];
@@ -136,7 +139,8 @@ class TuneDataFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     FFolder = std::filesystem::temp_directory_path() /
-              ("quorlin-tune-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("quorlin-tune-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(FFolder);
   }
   void TearDown() override { std::filesystem::remove_all(FFolder); }
@@ -157,7 +161,8 @@ TEST_F(TuneDataFiles, ReportsBadLinesWithTheirNumbersAndGoesOn) {
   TTuneSet training, heldOut;
   TLoadReport report;
   std::vector<std::string> complaints;
-  LoadFiles({file}, 2, training, heldOut, report, [&](const std::string& line) { complaints.push_back(line); });
+  LoadFiles({file}, 2, strong::BuiltInWeights(), training, heldOut, report,
+            [&](const std::string& line) { complaints.push_back(line); });
   EXPECT_EQ(training.Size() + heldOut.Size(), 2u);
   EXPECT_EQ(report.Bad, 23u);
   ASSERT_EQ(complaints.size(), static_cast<std::size_t>(MaxComplaints + 1));
@@ -180,7 +185,8 @@ TEST_F(TuneDataFiles, HoldsOutEveryTenthBlockOfLines) {
   for (std::size_t k = 100; k < 200; ++k) secondHalf += lines[k];
   auto load = [](const std::string& file, TTuneSet& training, TTuneSet& heldOut) {
     TLoadReport report;
-    LoadFiles({file}, 2, training, heldOut, report, [](const std::string& complaint) { ADD_FAILURE() << complaint; });
+    LoadFiles({file}, 2, strong::BuiltInWeights(), training, heldOut, report,
+              [](const std::string& complaint) { ADD_FAILURE() << complaint; });
   };
   TTuneSet training, heldOut, whole, none, half, noneEither;
   load(Write("all.txt", all), training, heldOut);
@@ -208,7 +214,7 @@ TEST_F(TuneDataFiles, AnInputWithoutAUsableLineIsAnError) {
     TTuneSet training, heldOut;
     TLoadReport report;
     try {
-      LoadFiles(c.files, 1, training, heldOut, report, [](const std::string&) {});
+      LoadFiles(c.files, 1, strong::BuiltInWeights(), training, heldOut, report, [](const std::string&) {});
       ADD_FAILURE() << c.files.front() << " was accepted";
     } catch (const ETuneInput& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -227,8 +233,8 @@ TEST(TuneData, TracesTheQuietPositionBehindALine) {
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
   };
-  TQuietTracer tracer;
-  strong::TEvaluator evaluator;
+  TQuietTracer tracer(strong::BuiltInWeights());
+  strong::TEvaluator evaluator(strong::BuiltInWeights());
   for (const auto& c : cases) {
     Tpozice pozice{}, quiet{};
     ASSERT_EQ(CtiFEN(c.line, pozice), "");

@@ -23,8 +23,9 @@ struct TFixture {
   TTuneSet Training, HeldOut;
   TFixture() {
     TLoadReport report;
-    LoadFiles({Data + "/tune_selfplay.txt", Data + "/tune_results.epd", Data + "/tune_results.txt"}, 2, Training,
-              HeldOut, report, [](const std::string& complaint) { ADD_FAILURE() << complaint; });
+    LoadFiles({Data + "/tune_selfplay.txt", Data + "/tune_results.epd", Data + "/tune_results.txt"}, 2,
+              strong::BuiltInWeights(), Training, HeldOut, report,
+              [](const std::string& complaint) { ADD_FAILURE() << complaint; });
   }
 };
 const TFixture& Fixture() {
@@ -36,7 +37,7 @@ const TFixture& Fixture() {
 // evaluation itself does (up to the rounding of its integer arithmetic).
 TEST(Tuner, StoredPositionsGiveTheEvaluationBack) {
   std::ifstream input(Data + "/tune_selfplay.txt");
-  strong::TEvaluator evaluator;
+  strong::TEvaluator evaluator(strong::BuiltInWeights());
   TTuneSet set;
   std::vector<int> expected;
   std::string line, error;
@@ -52,7 +53,7 @@ TEST(Tuner, StoredPositionsGiveTheEvaluationBack) {
     expected.push_back(score);
   }
   ASSERT_GT(set.Size(), 150u);
-  const TWeights weights = ToTuneWeights(strong::Weights);
+  const TWeights weights = ToTuneWeights(strong::DefaultWeights);
   for (std::size_t k = 0; k < set.Size(); ++k) EXPECT_NEAR(Evaluation(set, k, weights), expected[k], 3.0) << k;
 }
 
@@ -62,7 +63,7 @@ TEST(Tuner, GradientIsTheDerivativeOfTheError) {
                             strong::KingAttacker + 4, strong::PawnSquare + 27, strong::RookOpenFile + 1};
   for (const double lambda : {0.0, 0.5}) {
     const TTuner tuner(2, lambda);
-    TWeights weights = ToTuneWeights(strong::Weights);
+    TWeights weights = ToTuneWeights(strong::DefaultWeights);
     std::vector<double> gradient;
     tuner.Gradient(set, weights, 1.1, gradient);
     int checked = 0;
@@ -88,7 +89,7 @@ TEST(Tuner, GradientIsTheDerivativeOfTheError) {
 TEST(Tuner, KLiesAtTheErrorsLeast) {
   const TTuneSet& set = Fixture().Training;
   const TTuner tuner(2, 0.0);
-  const TWeights weights = ToTuneWeights(strong::Weights);
+  const TWeights weights = ToTuneWeights(strong::DefaultWeights);
   const double k = tuner.FitK(set, weights);
   EXPECT_GT(k, 0.05);
   EXPECT_LT(k, 10.0);
@@ -107,7 +108,7 @@ TEST(Tuner, PassesLowerTheError) {
   } rules[] = {{TOptimizer::TKind::Adam, 5.0}, {TOptimizer::TKind::AdaGrad, 50.0}};
   for (const auto& rule : rules) {
     const TTuner tuner(2, 0.0);
-    TWeights weights = ToTuneWeights(strong::Weights);
+    TWeights weights = ToTuneWeights(strong::DefaultWeights);
     const TWeights start = weights;
     TOptimizer optimizer(rule.kind, rule.rate, weights.size());
     std::vector<double> gradient;
@@ -132,7 +133,7 @@ TEST(Tuner, PassesLowerTheError) {
 TEST(Tuner, APullHoldsWeightsTheDataSayLittleAbout) {
   const TTuneSet& set = Fixture().Training;
   const TTuner tuner(2, 0.0);
-  const TWeights start = ToTuneWeights(strong::Weights);
+  const TWeights start = ToTuneWeights(strong::DefaultWeights);
   auto fit = [&](double pull) {
     TWeights weights = start;
     TOptimizer optimizer(TOptimizer::TKind::Adam, 5.0, weights.size());

@@ -1,16 +1,19 @@
 // quorlin-datagen: training data for the strong evaluation from games of the engine against
-// itself (see self_play.h for how a game is played, ended and which positions are kept).
+// itself (see self_play.h for how a game is played, ended and which positions are kept, and
+// record_file.h for the two forms of the output).
 //
-// Each thread plays whole games, one after another, with a search of its own. A game's lines wait
-// in its thread until the game has a result; then all of them are written at once under one lock
-// and flushed. So whatever stops the run (--positions reached, Ctrl+C or SIGTERM, the reader of
-// the pipe gone) leaves only whole lines of finished games behind: the games in progress are
-// dropped, the threads end, and the program exits with code 0. Signals are taken by a thread of
-// their own (platform/signals.h); a write to a closed pipe fails with EPIPE instead of killing the
-// program.
+// Each thread plays whole games, one after another, with a search of its own; the writer
+// (game_writer.h) puts them out in the order of their rounds, each game's positions at once. So
+// whatever stops the run (--positions reached, Ctrl+C or SIGTERM, the reader of the pipe gone)
+// leaves only whole records or lines of finished games behind: the games in progress are dropped,
+// the threads end, and the program exits with code 0. Signals are taken by a thread of their own
+// (platform/signals.h); a write to a closed pipe fails with EPIPE instead of killing the program.
 //
-// Game n of a run is played with the seed derived from --seed and n, so a run with the same
-// options plays the same games (with several threads their order in the output may differ).
+// Game n of a run is played with the seed derived from --seed and n, and the games are written in
+// the order of n, so a run with the same seed and options writes the same output on any number of
+// threads. --append adds a run with a new seed to an existing file, so a long run can be stopped
+// and resumed; the recipe of a file is its options and the seeds of its runs with the totals the
+// file held after each.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -23,39 +26,54 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/signals.h"
-#include "search/strong/eval_params.h"
 #include "search/strong/quick_search.h"
 #include "tools/command_line.h"
+#include "tools/datagen/game_writer.h"
+#include "tools/datagen/openings.h"
+#include "tools/datagen/record_file.h"
 #include "tools/datagen/self_play.h"
+#include "tools/weights_option.h"
 
 namespace {
 
 const char* const Usage =
     "usage: quorlin-datagen [--positions N] [--threads N] [--nodes N] [--random-plies N] [--seed N]\n"
-    "                       [--out FILE] [--pgn FILE] [--weights FILE] [--hash MB]\n"
+    "                       [--out FILE [--append]] [--text] [--pgn FILE] [--weights FILE] [--hash MB]\n"
+    "                       [--openings FILE]\n"
+    "       quorlin-datagen --convert [--text] IN OUT\n"
     "\n"
-    "Plays the strong engine against itself and writes one line per kept position:\n"
+    "Plays the strong engine against itself and writes the positions it keeps: those not in check\n"
+    "whose best move is no capture or promotion and whose score is no mate, each with the game's\n"
+    "result and the search's score. They are written as 32-byte records (the layout is in\n"
+    "tools/datagen/training_record.h), or with --text as lines\n"
     "  FEN | result | score\n"
     "FEN with its clocks; result 1.0, 0.5 or 0.0: the game's outcome for White; score: the search's\n"
-    "score in centipawns from White's view. Kept are positions not in check whose best move is no\n"
-    "capture or promotion and whose score is no mate.\n"
+    "score in centipawns from White's view.\n"
     "\n"
-    "  --positions N     stop after N lines (default: run until stopped)\n"
+    "  --positions N     stop after N positions; with --append, once the file holds N\n"
+    "                    (default: run until stopped)\n"
     "  --threads N       games played at once, one per thread (default: every core)\n"
     "  --nodes N         nodes searched per move (default 5000)\n"
     "  --random-plies N  random legal plies that open each game (default 8)\n"
+    "  --openings FILE   games start from the positions of FILE (FEN or EPD lines), game n from\n"
+    "                    line n, round and round, then play their random plies; with\n"
+    "                    --random-plies 0 each position is played once and the run ends\n"
     "  --seed N          the run's seed (default: a new one, shown at the start)\n"
-    "  --out FILE        the lines go to FILE (default: standard output)\n"
-    "  --pgn FILE        the games also go to FILE as PGN\n"
+    "  --out FILE        the positions go to FILE (default: standard output)\n"
+    "  --append          add to FILE (checked whole first) instead of replacing it; give a new seed\n"
+    "  --text            text lines instead of records\n"
+    "  --pgn FILE        the games also go to FILE as PGN (appended to with --append)\n"
     "  --weights FILE    play with the evaluation weights of FILE (as the option Eval File reads)\n"
     "  --hash MB         each thread's transposition table (default 16)\n"
+    "  --convert IN OUT  write the lines of IN as records to OUT, or with --text the records of IN\n"
+    "                    as lines; damaged input is refused with its line or record number\n"
     "\n"
-    "A progress line goes to standard error. Ctrl+C stops the run; every line written is whole.\n";
+    "The same seed and options write the same positions on any number of threads. A progress line\n"
+    "goes to standard error. Ctrl+C stops the run; every position written is whole.\n";
 
 std::uint64_t Mix(std::uint64_t value) noexcept {
   value += 0x9E3779B97F4A7C15ull;
@@ -64,58 +82,6 @@ std::uint64_t Mix(std::uint64_t value) noexcept {
   return value ^ (value >> 31);
 }
 
-// Where the finished games go: the position lines (cut at the limit) and the PGN, written whole
-// under one lock. A failed write stops the run: a closed pipe quietly, anything else with an error.
-class TGameWriter {
- public:
-  TGameWriter(std::FILE* lines, std::FILE* pgn, std::uint64_t limit) : FLines(lines), FPgn(pgn), FLimit(limit) {}
-
-  // False when the run must end: the limit reached or the output gone.
-  bool Write(const datagen::TSelfPlayGame& game, std::uint64_t round) {
-    std::lock_guard lock(FLock);
-    if (Finished()) return false;
-    const std::string text = datagen::PositionLines(game, static_cast<std::size_t>(FLimit - FPositions));
-    if (!Put(FLines, text, "the positions")) return false;
-    if (FPgn != nullptr && !Put(FPgn, datagen::GameToPgn(game, round), "the games")) return false;
-    FPositions += std::min<std::uint64_t>(game.Positions.size(), FLimit - FPositions);
-    ++FGames;
-    return !Finished();
-  }
-  std::uint64_t Games() const {
-    std::lock_guard lock(FLock);
-    return FGames;
-  }
-  std::uint64_t Positions() const {
-    std::lock_guard lock(FLock);
-    return FPositions;
-  }
-  // Empty unless a write failed for another reason than a closed pipe.
-  std::string Error() const {
-    std::lock_guard lock(FLock);
-    return FError;
-  }
-
- private:
-  bool Finished() const noexcept { return FPositions >= FLimit || FClosed || !FError.empty(); }
-  bool Put(std::FILE* file, const std::string& text, const char* what) {
-    if (std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0) return true;
-    if (errno == EPIPE)
-      FClosed = true;
-    else
-      FError = std::string("cannot write ") + what + ": " + std::strerror(errno);
-    return false;
-  }
-
-  mutable std::mutex FLock;
-  std::FILE* FLines;
-  std::FILE* FPgn;
-  std::uint64_t FLimit;
-  std::uint64_t FPositions = 0;
-  std::uint64_t FGames = 0;
-  bool FClosed = false;
-  std::string FError;
-};
-
 std::string Duration(double seconds) {
   const auto total = static_cast<long long>(seconds);
   char text[32];
@@ -123,18 +89,36 @@ std::string Duration(double seconds) {
   return text;
 }
 
+// --convert IN OUT: the lines of IN as records, or with --text the records of IN as lines.
+int Convert(const tools::TCommandLine& line) {
+  if (line.Arguments().size() != 2) throw tools::EUsage("--convert needs an input and an output file");
+  const datagen::TDataFormat to = line.Has("--text") ? datagen::TDataFormat::Text : datagen::TDataFormat::Records;
+  const std::uint64_t count = datagen::ConvertDataFile(line.Arguments()[0], line.Arguments()[1], to);
+  std::printf("%llu positions written to %s as %s\n", static_cast<unsigned long long>(count),
+              line.Arguments()[1].c_str(), to == datagen::TDataFormat::Text ? "lines" : "records");
+  return 0;
+}
+
+// Opens an output for writing, or for adding to.
+std::FILE* OpenOutput(const std::string& file, bool append) {
+  std::FILE* opened = std::fopen(file.c_str(), append ? "ab" : "wb");
+  if (opened == nullptr) throw tools::EBadInput("cannot write '" + file + "': " + std::strerror(errno));
+  return opened;
+}
+
 int Run(int argc, char** argv) {
-  const tools::TCommandLine line(
-      argc, argv,
-      {"--positions", "--threads", "--nodes", "--random-plies", "--seed", "--out", "--pgn", "--weights", "--hash"},
-      {"--help"});
+  const tools::TCommandLine line(argc, argv,
+                                 {"--positions", "--threads", "--nodes", "--random-plies", "--seed", "--out", "--pgn",
+                                  "--weights", "--hash", "--openings"},
+                                 {"--help", "--text", "--append", "--convert"});
   if (line.Has("--help")) {
     std::fputs(Usage, stdout);
     return 0;
   }
+  if (line.Has("--convert")) return Convert(line);
   if (!line.Arguments().empty()) throw tools::EUsage("unexpected argument '" + line.Arguments().front() + "'");
   const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::uint64_t limit = line.Count("--positions", UINT64_MAX, 1, UINT64_MAX);
+  const std::uint64_t target = line.Count("--positions", UINT64_MAX, 1, UINT64_MAX);
   const auto threads = static_cast<int>(line.Count("--threads", cores, 1, 256));
   datagen::TSelfPlaySettings settings;
   settings.Nodes = line.Count("--nodes", settings.Nodes, 1, 100000000);
@@ -142,19 +126,37 @@ int Run(int argc, char** argv) {
       static_cast<int>(line.Count("--random-plies", static_cast<std::uint64_t>(settings.RandomPlies), 0, 40));
   const std::uint64_t seed = line.Has("--seed") ? line.Count("--seed", 0, 0, UINT64_MAX) : std::random_device{}();
   const auto hash = static_cast<std::size_t>(line.Count("--hash", 16, 1, 4096));
-  if (line.Has("--weights")) {
-    std::string error;
-    if (!strong::LoadWeights(tools::ReadTextFile(line.Text("--weights")), strong::Weights, error))
-      throw tools::EBadInput("cannot use the weights of '" + line.Text("--weights") + "': " + error);
+  const datagen::TDataFormat format = line.Has("--text") ? datagen::TDataFormat::Text : datagen::TDataFormat::Records;
+  const bool append = line.Has("--append");
+  if (append && !line.Has("--out")) throw tools::EUsage("--append needs --out");
+  if (!line.Has("--out") && format == datagen::TDataFormat::Records && platform::StdoutIsTerminal())
+    throw tools::EUsage("records are not written to a terminal; give --out FILE or --text");
+  const strong::TSharedWeights weights = tools::WeightsOption(line);
+  std::vector<datagen::TStartPosition> openings(1);
+  if (line.Has("--openings")) openings = datagen::ReadOpenings(line.Text("--openings"));
+  // Without random plies a start position gives one game only: one pass over the file.
+  const std::uint64_t rounds = line.Has("--openings") && settings.RandomPlies == 0 ? openings.size() : UINT64_MAX;
+  // An output added to must be whole: records, or lines up to the last line feed.
+  std::uint64_t held = 0;
+  if (append) {
+    try {
+      held = datagen::CheckDataFile(line.Text("--out"), format);
+    } catch (const tools::EBadInput& error) {
+      throw tools::EBadInput("cannot append to '" + line.Text("--out") + "': " + error.what());
+    }
+    if (held >= target) {
+      std::fprintf(stderr, "quorlin-datagen: '%s' holds %llu positions already\n", line.Text("--out").c_str(),
+                   static_cast<unsigned long long>(held));
+      return 0;
+    }
   }
-  std::FILE* lines = stdout;
-  if (line.Has("--out") && (lines = std::fopen(line.Text("--out").c_str(), "wb")) == nullptr)
-    throw tools::EBadInput("cannot write '" + line.Text("--out") + "': " + std::strerror(errno));
-  std::FILE* pgn = nullptr;
-  if (line.Has("--pgn") && (pgn = std::fopen(line.Text("--pgn").c_str(), "wb")) == nullptr)
-    throw tools::EBadInput("cannot write '" + line.Text("--pgn") + "': " + std::strerror(errno));
-  std::fprintf(stderr, "quorlin-datagen: seed %llu, %d threads, %llu nodes per move\n",
+  const std::uint64_t limit = target == UINT64_MAX ? UINT64_MAX : target - held;
+  std::FILE* positions = line.Has("--out") ? OpenOutput(line.Text("--out"), append) : stdout;
+  std::FILE* pgn = line.Has("--pgn") ? OpenOutput(line.Text("--pgn"), append) : nullptr;
+  std::fprintf(stderr, "quorlin-datagen: seed %llu, %d threads, %llu nodes per move",
                static_cast<unsigned long long>(seed), threads, static_cast<unsigned long long>(settings.Nodes));
+  if (append) std::fprintf(stderr, ", adding to %llu positions", static_cast<unsigned long long>(held));
+  std::fputc('\n', stderr);
 
   // Step 1. Signals stop the run; the handler's thread only raises the flag.
   std::atomic<bool> stop{false};
@@ -168,32 +170,29 @@ int Run(int argc, char** argv) {
   });
 
   // Step 2. The players: each takes the next game number until the run ends.
-  TGameWriter writer(lines, pgn, limit);
+  datagen::TGameWriter writer(positions, format, pgn, limit, settings.RandomPlies > 0 || line.Has("--openings"));
   std::atomic<std::uint64_t> nextRound{1};
-  std::mutex openingsLock;
-  std::unordered_set<std::uint64_t> openings;
-  const datagen::TOpeningFilter newOpening = [&](std::uint64_t key) {
-    std::lock_guard lock(openingsLock);
-    return openings.insert(key).second;
-  };
   std::vector<std::thread> players;
   std::string failure;
+  // A player that finds the start positions played ends alone; any other end ends the run.
   for (int k = 0; k < threads; ++k)
     players.emplace_back([&] {
+      bool played = false;
       try {
-        strong::TQuickSearch search(hash);
+        strong::TQuickSearch search(hash, weights);
         while (!stop.load()) {
           const std::uint64_t round = nextRound.fetch_add(1);
-          const datagen::TSelfPlayGame game =
-              datagen::PlayGame(search, settings, Mix(seed ^ Mix(round)), stop, newOpening);
-          if (game.End == datagen::TGameEnd::Stopped || !writer.Write(game, round)) break;
+          if ((played = round > rounds)) break;
+          const datagen::TStartPosition& from = openings[(round - 1) % openings.size()];
+          datagen::TSelfPlayGame game = datagen::PlayGame(search, settings, Mix(seed ^ Mix(round)), stop, from);
+          if (game.End == datagen::TGameEnd::Stopped || !writer.Write(std::move(game), round)) break;
         }
       } catch (const std::exception& error) {
         std::lock_guard lock(waitLock);
         failure = error.what();
       }
       std::lock_guard lock(waitLock);
-      stop.store(true);
+      if (!played) stop.store(true);
       --running;
       wake.notify_all();
     });
@@ -203,14 +202,26 @@ int Run(int argc, char** argv) {
   const bool terminal = platform::StderrIsTerminal();
   auto progress = [&](bool last) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::uint64_t positions = writer.Positions();
-    const double rate = seconds > 0 ? static_cast<double>(positions) / seconds : 0.0;
-    std::string left = "-";
-    if (limit != UINT64_MAX && rate > 0) left = Duration(static_cast<double>(limit - positions) / rate);
-    std::fprintf(stderr, "%sgames %llu, positions %llu, %.0f positions/s, %s %s%s", terminal ? "\r\x1b[K" : "",
-                 static_cast<unsigned long long>(writer.Games()), static_cast<unsigned long long>(positions), rate,
-                 last ? "time" : "time left", last ? Duration(seconds).c_str() : left.c_str(),
-                 terminal && !last ? "" : "\n");
+    const std::uint64_t written = writer.Positions(), games = writer.Games(), played = games + writer.Repeated();
+    const double rate = seconds > 0 ? static_cast<double>(written) / seconds : 0.0;
+    // The time left: until the positions asked for, or until the last start position is played,
+    // whichever comes first, at the rate so far.
+    double left = -1;
+    if (limit != UINT64_MAX && written > 0) left = static_cast<double>(limit - written) / rate;
+    if (rounds != UINT64_MAX && played > 0) {
+      const double byGames =
+          static_cast<double>(rounds - std::min(rounds, played)) * seconds / static_cast<double>(played);
+      left = left < 0 ? byGames : std::min(left, byGames);
+    }
+    std::fprintf(stderr, "%sgames %llu, positions %llu", terminal ? "\r\x1b[K" : "",
+                 static_cast<unsigned long long>(games), static_cast<unsigned long long>(written));
+    if (append) std::fprintf(stderr, " (file %llu)", static_cast<unsigned long long>(held + written));
+    const std::string remaining = last ? Duration(seconds) : left < 0 ? "-" : Duration(left);
+    std::fprintf(stderr, ", %.0f positions/s, %s %s", rate, last ? "time" : "time left", remaining.c_str());
+    if (last && played > games)
+      std::fprintf(stderr, ", games passed over for a repeated opening: %llu",
+                   static_cast<unsigned long long>(played - games));
+    std::fputs(terminal && !last ? "" : "\n", stderr);
   };
   {
     std::unique_lock lock(waitLock);
@@ -225,7 +236,7 @@ int Run(int argc, char** argv) {
   platform::RemoveConsoleControlHandler();
   progress(true);
   if (pgn != nullptr) std::fclose(pgn);
-  if (lines != stdout) std::fclose(lines);
+  if (positions != stdout) std::fclose(positions);
   if (!failure.empty()) {
     std::fprintf(stderr, "quorlin-datagen: %s\n", failure.c_str());
     return 1;

@@ -5,10 +5,11 @@
 #include <random>
 
 #include "core/rutiny.h"
-#include "search/strong/evaluate.h"
+#include "search/strong/draw_rules.h"
 #include "search/strong/movegen.h"
 #include "search/strong/score.h"
 #include "tools/book/notation.h"
+#include "tools/datagen/record_file.h"
 
 namespace datagen {
 
@@ -21,14 +22,23 @@ using strong::TMoveList;
 // An opening drawn this many times without success is played as it is.
 constexpr int MaxOpeningDraws = 1000;
 
+// The ply of the game at the start position (0 at move 1 with White to move).
+int StartPly(const TStartPosition& start) noexcept {
+  return 2 * (start.Fullmove - 1) + ((start.Pozice.stav.b & bBilyTahne) ? 0 : 1);
+}
+
 // A game's position with what the rules need of its past: the keys since the last capture or
 // pawn move (oldest first, the current position not among them) and the fifty-move counter.
 struct TGameState {
   Tpozice Pozice = ZakladniPozice;
   std::vector<std::uint64_t> Keys;
   int Halfmoves = 0;
-  int Ply = 0;
+  int Ply = 0;  // of the game, counted from move 1 with White to move
   std::vector<TTah1> Moves;
+
+  TGameState() = default;
+  explicit TGameState(const TStartPosition& start)
+      : Pozice(start.Pozice), Halfmoves(start.Halfmoves), Ply(StartPly(start)) {}
 
   void Play(const TBoard& board, TMove move) {
     const bool irreversible = board.IsCapture(move) || strong::TypeOf(board.MovedPiece(move)) == strong::Pawn;
@@ -45,9 +55,6 @@ struct TGameState {
     ++Ply;
   }
   int Fullmove() const noexcept { return 1 + Ply / 2; }
-  std::string Fen() const {
-    return PoziceNaFEN(Pozice) + " " + std::to_string(Halfmoves) + " " + std::to_string(Fullmove());
-  }
 };
 
 // How the game stands by the rules before the side to move moves; Stopped means it goes on.
@@ -58,9 +65,12 @@ TGameEnd EndByRules(const TBoard& board, const TMoveList& legal, const TGameStat
     whiteHalfPoints = board.SideToMove() == strong::White ? 0 : 2;
     return TGameEnd::Mate;
   }
-  if (state.Halfmoves >= 100) return TGameEnd::FiftyMoves;
-  if (std::count(state.Keys.begin(), state.Keys.end(), board.Key()) >= 2) return TGameEnd::Repetition;
-  if (strong::DeadDraw(board)) return TGameEnd::DeadDraw;
+  switch (strong::DrawByRules(board, state.Keys, state.Halfmoves, 100, 2)) {
+    case strong::TRuleDraw::None: return TGameEnd::Stopped;
+    case strong::TRuleDraw::FiftyMoves: return TGameEnd::FiftyMoves;
+    case strong::TRuleDraw::Repetition: return TGameEnd::Repetition;
+    case strong::TRuleDraw::DeadDraw: return TGameEnd::DeadDraw;
+  }
   return TGameEnd::Stopped;
 }
 
@@ -71,19 +81,39 @@ int Centipawns(int thousandths) noexcept {
 
 }  // namespace
 
+TGameEnd TAdjudicator::Add(int whiteScore, int fullmove, int& whiteHalfPoints) noexcept {
+  const bool mate = strong::IsMateScore(whiteScore);
+  int sign = whiteScore >= FSettings.WinScore ? 1 : whiteScore <= -FSettings.WinScore ? -1 : 0;
+  if (mate) sign = whiteScore > 0 ? 1 : -1;
+  FWinPlies = sign != 0 && sign == FWinSign ? FWinPlies + 1 : (sign != 0 ? 1 : 0);
+  FWinSign = sign;
+  FDrawPlies = fullmove > FSettings.DrawFromMove && std::abs(whiteScore) <= FSettings.DrawScore ? FDrawPlies + 1 : 0;
+  if (mate || FWinPlies >= FSettings.WinPlies) {
+    whiteHalfPoints = sign > 0 ? 2 : 0;
+    return TGameEnd::AdjudicatedWin;
+  }
+  if (FDrawPlies >= FSettings.DrawPlies) {
+    whiteHalfPoints = 1;
+    return TGameEnd::AdjudicatedDraw;
+  }
+  return TGameEnd::Stopped;
+}
+
 TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& settings, std::uint64_t seed,
-                       const std::atomic<bool>& stop, const TOpeningFilter& newOpening) {
+                       const std::atomic<bool>& stop, const TStartPosition& start) {
   TSelfPlayGame game;
   std::mt19937_64 random(seed);
   search.NewGame();
   TBoard board;
   TMoveList legal;
-  // Step 1. The opening: random plies until one gives a balanced game that has not been played.
+  // Step 1. The opening: random plies from the start until they give a balanced game that goes on.
+  // Without random plies, or after many draws, the opening is played as it is.
   TGameState state;
   strong::TQuickSearch::TResult first;
   for (int draw = 1;; ++draw) {
     if (stop.load(std::memory_order_relaxed)) return game;
-    state = TGameState{};
+    const bool last = draw >= MaxOpeningDraws || settings.RandomPlies == 0;
+    state = TGameState(start);
     bool playable = true;
     for (int ply = 0; ply < settings.RandomPlies && playable; ++ply) {
       board.Set(state.Pozice);
@@ -91,19 +121,22 @@ TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& se
       playable = legal.Count > 0;
       if (playable) state.Play(board, legal.Moves[random() % static_cast<std::uint64_t>(legal.Count)]);
     }
-    if (!playable) continue;
     board.Set(state.Pozice);
     strong::GenerateLegal(board, legal);
     int unused = 0;
-    if (EndByRules(board, legal, state, unused) != TGameEnd::Stopped) continue;
-    if (draw < MaxOpeningDraws && newOpening && settings.RandomPlies > 0 && !newOpening(board.Key())) continue;
+    if (!playable || EndByRules(board, legal, state, unused) != TGameEnd::Stopped) {
+      if (last) break;  // Step 2 ends the game before its first search
+      continue;
+    }
     first = search.Search(state.Pozice, state.Keys, state.Halfmoves, settings.Nodes);
-    if (draw < MaxOpeningDraws && std::abs(first.Score) > settings.OpeningLimit) continue;
+    if (!last && std::abs(first.Score) > settings.OpeningLimit) continue;
     break;
   }
-  game.RandomPlies = state.Ply;
+  game.Start = start;
+  game.RandomPlies = static_cast<int>(state.Moves.size());
+  game.OpeningKey = board.Key();
   // Step 2. The game: search, keep the position when it is quiet, adjudicate, move.
-  int winPlies = 0, winSign = 0, drawPlies = 0;
+  TAdjudicator adjudicator(settings);
   for (bool searched = true;; searched = false) {
     if (stop.load(std::memory_order_relaxed)) return game;
     board.Set(state.Pozice);
@@ -117,25 +150,15 @@ TSelfPlayGame PlayGame(strong::TQuickSearch& search, const TSelfPlaySettings& se
     const strong::TQuickSearch::TResult result =
         searched ? first : search.Search(state.Pozice, state.Keys, state.Halfmoves, settings.Nodes);
     const int white = board.SideToMove() == strong::White ? result.Score : -result.Score;
-    if (!board.InCheck() && !board.IsTactical(result.Move) && !strong::IsMateScore(result.Score))
-      game.Positions.push_back({state.Fen(), Centipawns(white)});
-    // Adjudication by the streak of scores.
-    const int sign = white >= settings.WinScore ? 1 : white <= -settings.WinScore ? -1 : 0;
-    winPlies = sign != 0 && sign == winSign ? winPlies + 1 : (sign != 0 ? 1 : 0);
-    winSign = sign;
-    drawPlies = state.Fullmove() > settings.DrawFromMove && std::abs(white) <= settings.DrawScore ? drawPlies + 1 : 0;
-    if (winPlies >= settings.WinPlies) {
-      game.End = TGameEnd::AdjudicatedWin;
-      game.WhiteHalfPoints = winSign > 0 ? 2 : 0;
-      break;
-    }
-    if (drawPlies >= settings.DrawPlies) {
-      game.End = TGameEnd::AdjudicatedDraw;
-      game.WhiteHalfPoints = 1;
-      break;
-    }
+    TTrainingRecord record;
+    if (!board.InCheck() && !board.IsTactical(result.Move) && !strong::IsMateScore(result.Score) &&
+        PackRecord(state.Pozice, state.Halfmoves, state.Fullmove(), Centipawns(white), 1, record))
+      game.Positions.push_back(record);
+    game.End = adjudicator.Add(white, state.Fullmove(), game.WhiteHalfPoints);
+    if (game.End != TGameEnd::Stopped) break;
     state.Play(board, result.Move);
   }
+  for (TTrainingRecord& record : game.Positions) record.Result = static_cast<std::uint8_t>(game.WhiteHalfPoints);
   game.Moves = std::move(state.Moves);
   return game;
 }
@@ -160,12 +183,9 @@ const char* EndText(TGameEnd end) noexcept {
 }
 
 std::string PositionLines(const TSelfPlayGame& game, std::size_t limit) {
-  static constexpr const char* Results[] = {"0.0", "0.5", "1.0"};
   std::string text;
   const std::size_t count = std::min(limit, game.Positions.size());
-  for (std::size_t k = 0; k < count; ++k)
-    text += game.Positions[k].Fen + " | " + Results[game.WhiteHalfPoints] + " | " +
-            std::to_string(game.Positions[k].Score) + "\n";
+  for (std::size_t k = 0; k < count; ++k) text += RecordLine(game.Positions[k]);
   return text;
 }
 
@@ -176,7 +196,13 @@ std::string GameToPgn(const TSelfPlayGame& game, std::uint64_t round) {
                        game.End == TGameEnd::DeadDraw;
   std::string text = "[Event \"Quorlin self-play\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"" +
                      std::to_string(round) + "\"]\n[White \"Quorlin\"]\n[Black \"Quorlin\"]\n[Result \"" + result +
-                     "\"]\n[Termination \"" + (decided ? "normal" : "adjudication") + "\"]\n\n";
+                     "\"]\n[Termination \"" + (decided ? "normal" : "adjudication") + "\"]\n";
+  const bool standardStart =
+      StejnePozice(game.Start.Pozice, ZakladniPozice) && game.Start.Halfmoves == 0 && game.Start.Fullmove == 1;
+  if (!standardStart)
+    text += "[SetUp \"1\"]\n[FEN \"" + PoziceNaFEN(game.Start.Pozice) + " " + std::to_string(game.Start.Halfmoves) +
+            " " + std::to_string(game.Start.Fullmove) + "\"]\n";
+  text += "\n";
   // Movetext wrapped before 80 columns.
   std::string line;
   auto word = [&](const std::string& item) {
@@ -186,9 +212,14 @@ std::string GameToPgn(const TSelfPlayGame& game, std::uint64_t round) {
     }
     line += (line.empty() ? "" : " ") + item;
   };
-  Tpozice pozice = ZakladniPozice;
+  Tpozice pozice = game.Start.Pozice;
+  const int startPly = StartPly(game.Start);
   for (std::size_t ply = 0; ply < game.Moves.size(); ++ply) {
-    if (ply % 2 == 0) word(std::to_string(ply / 2 + 1) + ".");
+    const int gamePly = startPly + static_cast<int>(ply);
+    if (gamePly % 2 == 0)
+      word(std::to_string(gamePly / 2 + 1) + ".");
+    else if (ply == 0)
+      word(std::to_string(gamePly / 2 + 1) + "...");
     word(TahNaSAN(game.Moves[ply], pozice));
     if (static_cast<int>(ply) + 1 == game.RandomPlies) word("{random opening}");
     ProvedTah(pozice, game.Moves[ply]);

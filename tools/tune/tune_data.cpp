@@ -48,8 +48,9 @@ bool IsNumber(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Reads the FEN (four or six fields) into the sample; false with the reason.
-bool ReadPosition(std::string_view fen, TSample& sample, std::string& error) {
+}  // namespace
+
+bool ReadFen(std::string_view fen, Tpozice& position, std::string& error) {
   const std::vector<std::string_view> words = Words(fen);
   if (words.size() != 4 && words.size() != 6) {
     error = "a FEN has four or six fields, not " + std::to_string(words.size());
@@ -57,7 +58,7 @@ bool ReadPosition(std::string_view fen, TSample& sample, std::string& error) {
   }
   std::string complaints;
   try {
-    complaints = CtiFEN(fen, sample.Position);
+    complaints = CtiFEN(fen, position);
   } catch (const std::exception& exception) {
     complaints = exception.what();
   }
@@ -65,7 +66,7 @@ bool ReadPosition(std::string_view fen, TSample& sample, std::string& error) {
     error = "unreadable FEN: " + complaints.substr(0, complaints.find('\n'));
     return false;
   }
-  if (!strong::TBoard::Representable(sample.Position)) {
+  if (!strong::TBoard::Representable(position)) {
     error =
         "not a position of chess (each side one king, no pawn on the first or last rank, the side not to move "
         "not in check)";
@@ -73,8 +74,6 @@ bool ReadPosition(std::string_view fen, TSample& sample, std::string& error) {
   }
   return true;
 }
-
-}  // namespace
 
 TLineKind ParseLine(std::string_view line, TSample& sample, std::string& error) {
   line = Trim(line);
@@ -130,7 +129,7 @@ TLineKind ParseLine(std::string_view line, TSample& sample, std::string& error) 
     }
     sample.HasScore = true;
   }
-  if (!ReadPosition(Trim(fen), sample, error)) return TLineKind::Bad;
+  if (!ReadFen(Trim(fen), sample.Position, error)) return TLineKind::Bad;
   return TLineKind::Sample;
 }
 
@@ -168,7 +167,7 @@ void TTuneSet::Append(const TTuneSet& other) {
   }
 }
 
-TQuietTracer::TQuietTracer() : FSearch(1) {}
+TQuietTracer::TQuietTracer(const strong::TSharedWeights& weights) : FSearch(1, weights), FEvaluator(weights) {}
 
 TQuietTracer::TOutcome TQuietTracer::Trace(const Tpozice& pozice, strong::TTrace& trace) {
   strong::TBoard board;
@@ -226,15 +225,16 @@ struct TSlice {
 
 }  // namespace
 
-void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& training, TTuneSet& heldOut,
-               TLoadReport& report, const std::function<void(const std::string&)>& complain) {
+void LoadFiles(const std::vector<std::string>& files, int threads, const strong::TSharedWeights& weights,
+               TTuneSet& training, TTuneSet& heldOut, TLoadReport& report,
+               const std::function<void(const std::string&)>& complain) {
   // Step 1. The number of lines, for the held-out blocks.
   std::uint64_t total = 0;
   for (const std::string& file : files) total += CountLines(file);
   const std::uint64_t blockLines = std::max<std::uint64_t>(HeldOutBlock, (total + 999) / 1000);
   threads = std::max(1, threads);
   std::vector<std::unique_ptr<TQuietTracer>> tracers;
-  for (int k = 0; k < threads; ++k) tracers.push_back(std::make_unique<TQuietTracer>());
+  for (int k = 0; k < threads; ++k) tracers.push_back(std::make_unique<TQuietTracer>(weights));
   // Step 2. Each file in chunks of lines; a chunk's lines are read, made quiet and traced by all
   // threads, and the slices joined in the order of the lines.
   constexpr std::size_t ChunkLines = 1 << 15;

@@ -49,6 +49,11 @@ struct TSample {
   int Score = 0;  // centipawns, White's view
 };
 
+// Reads a FEN of four or six fields into the position; false with the reason when it is unreadable
+// or no position of chess (each side one king, no pawn on the first or last rank, the side not to
+// move not in check).
+bool ReadFen(std::string_view fen, Tpozice& position, std::string& error);
+
 enum class TLineKind { Sample, Empty, Bad };
 // Reads a line in any of the three formats; for a bad one the reason goes to error.
 TLineKind ParseLine(std::string_view line, TSample& sample, std::string& error);
@@ -88,11 +93,12 @@ class TTuneSet {
   std::vector<TCoefficient> FCoefficients;
 };
 
-// Turns a position into the trace of its quiet successor (see above). One per thread.
+// Turns a position into the trace of its quiet successor (see above), under the weights (they
+// decide the capture search's line and the side the endgame scale is for). One per thread.
 class TQuietTracer {
  public:
   enum class TOutcome { Traced, NoMove, Mate, KnownEnding };
-  TQuietTracer();
+  explicit TQuietTracer(const strong::TSharedWeights& weights);
   TOutcome Trace(const Tpozice& pozice, strong::TTrace& trace);
 
  private:
@@ -110,18 +116,18 @@ struct TLoadReport {
   std::uint64_t KnownEndings = 0;
 };
 
-// Reads the files with `threads` threads into the training set and the held-out set: the input's
-// lines are cut into blocks of a thousandth of them but at least HeldOutBlock lines, and every
-// tenth block is held out (the tenth, the twentieth, ...). A block holds whole games of
-// quorlin-datagen but for its ends, so the held-out positions come from other games than the
-// training ones and measure what the fit learnt, not what it remembered; an input of fewer than
-// 10 * HeldOutBlock lines holds nothing out. Each bad line is passed to complain with its file and line number (only
-// the first MaxComplaints per file, then their count). Raises ETuneInput for a file that cannot be read and when no
-// line gives a position.
+// Reads the files with `threads` threads, traced under the weights, into the training set and the held-out set: the
+// input's lines are cut into blocks of a thousandth of them but at least HeldOutBlock lines, and every tenth block is
+// held out (the tenth, the twentieth, ...). A block holds whole games of quorlin-datagen but for its ends, so the
+// held-out positions come from other games than the training ones and measure what the fit learnt, not what it
+// remembered; an input of fewer than 10 * HeldOutBlock lines holds nothing out. Each bad line is passed to complain
+// with its file and line number (only the first MaxComplaints per file, then their count). Raises ETuneInput for a file
+// that cannot be read and when no line gives a position.
 constexpr int MaxComplaints = 20;
 constexpr std::uint64_t HeldOutBlock = 100;
-void LoadFiles(const std::vector<std::string>& files, int threads, TTuneSet& training, TTuneSet& heldOut,
-               TLoadReport& report, const std::function<void(const std::string&)>& complain);
+void LoadFiles(const std::vector<std::string>& files, int threads, const strong::TSharedWeights& weights,
+               TTuneSet& training, TTuneSet& heldOut, TLoadReport& report,
+               const std::function<void(const std::string&)>& complain);
 
 // Runs body(begin, end, thread) over `count` items cut into `threads` contiguous slices, one
 // thread each, and waits for them.

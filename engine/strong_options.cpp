@@ -1,0 +1,105 @@
+#include "engine/strong_options.h"
+
+#include <utility>
+
+#include "search/strong/eval_params.h"
+#include "support/exceptions.h"
+
+TStrongOptions::TStrongOptions(TSilnyMyslitel& searcher, TCommonEngineOptions& common, TWhenIdle whenIdle)
+    : FSearcher(searcher), FCommon(common), FWhenIdle(std::move(whenIdle)) {}
+
+void TStrongOptions::OnSearch() {
+  // The strong search plays its best move unless asked otherwise: choosing it switches random play
+  // off, and a user who wants variety switches it on again afterwards.
+  if (StrongChosen()) FCommon.RandomPlay().SetValue(false);
+}
+
+std::string TStrongOptions::HashRefusal(std::int64_t wanted) const {
+  return "Hash: " + std::to_string(wanted) + " MB cannot be allocated; the table keeps " +
+         std::to_string(FSearcher.Table().SizeMegaBytes()) + " MB.";
+}
+
+bool TStrongOptions::ApplyHash() {
+  const auto wanted = static_cast<std::size_t>(Hash.GetValue());
+  if (FSearcher.Table().SizeMegaBytes() != wanted) {
+    if (!FSearcher.SetHashMegaBytes(wanted)) return false;
+    FClearHashPending = false;
+  }
+  if (FClearHashPending) {
+    FSearcher.ClearHash();
+    FClearHashPending = false;
+  }
+  return true;
+}
+
+void TStrongOptions::OnHash() {
+  // While a strong search runs the table is left to it; the next search takes the new size.
+  std::size_t old = 0;
+  bool refused = false;
+  FWhenIdle([&] {
+    old = FSearcher.Table().SizeMegaBytes();
+    refused = !ApplyHash();
+  });
+  if (!refused) return;
+  // Refused: the option shows the size the table kept (that change finds nothing to do).
+  const std::int64_t wanted = Hash.GetValue();
+  Hash.SetValue(static_cast<std::int64_t>(old != 0 ? old : TSilnyMyslitel::DefaultHashMegaBytes));
+  throw EInvalidOperation(HashRefusal(wanted));
+}
+
+void TStrongOptions::OnClearHash() {
+  FClearHashPending = true;
+  FWhenIdle([this] { ApplyHash(); });
+}
+
+void TStrongOptions::NewGame() { OnClearHash(); }
+
+bool TStrongOptions::ApplyEvalFile(std::string& error) {
+  const std::string file = EvalFile.GetValue();
+  if (file == FEvalFileInUse) return true;
+  strong::TSharedWeights weights = strong::BuiltInWeights();
+  if (!file.empty()) {
+    std::string reason;
+    weights = strong::LoadWeightsFile(file, reason);
+    if (weights == nullptr) {
+      error =
+          "Eval File: '" + file + "' refused: " + reason + "; the evaluation keeps " +
+          (FEvalFileInUse.empty() ? std::string("its built-in weights") : "the weights of '" + FEvalFileInUse + "'") +
+          ".";
+      return false;
+    }
+  }
+  // The searcher empties the table and the pawn caches, which hold scores of the old weights.
+  FSearcher.SetWeights(std::move(weights));
+  FEvalFileInUse = file;
+  return true;
+}
+
+void TStrongOptions::OnEvalFile() {
+  // As with Hash: a running strong search keeps its weights; the next search takes the file.
+  std::string error;
+  FWhenIdle([&] { ApplyEvalFile(error); });
+  if (error.empty()) return;
+  // Refused: the option shows the file in use again (that change finds nothing to do).
+  EvalFile.SetValue(FEvalFileInUse);
+  throw EInvalidOperation(error);
+}
+
+void TStrongOptions::EvalFileRefused(const std::string& error, TSearchOutput& output) {
+  EvalFile.SetValue(FEvalFileInUse);
+  output.TellGUIError(error);
+}
+
+void TStrongOptions::ApplyBeforeSearch(TSearchOutput& output) {
+  if (!ApplyHash()) output.TellGUIError(HashRefusal(Hash.GetValue()));
+  FSearcher.SetThreadCount(static_cast<int>(Threads.GetValue()));
+  FSearcher.SetMultiPv(static_cast<int>(MultiPv.GetValue()));
+  if (std::string error; !ApplyEvalFile(error)) EvalFileRefused(error, output);
+}
+
+void TStrongOptions::ApplyEvalFileWhenIdle(TSearchOutput& output) {
+  // A file set since the last search is taken now, unless a search holds the table.
+  std::string error;
+  FWhenIdle([&] { ApplyEvalFile(error); });
+  if (!error.empty()) EvalFileRefused(error, output);
+}

@@ -1,0 +1,105 @@
+// The options of the strong search: "Search" (which searcher runs), "Hash", "Threads", "MultiPV",
+// "Ponder", "Clear Hash" and "Eval File", each declared once below (option_set.h). The engine adds
+// them to its option table after the classic search's and lists them after every option of the
+// family, the protocol's included (All). Before each strong search it applies them to the strong
+// searcher (ApplyBeforeSearch).
+//
+// The table and the weights belong to a running strong search: a change of either while one runs
+// waits for the next (the engine's WhenIdle runs a change only when no strong search holds them).
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/common_engine_options.h"
+#include "engine/option_set.h"
+#include "search/search_link.h"
+#include "search/strong/silny_myslitel.h"
+#include "shell/argument_kinds.h"
+
+class TStrongOptions : public TOptionSet {
+ public:
+  static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
+  // Runs a change of the strong search's table or weights now, unless a strong search uses them.
+  using TWhenIdle = std::function<void(const std::function<void()>& change)>;
+
+  TStrongOptions(TSilnyMyslitel& searcher, TCommonEngineOptions& common, TWhenIdle whenIdle);
+  bool StrongChosen() const noexcept { return Search.GetValue() == SearchStrong; }
+  // The option "Ponder" as the search thread reads it.
+  bool PonderOn() const noexcept { return FPonderOn.load(); }
+
+  // A new game: the table and the histories are emptied before the next strong search, at once
+  // when none runs.
+  void NewGame();
+  // Before a strong search, with none running: the table's size or a new game's clearing, the
+  // threads, the lines and the weights. A size or a file that cannot be used is reported to output
+  // as an error, and what is in use stays.
+  void ApplyBeforeSearch(TSearchOutput& output);
+  // The weights of Eval File for an evaluation shown now, unless a strong search holds them; a file
+  // that cannot be used is reported to output.
+  void ApplyEvalFileWhenIdle(TSearchOutput& output);
+
+ private:
+  // Brings the table to the option's size and empties it when a new game asked for that; false
+  // when the size cannot be had (the old table is kept).
+  bool ApplyHash();
+  std::string HashRefusal(std::int64_t wanted) const;
+  // Brings the weights to those of Eval File (the built-in ones when it is empty). A file that
+  // cannot be read or does not fit the table is refused: the weights in use stay and the reason
+  // goes to error.
+  bool ApplyEvalFile(std::string& error);
+  // Eval File back to the file in use, with the refusal reported.
+  void EvalFileRefused(const std::string& error, TSearchOutput& output);
+  void OnSearch();
+  void OnHash();
+  void OnClearHash();
+  void OnEvalFile();
+
+  TSilnyMyslitel& FSearcher;
+  TCommonEngineOptions& FCommon;
+  TWhenIdle FWhenIdle;
+  std::atomic<bool> FPonderOn{false};
+  bool FClearHashPending = false;
+  // The file whose weights are in use; empty for the built-in ones.
+  std::string FEvalFileInUse;
+
+ public:
+  TComboArgument& Search =
+      Choice("Search",
+             "Classic: the engine's own search, as it has always played. Strong: a modern alpha-beta search with a "
+             "transposition table (see Hash); much stronger. Takes effect from the next search.",
+             {"Classic", "Strong"}, SearchClassic, [this] { OnSearch(); });
+  TNumericalIntervalArgument& Hash =
+      Number("Hash", "[MB] Size of the transposition table of the strong search; the classic search ignores it.", 1,
+             4096, static_cast<std::int64_t>(TSilnyMyslitel::DefaultHashMegaBytes), [this] { OnHash(); });
+  TNumericalIntervalArgument& Threads =
+      Number("Threads",
+             "Threads of the strong search: they share its transposition table; the first keeps the clock "
+             "and chooses the move. Takes effect from the next search; the classic search ignores it.",
+             1, TSilnyMyslitel::MaxThreads, 1);
+  TNumericalIntervalArgument& MultiPv =
+      Number("MultiPV",
+             "Best lines the strong search reports, each with its score, the best first; the move played "
+             "is that of the first line, and above one line Random Play is left aside. The classic "
+             "search ignores it.",
+             1, TSilnyMyslitel::MaxLines, 1);
+  TSwitchArgument& Ponder = Switch(
+      "Ponder",
+      "Thinking on the opponent's time: the strong search ponders on the reply it expects, which it names with its "
+      "move. The classic search answers a ponder request with an ordinary search.",
+      false, [this] { FPonderOn.store(Ponder.GetValue()); });
+  TButtonArgument& ClearHash =
+      Button("Clear Hash",
+             "Empties the strong search's transposition table and histories; a running search keeps them, and the next "
+             "one starts empty. The classic search keeps no table.",
+             [this] { OnClearHash(); });
+  TStringArgument& EvalFile =
+      Text("Eval File",
+           "Weights of the strong evaluation, as quorlin-tune writes them with --text; empty: the built-in weights. "
+           "Takes effect from the next strong search.",
+           [this] { OnEvalFile(); });
+};
