@@ -82,11 +82,17 @@ void TQuorlinEngine::SetRosady(const TRosady& rosady) {
   // previous game is stopped and waited for first (it reports its move as any stopped search).
   FinishEndedSearch();
   JoinSearch();
-  std::lock_guard lock(FBoardLock);
-  RosadyPartie = rosady;
-  // The stored root states hold move lists, which the set-up decides: the same board may castle
-  // otherwise now.
-  FMyslitel->MeziVypocet().SmazSeznam();
+  {
+    std::lock_guard lock(FBoardLock);
+    RosadyPartie = rosady;
+    // The stored root states hold move lists, which the set-up decides: the same board may castle
+    // otherwise now.
+    FMyslitel->MeziVypocet().SmazSeznam();
+  }
+  // So may the strong search's table, whose keys (the core's) leave the set-up out: it is emptied
+  // as for a new game (outside the board's lock: a ponder start takes the ponder lock, then the
+  // board's).
+  FStrongOptions->NewGame();
 }
 
 void TQuorlinEngine::Chess960Changed() {

@@ -60,8 +60,10 @@ TWinBoardFeatures CreateWinBoardFeatures(const TSupportedCommand& supported, con
   const std::string variants = GameVariants().ToWinBoardString();
   const std::string chess = options.FindByString(Chess960OptionName) ? "normal,fischerandom" : "normal";
   features.Add("variants", variants.empty() ? chess : variants);
+  // XBoard switches Chess960 by its variant, so the engine's switch is not offered beside it.
   for (std::size_t index = 0; index < options.GetDefinedCount(); ++index)
-    features.Add("option", WinBoardOptionText(*options.Get(index)));
+    if (TCustomArgument* option = options.Get(index); option->GetShortcut() != Chess960OptionName)
+      features.Add("option", WinBoardOptionText(*option));
   features.Add("done", true);
   return features;
 }

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "core/partie.h"
-#include "core/rosady.h"
 #include "core/rutiny.h"
 #include "core/zobrist.h"
 #include "search/search_scores.h"
@@ -24,12 +23,7 @@ TSilnyMyslitel::TSilnyMyslitel() { FThreads.Resize(1); }
 
 TSilnyMyslitel::~TSilnyMyslitel() = default;
 
-bool TSilnyMyslitel::CanSearch(const Tpozice& pozice) noexcept {
-  // The board castles as standard chess does: a Chess960 game that may still castle goes to the
-  // classic search.
-  if (RosadyPartie.Chess960 && (pozice.stav.b & 15) != 0) return false;
-  return TBoard::Representable(pozice);
-}
+bool TSilnyMyslitel::CanSearch(const Tpozice& pozice) noexcept { return TBoard::Representable(pozice); }
 
 void TSilnyMyslitel::ClearHash() noexcept {
   FTable.Clear();

@@ -38,8 +38,8 @@ class TSilnyMyslitel final : public TSearcher {
   void Connect(const TSearchLinks& links) override { FLinks = links; }
 
   // Whether the strong engine can search the position: one king each, no pawn on the first or
-  // last rank, the side not to move not in check, and no castling right in a Chess960 game. The
-  // engine searches others with the classic searcher.
+  // last rank, the side not to move not in check. The engine searches others with the classic
+  // searcher.
   static bool CanSearch(const Tpozice& pozice) noexcept;
   // Takes the position, the keys of the record's reversible tail (the positions a move may repeat)
   // and the plies that may still be played before the fifty-move rule draws.

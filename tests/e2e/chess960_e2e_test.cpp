@@ -1,7 +1,7 @@
 // Chess960 as the interfaces speak it: UCI with the switch UCI_Chess960 and castling as the king
-// taking its rook; XBoard with the variant fischerandom and castling sent as O-O / O-O-O. Also
-// the standard game's side: a Chess960 castling field is refused there, and the move number of
-// the position set goes on.
+// taking its rook; XBoard with the variant fischerandom and castling sent as O-O / O-O-O; the
+// strong search playing and pondering such games. Also the standard game's side: a Chess960
+// castling field is refused there, and the move number of the position set goes on.
 #include "uci_support.h"
 
 namespace {
@@ -97,6 +97,50 @@ TEST(Chess960E2E, XBoardFischerandom) {
   session.Send("new");
   session.Send("setboard " + Shredder);
   EXPECT_TRUE(session.WaitFor("Error (Command SetBoard: Castling field 'HFhf'"));
+  EXPECT_EQ(session.Finish("quit"), 0) << session.Transcript();
+}
+
+// The strong search plays Chess960 positions in which castling is still possible: it mates by a
+// queen-side castling, and ponders on such a position until the hit (a search that cannot ponder
+// would report at once).
+TEST(Chess960E2E, UciStrongSearchCastlesAndPonders) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Search value Strong");
+  session.Send("setoption name UCI_Chess960 value true");
+  session.Send("position fen 2rkr3/2p1p3/8/8/8/8/8/RK6 w A - 0 1");
+  session.Send("go depth 3");
+  EXPECT_EQ(session.WaitFor("bestmove "), "bestmove b1a1") << session.Transcript();
+  const std::vector<std::string>& lines = session.Skipped();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find(" score mate 1 ") != std::string::npos && line.find(" pv b1a1") != std::string::npos;
+  })) << session.Transcript();
+
+  session.Send("position fen " + KingOnB);
+  session.Send("go ponder depth 2");
+  ASSERT_TRUE(session.WaitFor("info depth 4 ", 30s)) << session.Transcript();
+  const std::vector<std::string>& pondering = session.Skipped();
+  EXPECT_TRUE(std::none_of(pondering.begin(), pondering.end(), [](const std::string& line) {
+    return line.rfind("bestmove ", 0) == 0;
+  })) << session.Transcript();
+  session.Send("ponderhit");
+  EXPECT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  EXPECT_EQ(session.Finish("quit"), 0) << session.Transcript();
+}
+
+// Under XBoard the strong search ponders after its own move in a Chess960 game whose sides may
+// still castle: it names the reply it expects ("Hint:") and thinks on.
+TEST(Chess960E2E, XBoardStrongSearchPondersInFischerandom) {
+  TempHome home;
+  TUciSession session(home);
+  for (const char* line : {"xboard", "new", "variant fischerandom", "option Search=Strong", "hard", "post",
+                           "level 0 0:20 0", "time 2000", "otim 2000"})
+    session.Send(line);
+  session.Send("setboard " + KingOnB);
+  session.Send("go");
+  ASSERT_TRUE(session.WaitFor("move ", 30s)) << session.Transcript();
+  EXPECT_TRUE(session.WaitFor("Hint: ", 10s)) << session.Transcript();
   EXPECT_EQ(session.Finish("quit"), 0) << session.Transcript();
 }
 

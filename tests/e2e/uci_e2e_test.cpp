@@ -516,7 +516,8 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
             block.end());
   // The searcher's options come after every option of the family, the protocol's included, in
   // USI's own words where it has them.
-  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 9), block.end());
+  // Chess960 is not shogi's: its switch is left out.
+  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 8), block.end());
   const std::vector<std::string> expected = {"option name Search type combo default Classic var Classic var Strong",
                                              "option name USI_Hash type spin default 16 min 1 max 4096",
                                              "option name Threads type spin default 1 min 1 max 256",
@@ -524,7 +525,6 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
                                              "option name USI_Ponder type check default false",
                                              "option name ClearHash type button",
                                              "option name EvalFile type string default ",
-                                             "option name UCI_Chess960 type check default false",
                                              "usiok"};
   EXPECT_EQ(last, expected) << session.Transcript();
   for (const std::string& line : block) {
@@ -536,6 +536,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
   ExpectError(session, "setoption name Own Book value false", "Command SetOption: Option 'Own Book' not found.");
   session.Send("setoption name USI_Hash value 8");
   ExpectError(session, "setoption name Hash value 8", "Command SetOption: Option 'Hash' not found.");
+  ExpectError(session, "setoption name UCI_Chess960 value true", "Command SetOption: Option 'UCI_Chess960' not found.");
   ExpectError(session, "ucinewgame", "Parse: 'Valid command' expected but token 'ucinewgame' found.");
   session.Send("usinewgame\nisready");
   ASSERT_TRUE(session.WaitFor("readyok"));
@@ -548,7 +549,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
               "Command Position: (MoveIndex: 1, StringIndex: 5): Invalid move format:7g7f");
   session.Send("go infinite");
   EXPECT_TRUE(session.Timed("stop", "bestmove ", 2s));
-  EXPECT_EQ(session.CountLines("info string Error:"), 4);
+  EXPECT_EQ(session.CountLines("info string Error:"), 5);
   ExpectCleanEnd(session, 2);
 }
 

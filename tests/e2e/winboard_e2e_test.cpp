@@ -55,7 +55,6 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Ponder -check 0\"",
       "feature option=\"Clear Hash -button\"",
       "feature option=\"Eval File -string \"",
-      "feature option=\"UCI_Chess960 -check 0\"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);
