@@ -17,9 +17,15 @@ class ToolCommandLine : public TProgramTest {
 };
 
 TEST_F(ToolCommandLine, EveryToolAnswersHelpWithItsUsage) {
-  for (const char* tool : {"perft", "bench", "book", "datagen", "tune"}) {
-    const std::string name = std::string("quorlin-") + tool;
-    FProgram = std::filesystem::path(QUORLIN_BINARY_DIR) / "tools" / tool / name;
+  // The folder under tools/ and the program.
+  const struct {
+    const char* folder;
+    std::string name;
+  } tools[] = {{"perft", "quorlin-perft"},       {"bench", "quorlin-bench"},     {"book", "quorlin-book"},
+               {"book", "quorlin-sample-games"}, {"datagen", "quorlin-datagen"}, {"tune", "quorlin-tune"},
+               {"train", "quorlin-train"}};
+  for (const auto& [folder, name] : tools) {
+    FProgram = std::filesystem::path(QUORLIN_BINARY_DIR) / "tools" / folder / name;
     const TVysledek run = Spust("--help");
     EXPECT_EQ(run.kod, 0) << name << "\n" << run.chyby;
     EXPECT_EQ(run.vystup.rfind("usage: " + name + " ", 0), 0u) << name << "\n" << run.vystup;
