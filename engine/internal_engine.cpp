@@ -17,8 +17,18 @@ void TOneSecondTimer::DoTimer() {
   try {
     TInternalEngine* engine = FInternalEngine;
     if (engine == nullptr || engine->Output() == nullptr) return;
-    engine->Output()->OneSecond();
-    if (engine->CommonOptions().ShowCurrLine().GetValue()) engine->Output()->DrawCurrLine(engine->GetCurrentLine());
+    TEngineOutput& output = *engine->Output();
+    const bool showLine = engine->CommonOptions().ShowCurrLine().GetValue();
+    const std::string line = showLine ? engine->GetCurrentLine() : std::string();
+    // A tick may come late (the first one, due at once, on a loaded machine even after a search
+    // that was stopped at once has ended). It speaks only while the search runs, and in one block
+    // of the output: the end of the search stops the stopwatch before it reports its best move in
+    // a block of its own, so nothing of a tick ever follows the best move.
+    WriteBlock(output, [&] {
+      if (!engine->AnalysisInfo().ElapsedTimeStopwatch().GetIsRunning()) return;
+      output.OneSecond();
+      if (showLine) output.DrawCurrLine(line);
+    });
   } catch (const std::exception& error) {
     GlobalLog(error.what(), TMessageLevel::mlError);
   }
