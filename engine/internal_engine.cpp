@@ -97,6 +97,7 @@ void TInternalEngine::Start() {
   try {
     // Step 2.
     FOutput->Start();
+    FStopManager->SetCompleteFirstIteration(UsesStrongClockPlan());
     FStopManager->Start();
     if (ponder) BeginPondering();
     // Step 3. The levels.
@@ -105,7 +106,7 @@ void TInternalEngine::Start() {
     FAnalysisInfo->ElapsedTimeStopwatch().Restart();
     FOneSecondTimer->SetEnabled(true);
     // Step 5. The book.
-    if (FCommonOptions->OwnBook().GetValue()) BookMoves();
+    if (ConsultsBook()) BookMoves();
     // Step 6. A book move ends the start without a search.
     if (FAnalysisInfo->AnalysisCount() > 0 && !FLevelManager->InfiniteAnalysis()) throw EAbort("Book move found.");
   } catch (const std::exception&) {
@@ -116,8 +117,23 @@ void TInternalEngine::Start() {
   }
 }
 
+bool TInternalEngine::ConsultsBook() const {
+  if (!FCommonOptions->OwnBook().GetValue() || FCommonOptions->AnalyseMode().GetValue()) return false;
+  if (!UsesStrongClockPlan()) return true;
+  // An analysis wants a searched answer: an infinite search, or a depth, node or mate limit.
+  if (FLevelManager->InfiniteAnalysis()) return false;
+  const std::shared_ptr<TCustomLevel> level = FLevelManager->MyLevel();
+  return dynamic_cast<const TDepthLimitLevel*>(level.get()) == nullptr &&
+         dynamic_cast<const TNodesLevel*>(level.get()) == nullptr;
+}
+
 void TInternalEngine::PrepareLevels(TCustomLevel* level) {
   if (level == nullptr) throw EInvalidOperation("No level is set.");
+  // A clock or a fixed time per move: the strong search's rules, and the lag they charge.
+  if (auto* time = dynamic_cast<TTimeLevel*>(level)) {
+    time->SetStrongPlan(UsesStrongClockPlan());
+    time->SetStrongLag(MillisecondsToTimeSpan(FCommonOptions->MoveOverhead().GetValue()));
+  }
   auto* clock = dynamic_cast<TTimeControlLevel*>(level);
   if (clock == nullptr) return;
   if (clock->MoveCount() == 0) {
@@ -126,7 +142,6 @@ void TInternalEngine::PrepareLevels(TCustomLevel* level) {
   }
   // The interface's clock, or the one the engine keeps when the interface tells none.
   clock->SetIncrementTime(FLevelManager->MyClockTold() ? FLevelManager->MyRemainTime() : clock->KeptClock());
-  clock->SetStrongPlan(UsesStrongClockPlan());
   const std::uint32_t moveNumber = GetGameMoveNumber();
   clock->SetMoveNumber(moveNumber);
   // A periodic clock's moves count by the game's move numbers (a position set by FEN brings its
