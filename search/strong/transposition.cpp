@@ -29,6 +29,10 @@ constexpr int EmptyWorth = -1000;
 constexpr std::size_t HashFullBuckets = 250;
 // The table's thread backs its pages this many bytes at a time (a multiple of the huge page).
 constexpr std::size_t BackingPiece = std::size_t{4} << 20;
+// Clear writes the zeroes of a table up to this size itself (a few milliseconds), so that its pages
+// stay backed and the first search of a new game finds them in memory; a larger one is given back
+// to the system and backed anew on the table's thread.
+constexpr std::size_t ZeroedInPlaceBytes = std::size_t{64} << 20;
 
 std::uint64_t Pack(const TTtData& data, std::uint8_t generation) noexcept {
   return static_cast<std::uint64_t>(data.Move) |
@@ -91,8 +95,13 @@ bool TTranspositionTable::Resize(std::size_t megaBytes) noexcept {
 
 void TTranspositionTable::Clear() noexcept {
   StopBacking();
-  platform::ZeroLarge(FBuckets, FBucketCount * sizeof(TBucket));
+  const std::size_t bytes = FBucketCount * sizeof(TBucket);
   FGeneration = 0;
+  if (bytes <= ZeroedInPlaceBytes) {
+    if (FBuckets != nullptr) std::memset(static_cast<void*>(FBuckets), 0, bytes);
+    return;
+  }
+  platform::ZeroLarge(FBuckets, bytes);
   // Backed again at once, while the system still holds the pages it was given back.
   StartBacking();
 }

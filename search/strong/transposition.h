@@ -68,9 +68,10 @@ class TTranspositionTable {
   bool Resize(std::size_t megaBytes) noexcept;
   std::size_t SizeMegaBytes() const noexcept { return FMegaBytes; }
   std::size_t BucketCount() const noexcept { return FBucketCount; }
-  // Empties every entry, lazily (platform::ZeroLarge): the pages return to the system, read as
-  // zero and are backed anew on the table's thread, as after Resize, so a table of gigabytes is
-  // emptied in milliseconds. Only while no search runs.
+  // Empties every entry. A table of up to 64 MB is written with zeroes, keeping its pages; a
+  // larger one lazily (platform::ZeroLarge): the pages return to the system, read as zero and are
+  // backed anew on the table's thread, as after Resize, so a table of gigabytes is emptied in
+  // milliseconds. Only while no search runs.
   void Clear() noexcept;
   // Waits until the table's thread has backed every page (for measurements and tests).
   void WaitUntilBacked() noexcept;

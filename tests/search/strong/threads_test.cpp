@@ -81,6 +81,26 @@ TEST(TranspositionTable, MadeAndEmptiedAtOnceAndBackedOnItsOwnThread) {
   EXPECT_FALSE(table.Probe(42, found));
 }
 
+// A small table is emptied in place: its pages stay in memory, so that the first search of a new
+// game does not wait for the system page by page (on a virtual machine tens of milliseconds for
+// 16 MB, which a short clock's first move cannot spare).
+TEST(TranspositionTable, SmallTableKeepsItsPagesWhenEmptied) {
+  if (!SystemBacksPages()) GTEST_SKIP() << "this system cannot back pages in advance";
+  strong::TTranspositionTable table;
+  ASSERT_TRUE(table.Resize(16));
+  table.WaitUntilBacked();
+  strong::TTtData data;
+  data.Depth = 3;
+  data.Bound = strong::TBound::Lower;
+  table.Store(7, data);
+  const std::uint64_t backed = ResidentMegaBytes();
+  table.Clear();
+  EXPECT_GE(ResidentMegaBytes() + 1, backed) << "no page of the emptied table was given back";
+  strong::TTtData found;
+  EXPECT_FALSE(table.Probe(7, found));
+  EXPECT_EQ(table.HashFull(), 0);
+}
+
 // Eight helpers and two turns: never more than two search at once, and each of them still
 // searches its whole share (here a node limit of its own).
 TEST(SearchThreads, HelpersBeyondTheProcessorsTakeTurns) {
