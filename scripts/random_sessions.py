@@ -151,8 +151,9 @@ def scenario(rng, kind, strong=False):
     if pick == 3:
         # A search that ends by itself (a mate) holds or reports its move; a second "go" follows.
         first = rng.choice(['go infinite', 'go ponder wtime 500 btime 500', 'go depth 3'])
-        return ['position fen ' + MATE_IN_ONE, first, pause(rng, 0.5), 'go movetime 10', pause(rng), 'stop'], \
-            [{'a1a8'}, short_search]
+        # The second search is given the time to end by itself: a stop may cut a first iteration.
+        return ['position fen ' + MATE_IN_ONE, first, pause(rng, 0.5), 'go movetime 10', Pause(0.5), pause(rng),
+                'stop'], [{'a1a8'}, short_search]
     if pick == 4:
         # Many threads, stopped soon (perhaps before the mate is seen: any legal move then).
         return [threads_line, 'position fen ' + BACK_RANK, 'go infinite', pause(rng), 'stop',
@@ -173,8 +174,10 @@ def scenario(rng, kind, strong=False):
         following = rng.choice(['position startpos', 'ucinewgame' if kind == 'uci' else 'usinewgame', hash_line,
                                 'go bogus', 'go movetime 10'])
         lines = ['position fen ' + MATE_IN_ONE, first, Pause(1.0), following]
+        if following == 'go movetime 10':
+            return lines + [Pause(0.5)], [{'a1a8'}, short_search]
         if is_go(following):
-            return lines, [{'a1a8'}, short_search if following == 'go movetime 10' else {'a1a8'}]
+            return lines, [{'a1a8'}, {'a1a8'}]
         return lines + ['stop'], [{'a1a8'}]
     # A table of gigabytes, made and emptied between searches (it is never searched here).
     return [hash_line.rsplit(' ', 1)[0] + ' 4096', 'isready', 'ucinewgame' if kind == 'uci' else 'usinewgame',
