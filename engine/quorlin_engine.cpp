@@ -12,6 +12,7 @@
 #include "core/rutiny.h"
 #include "core/rychle.h"
 #include "engine/console_displays.h"
+#include "search/win_draw_loss.h"
 #include "support/exceptions.h"
 
 TNewThread::TNewThread(TProcedure procedure, std::string name)
@@ -274,6 +275,7 @@ void TQuorlinEngine::PrepareSearcher(TSearcher& searcher) {
       TSearchLinks{FAnalysisInfo.get(), FOutput.get(), FCommonOptions.get(), FRootMoves.get(), FStopManager.get()});
   std::lock_guard lock(FBoardLock);
   searcher.SetGame(FPozice, FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
+  FAnalysisInfo->SetMaterial(WdlMaterial(FPozice));
 }
 
 void TQuorlinEngine::BookMoves() {
@@ -437,6 +439,7 @@ bool TQuorlinEngine::StartPonderSearch() {
     ProvedTah(after, tah);
     try {
       FSilnyMyslitel->SetGame(after, FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
+      FAnalysisInfo->SetMaterial(WdlMaterial(after));
     } catch (...) {
       OdeberZPartie(FPartie);
       throw;

@@ -39,7 +39,8 @@ void TUSIProtocol::Initialize() {
   RemoveBlanks(*FShowSelectiveDepthArgument);
   const TArguments& options = FInternalEngine->Options();
   for (std::size_t i = 0; i < options.GetDefinedCount(); ++i) RemoveBlanks(*options.Get(i));
-  // Step 3.
+  // Step 3. USI has no field for win, draw and loss chances.
+  OffersWdl = false;
   TUCIProtocol::Initialize();
   // Step 4. The table receives the commands after Initialize, so it knows only the new name.
   NewGameCommand->SetShortcut("usinewgame");

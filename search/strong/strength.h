@@ -1,0 +1,58 @@
+// The strength limit of the strong search: a level on the Elo scale at which it plays like a
+// weaker player, for people to play against. A limited search
+//   1. searches fewer nodes: a budget that doubles every EloPerDoubling points of the level, so
+//      weak levels also think for less time on any clock;
+//   2. searches several lines (at least LimitLines) within that budget;
+//   3. plays a move drawn among those lines, each with a weight exp(-loss / temperature), the loss
+//      being how much worse the line scored than the best one and the temperature falling with the
+//      level: at weak levels a move a little worse is often played, a much worse one seldom.
+// The draw is a pure function of the seed and the position's key, so a search that the node
+// budget ends (not the clock) plays the same move for the same seed.
+//
+// The mapping of the level to nodes and temperature was calibrated in matches against engines of
+// known rating (README, "Strength limit").
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "search/strong/root_move.h"
+
+namespace strong {
+
+class TStrengthLimit {
+ public:
+  static constexpr int MinimalElo = 1320;
+  static constexpr int MaximalElo = 3000;
+  // The lines a limited search chooses among.
+  static constexpr int LimitLines = 4;
+  // The node budget at the lowest level, and the Elo points of each doubling above it.
+  static constexpr double NodesAtMinimalElo = 300.0;
+  static constexpr double EloPerDoubling = 120.0;
+  // The temperature at the lowest level (thousandths of a pawn); it falls with the square of the
+  // distance to the top, where it is zero.
+  static constexpr double TemperatureAtMinimalElo = 1500.0;
+
+  // Off: the search plays at full strength.
+  TStrengthLimit() = default;
+  // A level (brought into MinimalElo ... MaximalElo) with the seed of the draw.
+  TStrengthLimit(int elo, std::uint64_t seed) noexcept;
+
+  bool Active() const noexcept { return FElo != 0; }
+  int Elo() const noexcept { return FElo; }
+  // The nodes a search at the level may use.
+  std::uint64_t NodeBudget() const noexcept;
+  // The temperature of the draw, thousandths of a pawn (0 at the top level: the best line).
+  double Temperature() const noexcept;
+  // The index of the line to play among lines (best first, scores without bonus; a line without
+  // a score, -Infinite, is never chosen) for the position with the key. Mate scores take part with
+  // their values, so a line that mates is kept and a line that is mated is all but never played.
+  int ChooseLine(std::span<const TRootMove> lines, std::uint64_t positionKey) const noexcept;
+  // The same draw from a number u in [0, 1): what ChooseLine does with the seed's number.
+  int ChooseLineAt(std::span<const TRootMove> lines, double u) const noexcept;
+
+ private:
+  int FElo = 0;
+  std::uint64_t FSeed = 0;
+};
+
+}  // namespace strong
