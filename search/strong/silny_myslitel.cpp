@@ -139,15 +139,16 @@ void TSilnyMyslitel::DejTah() {
 }
 
 void TSilnyMyslitel::PlayLimitedLine() {
-  // The lines of the worker whose move would be played, as its last iterations left them.
-  const std::vector<TRootMove>& moves = FThreads.Best().RootMoves();
-  const auto count = std::min<std::size_t>(static_cast<std::size_t>(FShared.MultiPv), moves.size());
-  const std::span<const TRootMove> lines(moves.data(), count);
+  // The lines of the worker whose move would be played, as its last finished iteration left them
+  // (a single line needs no choice).
+  const std::vector<TRootMove>& lines = FThreads.Best().CompletedLines();
+  if (lines.empty()) return;
   const int chosen = FStrength.ChooseLine(lines, ZobristKlic(FPozice));
   if (FLinks.Output->DebugMode())
     FLinks.Output->TellGUIDebug("Strength " + std::to_string(FStrength.Elo()) + ": line " + std::to_string(chosen + 1) +
-                                " of " + std::to_string(count) + " played");
-  if (chosen > 0)
-    FReporter.Announce(lines[static_cast<std::size_t>(chosen)], lines[static_cast<std::size_t>(chosen)].Score,
-                       TScoreBound::sbExact);
+                                " of " + std::to_string(lines.size()) + " played");
+  // Announced also when it is line 1: a stop within the next iteration may have reported lines
+  // that this choice was not made among.
+  const TRootMove& line = lines[static_cast<std::size_t>(chosen)];
+  FReporter.Announce(line, line.Score, TScoreBound::sbExact);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "search/strong/score.h"
 
@@ -23,13 +24,19 @@ TStrengthLimit::TStrengthLimit(int elo, std::uint64_t seed) noexcept
     : FElo(std::clamp(elo, MinimalElo, MaximalElo)), FSeed(seed) {}
 
 std::uint64_t TStrengthLimit::NodeBudget() const noexcept {
-  const double doublings = (FElo - MinimalElo) / EloPerDoubling;
-  return static_cast<std::uint64_t>(std::llround(NodesAtMinimalElo * std::exp2(doublings)));
+  // The anchors around the level (the last pair at the top).
+  std::size_t upper = 1;
+  while (upper + 1 < std::size(Anchors) && Anchors[upper].Elo < FElo) ++upper;
+  const TAnchor& low = Anchors[upper - 1];
+  const TAnchor& high = Anchors[upper];
+  const double fraction = static_cast<double>(FElo - low.Elo) / (high.Elo - low.Elo);
+  const double logarithm = std::log2(low.Nodes) + fraction * (std::log2(high.Nodes) - std::log2(low.Nodes));
+  return static_cast<std::uint64_t>(std::llround(std::exp2(logarithm)));
 }
 
 double TStrengthLimit::Temperature() const noexcept {
   const double distance = static_cast<double>(MaximalElo - FElo) / (MaximalElo - MinimalElo);
-  return TemperatureAtMinimalElo * distance * distance;
+  return TemperatureAtMinimalElo * distance * distance * distance;
 }
 
 int TStrengthLimit::ChooseLine(std::span<const TRootMove> lines, std::uint64_t positionKey) const noexcept {

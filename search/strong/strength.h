@@ -1,7 +1,7 @@
 // The strength limit of the strong search: a level on the Elo scale at which it plays like a
 // weaker player, for people to play against. A limited search
-//   1. searches fewer nodes: a budget that doubles every EloPerDoubling points of the level, so
-//      weak levels also think for less time on any clock;
+//   1. searches fewer nodes: a budget that grows by a constant factor per Elo point between the
+//      anchors of the table below, so weak levels also think for less time on any clock;
 //   2. searches several lines (at least LimitLines) within that budget;
 //   3. plays a move drawn among those lines, each with a weight exp(-loss / temperature), the loss
 //      being how much worse the line scored than the best one and the temperature falling with the
@@ -25,12 +25,17 @@ class TStrengthLimit {
   static constexpr int MaximalElo = 3000;
   // The lines a limited search chooses among.
   static constexpr int LimitLines = 4;
-  // The node budget at the lowest level, and the Elo points of each doubling above it.
-  static constexpr double NodesAtMinimalElo = 300.0;
-  static constexpr double EloPerDoubling = 120.0;
-  // The temperature at the lowest level (thousandths of a pawn); it falls with the square of the
+  // The node budget at levels measured in matches; between two of them the budget's logarithm is
+  // interpolated in a straight line.
+  struct TAnchor {
+    int Elo;
+    double Nodes;
+  };
+  static constexpr TAnchor Anchors[] = {
+      {MinimalElo, 1000}, {1950, 20000}, {2400, 130000}, {2750, 350000}, {MaximalElo, 4000000}};
+  // The temperature at the lowest level (thousandths of a pawn); it falls with the cube of the
   // distance to the top, where it is zero.
-  static constexpr double TemperatureAtMinimalElo = 1500.0;
+  static constexpr double TemperatureAtMinimalElo = 1200.0;
 
   // Off: the search plays at full strength.
   TStrengthLimit() = default;

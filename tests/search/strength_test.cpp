@@ -26,11 +26,12 @@ std::vector<TRootMove> Lines(std::initializer_list<int> scores) {
 // Lower levels search fewer nodes and err more; the top level never errs.
 TEST(StrengthLimit, BudgetGrowsAndTemperatureFallsWithTheLevel) {
   EXPECT_FALSE(TStrengthLimit().Active());
-  EXPECT_EQ(TStrengthLimit(TStrengthLimit::MinimalElo, 1).NodeBudget(),
-            static_cast<std::uint64_t>(TStrengthLimit::NodesAtMinimalElo));
+  // At the anchors the budget is the table's; between them it grows steadily.
+  for (const TStrengthLimit::TAnchor& anchor : TStrengthLimit::Anchors)
+    EXPECT_EQ(TStrengthLimit(anchor.Elo, 1).NodeBudget(), static_cast<std::uint64_t>(anchor.Nodes)) << anchor.Elo;
   std::uint64_t nodes = 0;
   double temperature = 1e9;
-  for (int elo = TStrengthLimit::MinimalElo; elo <= TStrengthLimit::MaximalElo; elo += 120) {
+  for (int elo = TStrengthLimit::MinimalElo; elo <= TStrengthLimit::MaximalElo; elo += 30) {
     const TStrengthLimit limit(elo, 1);
     EXPECT_TRUE(limit.Active());
     EXPECT_GT(limit.NodeBudget(), nodes) << elo;
