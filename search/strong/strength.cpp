@@ -23,20 +23,23 @@ std::uint64_t Mix(std::uint64_t value) noexcept {
 TStrengthLimit::TStrengthLimit(int elo, std::uint64_t seed) noexcept
     : FElo(std::clamp(elo, MinimalElo, MaximalElo)), FSeed(seed) {}
 
-std::uint64_t TStrengthLimit::NodeBudget() const noexcept {
-  // The anchors around the level (the last pair at the top).
+TStrengthLimit::TBetween TStrengthLimit::Between() const noexcept {
   std::size_t upper = 1;
-  while (upper + 1 < std::size(Anchors) && Anchors[upper].Elo < FElo) ++upper;
+  while (upper + 1 < std::size(Anchors) && Anchors[upper].Elo <= FElo) ++upper;
   const TAnchor& low = Anchors[upper - 1];
   const TAnchor& high = Anchors[upper];
-  const double fraction = static_cast<double>(FElo - low.Elo) / (high.Elo - low.Elo);
-  const double logarithm = std::log2(low.Nodes) + fraction * (std::log2(high.Nodes) - std::log2(low.Nodes));
-  return static_cast<std::uint64_t>(std::llround(std::exp2(logarithm)));
+  return {low, high, static_cast<double>(FElo - low.Elo) / (high.Elo - low.Elo)};
+}
+
+std::uint64_t TStrengthLimit::NodeBudget() const noexcept {
+  const TBetween between = Between();
+  const double low = std::log2(between.Low.Nodes), high = std::log2(between.High.Nodes);
+  return static_cast<std::uint64_t>(std::llround(std::exp2(low + between.Fraction * (high - low))));
 }
 
 double TStrengthLimit::Temperature() const noexcept {
-  const double distance = static_cast<double>(MaximalElo - FElo) / (MaximalElo - MinimalElo);
-  return TemperatureAtMinimalElo * distance * distance * distance;
+  const TBetween between = Between();
+  return between.Low.Temperature + between.Fraction * (between.High.Temperature - between.Low.Temperature);
 }
 
 int TStrengthLimit::ChooseLine(std::span<const TRootMove> lines, std::uint64_t positionKey) const noexcept {

@@ -8,9 +8,6 @@
 //      level: at weak levels a move a little worse is often played, a much worse one seldom.
 // The draw is a pure function of the seed and the position's key, so a search that the node
 // budget ends (not the clock) plays the same move for the same seed.
-//
-// The mapping of the level to nodes and temperature was calibrated in matches against engines of
-// known rating (README, "Strength limit").
 #pragma once
 #include <cstdint>
 #include <span>
@@ -19,23 +16,35 @@
 
 namespace strong {
 
+// The range of the levels.
+constexpr int LimitMinimalElo = 1320, LimitMaximalElo = 3000;
+
+// 1.2 pawns (in thousandths) times the cube of the level's distance to the top: the temperature of
+// the levels from 1950 on.
+constexpr double FallingTemperature(int elo) noexcept {
+  const double distance = static_cast<double>(LimitMaximalElo - elo) / (LimitMaximalElo - LimitMinimalElo);
+  return 1200.0 * distance * distance * distance;
+}
+
 class TStrengthLimit {
  public:
-  static constexpr int MinimalElo = 1320;
-  static constexpr int MaximalElo = 3000;
+  static constexpr int MinimalElo = LimitMinimalElo;
+  static constexpr int MaximalElo = LimitMaximalElo;
   // The lines a limited search chooses among.
   static constexpr int LimitLines = 4;
-  // The node budget at levels measured in matches; between two of them the budget's logarithm is
-  // interpolated in a straight line.
+  // The node budget and the temperature (thousandths of a pawn) at the levels measured in matches
+  // (README, "Strength limit"); between two of them the budget's logarithm and the temperature are
+  // interpolated in a straight line. The top level errs no more.
   struct TAnchor {
     int Elo;
     double Nodes;
+    double Temperature;
   };
-  static constexpr TAnchor Anchors[] = {
-      {MinimalElo, 1000}, {1950, 20000}, {2400, 130000}, {2750, 350000}, {MaximalElo, 4000000}};
-  // The temperature at the lowest level (thousandths of a pawn); it falls with the cube of the
-  // distance to the top, where it is zero.
-  static constexpr double TemperatureAtMinimalElo = 1200.0;
+  static constexpr TAnchor Anchors[] = {{MinimalElo, 8000, 350},
+                                        {1950, 26000, FallingTemperature(1950)},
+                                        {2400, 220000, FallingTemperature(2400)},
+                                        {2750, 500000, FallingTemperature(2750)},
+                                        {MaximalElo, 4000000, 0}};
 
   // Off: the search plays at full strength.
   TStrengthLimit() = default;
@@ -56,6 +65,15 @@ class TStrengthLimit {
   int ChooseLineAt(std::span<const TRootMove> lines, double u) const noexcept;
 
  private:
+  // The anchors around the level and where it lies between them, 0 ... 1: at an anchor's level
+  // that anchor with 0 (its own figures exactly), at the top the last pair with 1.
+  struct TBetween {
+    const TAnchor& Low;
+    const TAnchor& High;
+    double Fraction;
+  };
+  TBetween Between() const noexcept;
+
   int FElo = 0;
   std::uint64_t FSeed = 0;
 };

@@ -27,8 +27,10 @@ std::vector<TRootMove> Lines(std::initializer_list<int> scores) {
 TEST(StrengthLimit, BudgetGrowsAndTemperatureFallsWithTheLevel) {
   EXPECT_FALSE(TStrengthLimit().Active());
   // At the anchors the budget is the table's; between them it grows steadily.
-  for (const TStrengthLimit::TAnchor& anchor : TStrengthLimit::Anchors)
+  for (const TStrengthLimit::TAnchor& anchor : TStrengthLimit::Anchors) {
     EXPECT_EQ(TStrengthLimit(anchor.Elo, 1).NodeBudget(), static_cast<std::uint64_t>(anchor.Nodes)) << anchor.Elo;
+    EXPECT_DOUBLE_EQ(TStrengthLimit(anchor.Elo, 1).Temperature(), anchor.Temperature) << anchor.Elo;
+  }
   std::uint64_t nodes = 0;
   double temperature = 1e9;
   for (int elo = TStrengthLimit::MinimalElo; elo <= TStrengthLimit::MaximalElo; elo += 30) {
