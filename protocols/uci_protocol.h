@@ -1,7 +1,7 @@
 // The UCI protocol: the command "uci" that chooses it, the protocol object with its display
-// options ("Show Current Move", "Show Selective Depth", "UCI_ShowWDL"), and the simple UCI commands (isready,
-// setoption, register, ucinewgame, stop, ponderhit). "position" and "go" live in position_go_commands.h; the lines the
-// engine prints under UCI in uci_engine_output.h.
+// options ("Show Current Move", "Show Selective Depth", "UCI_ShowWDL"), and the simple UCI
+// commands (isready, setoption, register, ucinewgame, stop, ponderhit). "position" and "go" live
+// in position_go_commands.h; the lines the engine prints under UCI in uci_engine_output.h.
 //
 // "uci" installs the UCI output and the protocol; the protocol's Initialize adds its options and
 // commands and sends the identification block: "id name", "id author", one "option" line per

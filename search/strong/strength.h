@@ -20,7 +20,7 @@ namespace strong {
 constexpr int LimitMinimalElo = 1320, LimitMaximalElo = 3000;
 
 // 1.2 pawns (in thousandths) times the cube of the level's distance to the top: the temperature of
-// the levels from 1950 on.
+// most levels from 1950 on.
 constexpr double FallingTemperature(int elo) noexcept {
   const double distance = static_cast<double>(LimitMaximalElo - elo) / (LimitMaximalElo - LimitMinimalElo);
   return 1200.0 * distance * distance * distance;
@@ -40,8 +40,11 @@ class TStrengthLimit {
     double Nodes;
     double Temperature;
   };
-  static constexpr TAnchor Anchors[] = {{MinimalElo, 8000, 350},
+  static constexpr TAnchor Anchors[] = {{MinimalElo, 5000, 450},
+                                        {1750, 20000, 300},
                                         {1950, 26000, FallingTemperature(1950)},
+                                        {2100, 45000, 220},
+                                        {2200, 130000, FallingTemperature(2200)},
                                         {2400, 220000, FallingTemperature(2400)},
                                         {2750, 500000, FallingTemperature(2750)},
                                         {MaximalElo, 4000000, 0}};
