@@ -72,10 +72,12 @@ void TInternalEngine::ReleaseHeldBestMove() {
 void TInternalEngine::Start() {
   // A ponder request belongs to this start only, also when the start is refused.
   const bool ponder = FPonderRequest.exchange(false) && CanPonder();
+  // Every search reports its best move once: one still held goes out before the next begins,
+  // while the analysis information still holds it (a move is held only by a search that has
+  // ended, so a start that is refused below has released nothing).
+  ReleaseHeldBestMove();
   // Step 1. A refusal while a search runs leaves that search alone.
   TCommonEngine::Start();
-  // Every search reports its best move once: one still held goes out before the next begins.
-  ReleaseHeldBestMove();
   FStopRequested.store(false);
   FMovePlayed.store(false);
   {
@@ -112,18 +114,27 @@ void TInternalEngine::PrepareLevels(TCustomLevel* level) {
     clock->SetMoveCount(static_cast<std::uint32_t>(GetDefaultMoveCount()));
     clock->SetSuddenDeath(true);
   }
-  clock->SetIncrementTime(FLevelManager->MyRemainTime());
+  // The interface's clock, or the one the engine keeps when the interface tells none.
+  clock->SetIncrementTime(FLevelManager->MyClockTold() ? FLevelManager->MyRemainTime() : clock->KeptClock());
   clock->SetStrongPlan(UsesStrongClockPlan());
-  clock->SetMoveNumber(GetGameMoveNumber());
-  // A periodic clock's moves count from the game's start: those played in the current period are
-  // already behind, and the time left is planned for the rest of it.
-  clock->SetMoveIndex(clock->Periodic() && clock->MoveCount() > 0 ? GetOwnMovesPlayed() % clock->MoveCount() : 0);
+  const std::uint32_t moveNumber = GetGameMoveNumber();
+  clock->SetMoveNumber(moveNumber);
+  // A periodic clock's moves count by the game's move numbers (a position set by FEN brings its
+  // own): those played in the current period are already behind, and the time left is planned
+  // for the rest of it.
+  const std::uint32_t period = clock->MoveCount();
+  clock->SetMoveIndex(clock->Periodic() && period > 0 ? (std::max<std::uint32_t>(moveNumber, 1) - 1) % period : 0);
   if (auto* opponent = dynamic_cast<TTimeControlLevel*>(FLevelManager->OpponentLevel().get())) {
     opponent->SetIncrementTime(FLevelManager->OpponentRemainTime());
     opponent->SetMoveIndex(0);
   }
-  FOutput->TellGUIInfo(level->GetAsString());
-  if (clock->StrongPlan()) FOutput->TellGUIInfo(clock->StrongClock().GetAsString());
+  // The strong search plans every move by itself: its plan is shown in debug mode only.
+  if (!clock->StrongPlan()) {
+    FOutput->TellGUIInfo(level->GetAsString());
+  } else if (FOutput->DebugMode()) {
+    FOutput->TellGUIDebug(level->GetAsString());
+    FOutput->TellGUIDebug(clock->StrongClock().GetAsString());
+  }
 }
 
 void TInternalEngine::BeginPondering() {
@@ -227,6 +238,10 @@ void TInternalEngine::DoBestMove() {
   if (const std::string best = FAnalysisInfo->BestMove(); !best.empty()) {
     DoMove(best);
     FMovePlayed.store(true);
+    // A clock nobody tells the engine runs on the engine's own account.
+    if (!FLevelManager->InfiniteAnalysis() && !FLevelManager->MyClockTold())
+      if (auto* clock = dynamic_cast<TTimeControlLevel*>(FStopManager->Level().get()))
+        clock->ChargeMove(FAnalysisInfo->ElapsedTime());
   }
 }
 

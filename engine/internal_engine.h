@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/coty.h"
 #include "engine/common_engine.h"
 #include "engine/common_engine_options.h"
 #include "engine/draw_manager.h"
@@ -83,6 +84,8 @@ class TInternalEngine : public TCommonEngine {
   virtual void WriteBoardToConsole(const std::string& parameters) = 0;
   // The current search line.
   virtual std::string GetCurrentLine() = 0;
+  // A copy of the engine's board.
+  virtual Tpozice Pozice() const = 0;
 
   // Under UCI an infinite search reports its best move only after "stop": a search that ends by
   // itself holds the report until Stop, ReleaseHeldBestMove or the next Start.

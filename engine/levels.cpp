@@ -80,10 +80,24 @@ bool TTimeControlLevel::GetStopDepth() {
   return info != nullptr && FStrongClock.StopBeforeIteration(*info);
 }
 
+void TTimeControlLevel::ChargeMove(TTimeSpan used) noexcept {
+  TTimeSpan clock = KeptClock() - used + MoveIncrementTime();
+  // After the period's last move the next period's time is added; what was left stays.
+  const std::uint32_t period = MoveCount();
+  if (Periodic() && period > 0 && MoveNumber() % period == 0) clock += PeriodTime();
+  FKeptClock.Set(clock);
+}
+
+std::uint32_t TTimeControlLevel::MovesLeft() const noexcept {
+  if (SuddenDeath()) return 0;
+  const std::uint32_t count = MoveCount(), index = MoveIndex();
+  return count > index ? count - index : 0;
+}
+
 std::string TTimeControlLevel::GetAsString() const {
   return "Time Control: Total Time: " + TimeSpanToString(IncrementTime()) +
          ", Move Increment: " + TimeSpanToString(MoveIncrementTime()) + ", Free Time: " + TimeSpanToString(FreeTime()) +
-         ", Remain Moves: " + std::to_string(MoveCount());
+         ", Remain Moves: " + std::to_string(MovesLeft());
 }
 
 void TMoveTimeLevel::SetValue(TTimeSpan value) noexcept {
@@ -151,9 +165,12 @@ bool TDepthLimitLevel::GetStopDepth() {
   return info != nullptr && info->Depth() >= Value();
 }
 
-void TLevelManager::ResetLevels() noexcept {
+void TLevelManager::ResetLevels() {
   FMyRemainTime.Set(0);
+  FMyClockTold.Set(false);
   FOpponentRemainTime.Set(0);
+  std::lock_guard lock(FLock);
+  if (auto* clock = dynamic_cast<TTimeControlLevel*>(FMyLevel.get())) clock->ResetKeptClock();
 }
 
 void TLevelManager::SetMyLevel(std::shared_ptr<TCustomLevel> level) {

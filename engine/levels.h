@@ -75,7 +75,13 @@ class TTimeLevel : public TCustomLevel {
 // A chess clock: the time left for the rest of the control, the increment per move and the moves
 // still to play. SetMoveIndex plans the three times. A periodic clock (a conventional WinBoard
 // level: "40 moves in 5 minutes", over and over) holds the period's length as its move count; its
-// search starts at the index of the next move within the period.
+// search starts at the index of the next move within the period, counted from the game's move
+// number.
+//
+// An interface that never tells the engine its clock (WinBoard's "time") leaves the engine to keep
+// it: the kept clock starts at the period's time, loses the time of every search that ends with
+// the engine's move, gains the increment after each move and the period's time after a period's
+// last move, as the interface's clock would.
 //
 // With the strong plan switched on (the engine does so before a strong search), SetMoveIndex also
 // makes the strong search's own plan, and the three stop tests are that plan's; the three times
@@ -102,6 +108,18 @@ class TTimeControlLevel : public TTimeLevel {
   void SetMoveNumber(std::uint32_t value) noexcept { FMoveNumber.Set(value); }
   // Stores the index and recomputes the minimal, average and maximal times (and the strong plan).
   void SetMoveIndex(std::uint32_t index);
+  // The time of each period (the whole game's without one), as the level was given; the kept
+  // clock starts from it.
+  void SetPeriodTime(TTimeSpan value) noexcept {
+    FPeriodTime.Set(value);
+    FKeptClock.Set(value);
+  }
+  // The kept clock back to the period's time (a new game).
+  void ResetKeptClock() noexcept { FKeptClock.Set(PeriodTime()); }
+  // The engine's move took this long: the kept clock as the interface's would run.
+  void ChargeMove(TTimeSpan used) noexcept;
+  // The moves left in the period, this one included; 0 when the clock gives no number of moves.
+  std::uint32_t MovesLeft() const noexcept;
 
   TTimeSpan IncrementTime() const noexcept { return FIncrementTime.Get(); }
   TTimeSpan MoveIncrementTime() const noexcept { return FMoveIncrementTime.Get(); }
@@ -114,6 +132,8 @@ class TTimeControlLevel : public TTimeLevel {
   bool StrongPlan() const noexcept { return FStrongPlan.Get(); }
   bool SuddenDeath() const noexcept { return FSuddenDeath.Get(); }
   std::uint32_t MoveNumber() const noexcept { return FMoveNumber.Get(); }
+  TTimeSpan PeriodTime() const noexcept { return FPeriodTime.Get(); }
+  TTimeSpan KeptClock() const noexcept { return FKeptClock.Get(); }
   const TStrongClock& StrongClock() const noexcept { return FStrongClock; }
 
  private:
@@ -128,6 +148,8 @@ class TTimeControlLevel : public TTimeLevel {
   TRelaxedAtomic<bool> FStrongPlan{false};
   TRelaxedAtomic<bool> FSuddenDeath{false};
   TRelaxedAtomic<std::uint32_t> FMoveNumber{1};
+  TRelaxedAtomic<TTimeSpan> FPeriodTime{0};
+  TRelaxedAtomic<TTimeSpan> FKeptClock{0};
   TStrongClock FStrongClock;
 };
 
@@ -211,15 +233,23 @@ class TInfiniteLevel : public TCustomLevel {
 // switch. The manager shares the levels; the last holder frees a replaced level.
 class TLevelManager {
  public:
-  TLevelManager() { ResetLevels(); }
+  TLevelManager() = default;
 
-  // Both remaining times become 0; the levels stay.
-  void ResetLevels() noexcept;
+  // Both remaining times become 0 and the own clock is untold again; the levels stay, a clock
+  // level's kept clock back at its period's time.
+  void ResetLevels();
 
   void SetInfiniteAnalysis(bool value) noexcept { FInfiniteAnalysis.Set(value); }
   bool InfiniteAnalysis() const noexcept { return FInfiniteAnalysis.Get(); }
-  void SetMyRemainTime(TTimeSpan value) noexcept { FMyRemainTime.Set(value); }
+  // The interface tells the engine its clock (until the next ResetLevels).
+  void SetMyRemainTime(TTimeSpan value) noexcept {
+    FMyRemainTime.Set(value);
+    FMyClockTold.Set(true);
+  }
   TTimeSpan MyRemainTime() const noexcept { return FMyRemainTime.Get(); }
+  // Whether the interface told the own clock since the last ResetLevels; if not, a clock level
+  // keeps it.
+  bool MyClockTold() const noexcept { return FMyClockTold.Get(); }
   void SetOpponentRemainTime(TTimeSpan value) noexcept { FOpponentRemainTime.Set(value); }
   TTimeSpan OpponentRemainTime() const noexcept { return FOpponentRemainTime.Get(); }
 
@@ -231,6 +261,7 @@ class TLevelManager {
  private:
   TRelaxedAtomic<bool> FInfiniteAnalysis{false};
   TRelaxedAtomic<TTimeSpan> FMyRemainTime{0};
+  TRelaxedAtomic<bool> FMyClockTold{false};
   TRelaxedAtomic<TTimeSpan> FOpponentRemainTime{0};
   mutable std::mutex FLock;  // guards the two level pointers
   std::shared_ptr<TCustomLevel> FOpponentLevel;

@@ -13,6 +13,7 @@ void TStopManager::Start() {
   FRunning.store(true, std::memory_order_relaxed);
   FPondering.store(false, std::memory_order_release);
   FMaxDepth.Set(FLevelMaxDepth.Get());
+  FSeveralLines = false;
   FLevel = FLevelManager != nullptr ? FLevelManager->MyLevel() : nullptr;
   // A level set after SetAnalysisInfo still learns which search it judges.
   if (FAnalysisInfo != nullptr && FLevelManager != nullptr) SetAnalysisInfo(FAnalysisInfo);
@@ -33,6 +34,7 @@ void TStopManager::PlanNodeTest(std::uint64_t nodes) noexcept {
   std::uint64_t next = NoNodeTest;
   if (std::uint64_t sleepAfterNodes = FSleepAfterNodes.Get(); sleepAfterNodes > 0 && FAnalysisInfo != nullptr)
     next = (nodes / sleepAfterNodes + 1) * sleepAfterNodes;
+  FNextRateTest.Set(next);
   if (!InfiniteAnalysis() && FLevel) next = std::min(next, FLevel->NextStopNodeTest(nodes));
   FNextNodeTest.Set(next);
 }
@@ -78,11 +80,11 @@ void TStopManager::SetLimitNodesPerSecond(double value) noexcept {
 
 void TStopManager::UpdateStopNode() {
   std::uint64_t nodes = FAnalysisInfo != nullptr ? FAnalysisInfo->Nodes() : 0;
+  const bool rateDue = FSleepAfterNodes.Get() > 0 && FAnalysisInfo != nullptr && nodes >= FNextRateTest.Get();
   // The search asks again when the rate or the level may next have something to say.
   PlanNodeTest(nodes);
-  // Step 1. The node-rate limit, only on every FSleepAfterNodes-th node.
-  std::uint64_t sleepAfterNodes = FSleepAfterNodes.Get();
-  if (sleepAfterNodes > 0 && FAnalysisInfo != nullptr && nodes % sleepAfterNodes == 0) {
+  // Step 1. The node-rate limit, every FSleepAfterNodes nodes.
+  if (rateDue) {
     ThrottleNodeRate(nodes);
     if (Stopped()) return;
   }
@@ -100,6 +102,12 @@ void TStopManager::ThrottleNodeRate(std::uint64_t nodes) {
   // sleep is bounded by the shortfall, so a clock that stands still cannot hold the search.
   double budget = (target - seconds) * 1000 + 1;
   double slept = 0;
+  // The helper threads wait as long as this one does.
+  FThrottling.store(true, std::memory_order_relaxed);
+  struct TThrottleEnd {
+    std::atomic<bool>& Flag;
+    ~TThrottleEnd() { Flag.store(false, std::memory_order_relaxed); }
+  } throttleEnd{FThrottling};
   while (seconds < target && slept < budget) {
     double step = std::min(target - seconds, 1.0 / 60);
     auto milliseconds = std::max<long long>(1, std::llround(step * 1000));
@@ -119,12 +127,23 @@ void TStopManager::UpdateStopMove() {
 }
 
 void TStopManager::UpdateStopAnalysis() {
+  // The rest of an iteration's lines after a cause was set decide nothing.
+  if (Stopped() || FAnalysisInfo == nullptr) return;
+  if (std::shared_ptr<const TAnalysis> newest = FAnalysisInfo->GetActualAnalysis();
+      newest && newest->Status.MultiPv > 1 && !FSeveralLines) {
+    FSeveralLines = true;
+    // The first line's mate does not limit an infinite analysis of several lines.
+    if (InfiniteAnalysis()) FMaxDepth.Set(FLevelMaxDepth.Get());
+  }
   // Step 1. The side to move mates: no deeper iteration than the mate distance is needed.
-  std::shared_ptr<const TAnalysis> last = FAnalysisInfo != nullptr ? FAnalysisInfo->LastAnalysis() : nullptr;
-  if (last && last->Status.Score >= ScoreWinLimit) {
-    FMaxDepth.Set(32765 - last->Status.Score);
-    Tell("Maximal Depth: " + std::to_string(FMaxDepth.Get()));
-    if (!InfiniteAnalysis() || FAnalysisInfo->Depth() > FMaxDepth.Get()) {
+  std::shared_ptr<const TAnalysis> last = FAnalysisInfo->LastAnalysis();
+  if (last && last->Status.Score >= ScoreWinLimit && !(InfiniteAnalysis() && FSeveralLines)) {
+    const int maxDepth = 32765 - last->Status.Score;
+    if (maxDepth != FMaxDepth.Get()) {
+      FMaxDepth.Set(maxDepth);
+      Tell("Maximal Depth: " + std::to_string(maxDepth));
+    }
+    if (!InfiniteAnalysis() || FAnalysisInfo->Depth() > maxDepth) {
       SetCause(TStopCause::scWinScore);
       return;
     }
@@ -141,12 +160,14 @@ void TStopManager::UpdateStopDepth() {
   // The first rule that applies decides.
   if (depth >= FMaxDepth.Get()) {
     SetCause(TStopCause::scLevelOnDepth);
-  } else if (depth > FAnalysisInfo->SelDepth()) {
-    // The last iteration never reached its own depth: a deeper one would not either.
+  } else if (depth > FAnalysisInfo->SelDepth() ||
+             (depth > 0 && FAnalysisInfo->Nodes() == FAnalysisInfo->LastCallNodes())) {
+    // The last iteration never reached its own depth, or searched no node: a deeper one would
+    // not either.
     SetCause(TStopCause::scNoIncrement);
   } else if (InfiniteAnalysis()) {
     return;
-  } else if (FAnalysisInfo->MoveCount() == 1) {
+  } else if (FAnalysisInfo->MoveCount() == 1 && depth >= NoChoiceDepth) {
     SetCause(TStopCause::scNoChoise);
   } else if (auto last = FAnalysisInfo->LastAnalysis();
              last && last->Status.Score <= ScoreLoseLimit && last->Status.Score != ScoreNone) {

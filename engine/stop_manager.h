@@ -23,6 +23,10 @@
 class TStopManager : public TSearchStopManager {
  public:
   static constexpr int DefaultLevelMaxDepth = 99;
+  // A single legal move is searched this deep before it is played (unless the level stops the
+  // search first): deep enough for its score to see the captures and threats that follow it, and
+  // a matter of milliseconds. (A searcher that never searches a single move never meets it.)
+  static constexpr int NoChoiceDepth = 6;
 
   TStopManager() = default;
   TStopManager(const TStopManager&) = delete;
@@ -43,14 +47,20 @@ class TStopManager : public TSearchStopManager {
   // Sets scUserAbort unless a cause is already set or no search runs.
   void Abort();
 
-  // The node test: the node-rate limit, then the level's node test; then the node count at which
-  // the next test is due (NodeTestDue). No lock, no allocation.
+  // The node test: the node-rate limit (once the count has reached the next multiple of the
+  // rate's step, as helper threads' nodes arrive in lumps), then the level's node test; then the
+  // node count at which the next test is due (NodeTestDue). No lock, no allocation.
   void UpdateStopNode() override;
   // Every root move: the level's root-move test.
   void UpdateStopMove() override;
-  // After every reported principal variation: mate scores, then the level's analysis test.
+  // After every reported principal variation: mate scores, then the level's analysis test. Once a
+  // cause is set, the lines still reported change nothing; the maximal depth is told when it
+  // changes. In an infinite analysis of several lines a mate in the first does not end it, as the
+  // other lines are still open.
   void UpdateStopAnalysis() override;
-  // Before each new iteration (the depth is still that of the iteration just finished).
+  // Before each new iteration (the depth is still that of the iteration just finished). An
+  // iteration that searched no node (a position judged at the root, such as a dead draw) ends the
+  // search: a deeper one would not search any either.
   void UpdateStopDepth() override;
 
   // None of the three is owned.
@@ -88,6 +98,10 @@ class TStopManager : public TSearchStopManager {
   TLevelManager* FLevelManager = nullptr;
   TRelaxedAtomic<std::uint64_t> FSleepAfterNodes{0};
   TRelaxedAtomic<double> FLimitNodesPerSecond{0.0};
+  // The node count from which the node-rate limit is next looked at.
+  TRelaxedAtomic<std::uint64_t> FNextRateTest{0};
+  // The search reports several lines (a record of a line beyond the first was seen).
+  bool FSeveralLines = false;
   // The own level of the running search, held from Start until the next Start.
   std::shared_ptr<TCustomLevel> FLevel;
   // From Start to Finish. Abort tests it inside the output block that the best move needs too,

@@ -145,6 +145,8 @@ ReadRefusal ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std
 
 bool RenameFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
+bool SyncFile(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
+
 std::string NormalizePath(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t start = 0;

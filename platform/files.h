@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,6 +43,9 @@ enum class ReadRefusal { None, Missing, Directory, NotRegular, TooLarge, Unreada
 // Returns None with the text, or the refusal (text empty).
 ReadRefusal ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& text);
 
+// Flushes the stream and waits until the system holds its bytes on the disk (fsync), so that a
+// file renamed into place afterwards cannot come out empty after a crash; false when either fails.
+bool SyncFile(std::FILE* file);
 // Lexical normalisation of an absolute path: "." and ".." resolved, duplicate separators folded.
 std::string NormalizePath(const std::string& path);
 

@@ -9,5 +9,9 @@ namespace platform {
 // A zeroed block of the size, aligned to 2 MiB; nullptr when the memory cannot be had.
 void* AllocateLarge(std::size_t bytes) noexcept;
 void FreeLarge(void* block, std::size_t bytes) noexcept;
+// Zeroes a block of AllocateLarge lazily: its pages go back to the system and read as zero, and
+// each is backed anew when it is next touched. Costs about a millisecond per gigabyte that was in
+// use, where writing the zeroes costs a few hundred; nothing of the block may be in use meanwhile.
+void ZeroLarge(void* block, std::size_t bytes) noexcept;
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,15 @@ ConsoleEvent EventOf(int signalNumber) {
     case SIGHUP: return ConsoleEvent::Close;
     case SIGTERM: return ConsoleEvent::Shutdown;
     default: return ConsoleEvent::Unknown;
+  }
+}
+
+int SignalOf(ConsoleEvent event) {
+  switch (event) {
+    case ConsoleEvent::CtrlC: return SIGINT;
+    case ConsoleEvent::CtrlBreak: return SIGQUIT;
+    case ConsoleEvent::Close: return SIGHUP;
+    default: return SIGTERM;
   }
 }
 
@@ -92,6 +102,18 @@ void RemoveConsoleControlHandler() {
     *fd = -1;
   }
   sigemptyset(&watcher.watched);
+}
+
+void EndAsSignalled(ConsoleEvent event) {
+  const int signalNumber = SignalOf(event);
+  ::signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signalNumber);
+  // The default action of the four signals ends the process; should it not, the status says it.
+  std::_Exit(128 + signalNumber);
 }
 
 }  // namespace platform

@@ -19,5 +19,10 @@ void InstallConsoleControlHandler(std::function<void(ConsoleEvent)> handler);
 // shut-down neither kills the process nor changes its exit code, and after a restart it is
 // still pending for the new run of the program.
 void RemoveConsoleControlHandler();
+// Ends the process as the event's signal ends a program that does not handle it (for a shell,
+// exit status 128 + the signal's number), from any thread, the handler's included. A tool that
+// cleans up after itself on a signal ends this way, so that whoever started it (a script's loop
+// on Ctrl+C) sees it interrupted, not finished.
+[[noreturn]] void EndAsSignalled(ConsoleEvent event);
 
 }  // namespace platform

@@ -4,7 +4,7 @@
 // "xboard" installs a protocol: the engine gets the protocol's output, the protocol's commands
 // join the application's command table, and the three choosing commands are disabled. Every line
 // is still executed by the shell's dispatcher; a protocol only contributes commands, a hook for
-// lines that failed, and the analyze-mode switch.
+// lines that name no command, and the analyze-mode switch.
 #pragma once
 #include <memory>
 #include <string>
@@ -25,8 +25,9 @@ class TCommonProtocol {
     FCommands.clear();
     FNewCommands.clear();
   }
-  // Offered the text of a line whose execution failed; true when the protocol took it.
-  virtual bool UnknownCommand(const std::string&) { return false; }
+  // A line whose first word names no command: the protocol's command that takes the whole line
+  // (a bare move), or null.
+  virtual TCustomCommand* CommandForUnknownLine(const std::string&, const std::string&) const { return nullptr; }
 
   // Hands an engine command the engine and appends the command; returns it for further set-up.
   TCustomCommand* AddCommand(std::unique_ptr<TCustomCommand> command);

@@ -1,13 +1,24 @@
 #include "protocols/console_engine.h"
 
+#include "engine/search_bench.h"
 #include "protocols/engine_console_commands.h"
 #include "protocols/no_protocol_engine_output.h"
+#include "shell/arguments.h"
 #include "shell/console.h"
 #include "shell/output_info.h"
+#include "support/exceptions.h"
 
 TConsoleEngine::TConsoleEngine() = default;
 
 TConsoleEngine::~TConsoleEngine() { Destruct(); }
+
+void TConsoleEngine::AddArguments() {
+  TCommandConsoleApplication::AddArguments();
+  FBenchArgument = std::make_unique<TSwitchArgument>();
+  FBenchArgument->SetShortcut("bench");
+  FBenchArgument->SetDescription("Run the search benchmark, print its node count, then end.");
+  Arguments()->Add(FBenchArgument.get());
+}
 
 void TConsoleEngine::Initialize() {
   TCommandConsoleApplication::Initialize();
@@ -19,11 +30,32 @@ void TConsoleEngine::Initialize() {
 void TConsoleEngine::Finalize() {
   try {
     FProtocol.reset();
+    FBenchArgument.reset();
   } catch (...) {
     TCommandConsoleApplication::Finalize();
     throw;
   }
   TCommandConsoleApplication::Finalize();
+}
+
+void TConsoleEngine::DoRun() {
+  if (FBenchArgument->GetExists() && FBenchArgument->GetValue()) {
+    RunBench();
+  } else {
+    TCommandConsoleApplication::DoRun();
+  }
+}
+
+void TConsoleEngine::RunBench() {
+  const TBenchTotal total = ::RunBench(BenchPositions(), StrongBenchDepth, true, 1,
+                                       [this](std::size_t number, const TSearchRigResult& result) {
+                                         TConsole::WriteLine(BenchLine(number, result));
+                                         TConsole::Flush();
+                                         return !Terminated();
+                                       });
+  if (!total.Complete) throw EInvalidOperation("The benchmark was stopped before its end.");
+  TConsole::WriteLine(std::to_string(total.Nodes) + " nodes " + std::to_string(total.NodesPerSecond()) + " nps");
+  TConsole::Flush();
 }
 
 void TConsoleEngine::AssignInternalEngine(TInternalEngine* engine) {
@@ -56,12 +88,8 @@ void TConsoleEngine::AssignProtocol(std::unique_ptr<TCommonProtocol> protocol) {
   FCommands->Add(commands);
 }
 
-void TConsoleEngine::HandleInputText(const std::string& text) {
-  try {
-    TCommandConsoleApplication::HandleInputText(text);
-  } catch (const std::exception&) {
-    if (FProtocol == nullptr || !FProtocol->UnknownCommand(text)) throw;
-  }
+TCustomCommand* TConsoleEngine::CommandForUnknownLine(const std::string& shortcut, const std::string& parameters) {
+  return FProtocol != nullptr ? FProtocol->CommandForUnknownLine(shortcut, parameters) : nullptr;
 }
 
 void TConsoleEngine::HandleCommandError(TCustomCommand* command, const std::exception& error) {

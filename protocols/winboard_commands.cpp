@@ -7,18 +7,19 @@
 #include "core/generic_position.h"
 #include "core/partie.h"
 #include "core/rutiny.h"
+#include "engine/position_status.h"
 #include "protocols/parameter_scanner.h"
 #include "protocols/winboard_features.h"
 #include "protocols/winboard_protocol.h"
 #include "support/exceptions.h"
-
-namespace {
 
 TWinBoardEngineOutput& WinBoardOutputOf(TInternalEngine* engine) {
   auto* output = engine != nullptr ? dynamic_cast<TWinBoardEngineOutput*>(engine->Output()) : nullptr;
   if (output == nullptr) throw EInvalidOperation("The engine has no WinBoard output.");
   return *output;
 }
+
+namespace {
 
 // The parts of a text between separators, empty parts left out.
 std::vector<std::string> Words(const std::string& text, char separator = ' ') {
@@ -33,23 +34,37 @@ std::vector<std::string> Words(const std::string& text, char separator = ' ') {
 }
 
 // Reads a FEN on the side and raises "Invalid position: " + the complaints of the position reader,
-// so that such a text never reaches the board. The reader also sets the counter towards the
-// fifty-move rule, which keeps its value; no search may run meanwhile, as searches read it.
-void CheckPosition(const std::string& fen) {
+// so that such a text never reaches the board; returns why a board read without complaint cannot
+// arise in a game (empty when it can). The reader also sets the counter towards the fifty-move
+// rule, which keeps its value; no search may run meanwhile, as searches read it.
+std::string CheckPosition(const std::string& fen) {
   const std::int64_t halfMoves = PultahuDoRemizy;
   Tpozice position{};
+  TRosady castling = StandardniRosady;
+  castling.Chess960 = RosadyPartie.Chess960;
   std::string complaints;
   try {
-    complaints = CtiFEN(fen, position);
+    complaints = CtiFEN(fen, position, castling);
   } catch (...) {
     PultahuDoRemizy = halfMoves;
     throw;
   }
   PultahuDoRemizy = halfMoves;
-  if (complaints.empty()) return;
-  std::string message;
-  for (const std::string& complaint : Words(complaints, '\n')) message += (message.empty() ? "" : "; ") + complaint;
-  throw EConvertError("Invalid position: " + message);
+  if (!complaints.empty()) {
+    std::string message;
+    for (const std::string& complaint : Words(complaints, '\n')) message += (message.empty() ? "" : "; ") + complaint;
+    throw EConvertError("Invalid position: " + message);
+  }
+  // A board read without complaint may still be one no game reaches.
+  return PositionProblem(position);
+}
+
+// Sets the engine's Chess960 switch; false when the engine has none.
+bool SetChess960(TInternalEngine& engine, bool on) {
+  auto* option = dynamic_cast<TSwitchArgument*>(engine.Options().FindByString(Chess960OptionName));
+  if (option == nullptr) return false;
+  option->SetValue(on);
+  return true;
 }
 
 }  // namespace
@@ -104,6 +119,8 @@ void TNewCommand::Execute(const std::string& parameters) {
   FWinBoardProtocol->ChangeBoard([this] {
     FInternalEngine->LevelManager().ResetLevels();
     FInternalEngine->NewGame();
+    // A new game is standard chess until a "variant" command follows.
+    SetChess960(*FInternalEngine, false);
     FInternalEngine->SetStartPos();
   });
   FWinBoardProtocol->SetAutoPlay(true);
@@ -128,6 +145,11 @@ TAnalyzeCommand::TAnalyzeCommand() : TWinBoardProtocolCommand("TAnalyzeCommand",
 
 void TAnalyzeCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
+  if (FWinBoardProtocol->AnalyzeMode()) {
+    // Sent again while analysing: the analysis goes on (one that has ended starts again).
+    if (!FInternalEngine->AnalysisInfo().ElapsedTimeStopwatch().GetIsRunning()) FWinBoardProtocol->StartAnalysis();
+    return;
+  }
   FWinBoardProtocol->CancelSearch();
   FWinBoardProtocol->SetAutoPlay(false);
   FWinBoardProtocol->SetAnalyzeMode(true);
@@ -145,8 +167,7 @@ void TWinBoardGoCommand::Execute(const std::string& parameters) {
   if (!parameters.empty()) throw EArgumentException("No parameters required.");
   if (FInternalEngine->Pondering()) FWinBoardProtocol->CancelSearch();
   FWinBoardProtocol->SetAutoPlay(true);
-  FInternalEngine->SetDoMoveAfterStop(true);
-  FInternalEngine->Start();
+  FWinBoardProtocol->ThinkAndMove();
 }
 
 TWinBoardExitCommand::TWinBoardExitCommand()
@@ -156,6 +177,8 @@ TWinBoardExitCommand::TWinBoardExitCommand()
 
 void TWinBoardExitCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
+  // Outside analyze mode there is nothing to leave (a search of the engine's move goes on).
+  if (!FWinBoardProtocol->AnalyzeMode()) return;
   FWinBoardProtocol->SetAnalyzeMode(false);
   // The analysis has ended when the command returns, so the next command finds the engine idle.
   FWinBoardProtocol->CancelSearch();
@@ -197,8 +220,7 @@ void TUserMoveCommand::Execute(const std::string& parameters) {
     }
   });
   if (!accepted || FWinBoardProtocol->AnalyzeMode() || !FWinBoardProtocol->AutoPlay()) return;
-  FInternalEngine->SetDoMoveAfterStop(true);
-  FInternalEngine->Start();
+  FWinBoardProtocol->ThinkAndMove();
 }
 
 TQuestionMarkCommand::TQuestionMarkCommand()
@@ -222,10 +244,13 @@ TSetBoardCommand::TSetBoardCommand() : TWinBoardProtocolCommand("TSetBoardComman
 void TSetBoardCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
   if (TrimBlanks(parameters).empty()) throw EParseError({"FEN"}, "");
+  std::string problem;
   FWinBoardProtocol->ChangeBoard([&] {
-    CheckPosition(parameters);
-    FInternalEngine->SetPositionFromString(parameters);
+    problem = CheckPosition(parameters);
+    if (problem.empty()) FInternalEngine->SetPositionFromString(parameters);
   });
+  // Refused as the protocol asks, in words the interface shows its user; the board stays.
+  if (!problem.empty()) Output().IllegalPosition(TrimBlanks(parameters), problem);
 }
 
 TUndoCommand::TUndoCommand()
@@ -248,11 +273,18 @@ void TRemoveCommand::ExecuteNoParam() {
 
 // --- Engine commands ------------------------------------------------------------------------
 
-TAcceptedCommand::TAcceptedCommand()
-    : TCountOnlyCommand("TAcceptedCommand", "", "May be sent in reply to the \"feature\" command.") {}
+TFeatureAnswerCommand::TFeatureAnswerCommand(const std::string& className, bool accepted)
+    : TWinBoardProtocolCommand(className, "", "May be sent in reply to the \"feature\" command."),
+      FAccepted(accepted) {}
 
-TRejectedCommand::TRejectedCommand()
-    : TCountOnlyCommand("TRejectedCommand", "", "May be sent in reply to the \"feature\" command.") {}
+void TFeatureAnswerCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FWinBoardProtocol->SetFeatureAccepted(parameters, FAccepted);
+}
+
+TAcceptedCommand::TAcceptedCommand() : TFeatureAnswerCommand("TAcceptedCommand", true) {}
+
+TRejectedCommand::TRejectedCommand() : TFeatureAnswerCommand("TRejectedCommand", false) {}
 
 TNameCommand::TNameCommand()
     : TCountOnlyCommand("TNameCommand", "[UserName]", "Informs about engine opponent's name.") {}
@@ -268,6 +300,7 @@ TVariantCommand::TVariantCommand()
 void TVariantCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
   const std::string name = parameters.substr(0, parameters.find(' '));
+  if ((name == "fischerandom" || name == "normal") && SetChess960(*FInternalEngine, name == "fischerandom")) return;
   TGameVariant* variant = GameVariants().FindByName(name);
   if (variant == nullptr) throw EParseError({"VariantName"}, name);
   FInternalEngine->SetGameVariant(variant);
@@ -315,13 +348,52 @@ THardCommand::THardCommand()
 
 void THardCommand::ExecuteNoParam() { ApplyEngineOption(*FInternalEngine, "Ponder", "true"); }
 
+namespace {
+
+// "easy" and "ponder off": the option off, and a ponder search running now ends without a word.
+void PonderingOff(TInternalEngine& engine, TWinBoardProtocol& protocol) {
+  ApplyEngineOption(engine, "Ponder", "false");
+  if (engine.Pondering()) protocol.CancelSearch();
+}
+
+// "on" or "off", as Crafty's commands take them.
+bool ReadOnOff(const std::string& parameters) {
+  const std::string word = TrimBlanks(parameters);
+  if (SameTextAscii(word, "on")) return true;
+  if (SameTextAscii(word, "off")) return false;
+  throw EParseError({"on", "off"}, word);
+}
+
+}  // namespace
+
 TEasyCommand::TEasyCommand()
     : TWinBoardSimpleProtocolCommand(
           "TEasyCommand", "Turn off pondering (thinking on the opponent's time, also known as \"permanent brain\").") {}
 
-void TEasyCommand::ExecuteNoParam() {
-  ApplyEngineOption(*FInternalEngine, "Ponder", "false");
-  if (FInternalEngine->Pondering()) FWinBoardProtocol->CancelSearch();
+void TEasyCommand::ExecuteNoParam() { PonderingOff(*FInternalEngine, *FWinBoardProtocol); }
+
+TPonderCommand::TPonderCommand()
+    : TWinBoardProtocolCommand("TPonderCommand", "[on | off]",
+                               "Pondering on or off, as \"hard\" and \"easy\" (a command of Crafty's that some "
+                               "interfaces send).") {}
+
+void TPonderCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  if (ReadOnOff(parameters)) {
+    ApplyEngineOption(*FInternalEngine, "Ponder", "true");
+  } else {
+    PonderingOff(*FInternalEngine, *FWinBoardProtocol);
+  }
+}
+
+TBookCommand::TBookCommand()
+    : TWinBoardEngineCommand("TBookCommand", "[on | off]",
+                             "The engine's own opening book on or off: the option \"Own Book\" (a command of "
+                             "Crafty's that some interfaces send).") {}
+
+void TBookCommand::Execute(const std::string& parameters) {
+  TWinBoardEngineCommand::Execute(parameters);
+  FInternalEngine->CommonOptions().OwnBook().SetValue(ReadOnOff(parameters));
 }
 
 TNumberOptionCommand::TNumberOptionCommand(const std::string& className, std::string syntax,
@@ -409,9 +481,30 @@ void TOptionCommand::Execute(const std::string& parameters) {
 TExcludeCommand::TExcludeCommand()
     : TWinBoardProtocolCommand("TExcludeCommand", "[Move]", "Exclude \"Move\" for search.") {}
 
+namespace {
+
+// "exclude MOVE" and "include MOVE" name a legal move; "all" (as XBoard writes "exclude all")
+// stands for every move.
+bool CheckRootMoveParameter(TInternalEngine& engine, const std::string& parameters) {
+  const std::string word = TrimBlanks(parameters);
+  if (SameTextAscii(word, "all")) return true;
+  if (word.empty()) throw EParseError({"Move"}, word);
+  if (!IsLegalMove(engine.Pozice(), word)) throw EConvertError("Illegal move: " + word);
+  return false;
+}
+
+}  // namespace
+
 void TExcludeCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
-  FWinBoardProtocol->ChangeRootMoves([&] { FInternalEngine->RootMoves().Exclude(parameters); });
+  const bool all = CheckRootMoveParameter(*FInternalEngine, parameters);
+  FWinBoardProtocol->ChangeRootMoves([&] {
+    if (all) {
+      FInternalEngine->RootMoves().ExcludeAll();
+    } else {
+      FInternalEngine->RootMoves().Exclude(TrimBlanks(parameters));
+    }
+  });
 }
 
 TIncludeCommand::TIncludeCommand()
@@ -419,7 +512,14 @@ TIncludeCommand::TIncludeCommand()
 
 void TIncludeCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
-  FWinBoardProtocol->ChangeRootMoves([&] { FInternalEngine->RootMoves().Include(parameters); });
+  const bool all = CheckRootMoveParameter(*FInternalEngine, parameters);
+  FWinBoardProtocol->ChangeRootMoves([&] {
+    if (all) {
+      FInternalEngine->RootMoves().IncludeAll();
+    } else {
+      FInternalEngine->RootMoves().Include(TrimBlanks(parameters));
+    }
+  });
 }
 
 TExcludeAllCommand::TExcludeAllCommand()

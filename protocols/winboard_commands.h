@@ -15,6 +15,9 @@
 
 class TWinBoardProtocol;
 
+// The engine's output as the WinBoard output; raises when it is another.
+TWinBoardEngineOutput& WinBoardOutputOf(TInternalEngine* engine);
+
 // An engine command with a syntax text for help.
 class TWinBoardEngineCommand : public TEngineCommand {
  public:
@@ -91,7 +94,8 @@ class TForceCommand : public TWinBoardProtocolCommand {
   void Execute(const std::string& parameters) override;
 };
 
-// Analyze mode: an infinite search of the board, following every change of it.
+// Analyze mode: an infinite search of the board, following every change of it. Sent again in
+// analyze mode it lets the analysis go on.
 class TAnalyzeCommand : public TWinBoardProtocolCommand {
  public:
   TAnalyzeCommand();
@@ -106,7 +110,8 @@ class TWinBoardGoCommand : public TWinBoardProtocolCommand {
   void Execute(const std::string& parameters) override;
 };
 
-// "exit": leaves analyze mode; the analysis ends without a move.
+// "exit": leaves analyze mode; the analysis ends without a move. Outside analyze mode it does
+// nothing.
 class TWinBoardExitCommand : public TWinBoardProtocolCommand {
  public:
   TWinBoardExitCommand();
@@ -144,7 +149,9 @@ class TResultCommand : public TWinBoardProtocolCommand {
   void Execute(const std::string& parameters) override;
 };
 
-// A position from a FEN. A text the position reader complains about leaves the board as it was.
+// A position from a FEN. A text the position reader complains about leaves the board as it was,
+// and so does a board no game reaches (a side without its king or with two, a pawn on the first
+// or last rank, the side not to move in check), which the interface's user is told of.
 class TSetBoardCommand : public TWinBoardProtocolCommand {
  public:
   TSetBoardCommand();
@@ -167,18 +174,29 @@ class TRemoveCommand : public TWinBoardSimpleProtocolCommand {
 
 // --- Engine commands ------------------------------------------------------------------------
 
-// Counted, parameters not read: "accepted", "rejected", "name", "ics".
+// Counted, parameters not read: "name", "ics".
 class TCountOnlyCommand : public TWinBoardEngineCommand {
  public:
   using TWinBoardEngineCommand::TWinBoardEngineCommand;
 };
 
-class TAcceptedCommand : public TCountOnlyCommand {
+// "accepted FEATURE" and "rejected FEATURE": the interface's answer to a feature; the protocol
+// keeps the one that decides how moves arrive ("usermove").
+class TFeatureAnswerCommand : public TWinBoardProtocolCommand {
+ public:
+  TFeatureAnswerCommand(const std::string& className, bool accepted);
+  void Execute(const std::string& parameters) override;
+
+ private:
+  bool FAccepted;
+};
+
+class TAcceptedCommand : public TFeatureAnswerCommand {
  public:
   TAcceptedCommand();
 };
 
-class TRejectedCommand : public TCountOnlyCommand {
+class TRejectedCommand : public TFeatureAnswerCommand {
  public:
   TRejectedCommand();
 };
@@ -255,6 +273,21 @@ class TEasyCommand : public TWinBoardSimpleProtocolCommand {
   void ExecuteNoParam() override;
 };
 
+// "ponder on" and "ponder off": "hard" and "easy" in Crafty's words, which Scid sends.
+class TPonderCommand : public TWinBoardProtocolCommand {
+ public:
+  TPonderCommand();
+  void Execute(const std::string& parameters) override;
+};
+
+// "book on" and "book off": the option "Own Book" (PyChess sends "book off" to an analyser that
+// shows book moves).
+class TBookCommand : public TWinBoardEngineCommand {
+ public:
+  TBookCommand();
+  void Execute(const std::string& parameters) override;
+};
+
 // A command of the protocol's own that stands for a number option of the engine: "N" sets the
 // option to N brought into the option's range; a text that is no number is refused.
 class TNumberOptionCommand : public TWinBoardEngineCommand {
@@ -326,7 +359,8 @@ class TOptionCommand : public TCommonSetOptionCommand {
   void Execute(const std::string& parameters) override;
 };
 
-// The root-move filter: "exclude", "include", "excludeall", "includeall". In analyze mode the
+// The root-move filter: "exclude", "include", "excludeall", "includeall" ("exclude all" and
+// "include all" as XBoard writes them). A move must be legal on the board. In analyze mode the
 // analysis starts again with the new set of moves; otherwise the set applies from the next search.
 class TExcludeCommand : public TWinBoardProtocolCommand {
  public:

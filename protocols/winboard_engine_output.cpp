@@ -55,9 +55,17 @@ void TWinBoardEngineOutput::DrawAMoves() {
   WriteBlockLine(line, TTextType::ccValue);
 }
 
+std::string TWinBoardEngineOutput::ScoreToStr(std::int16_t score, TScoreBound) {
+  // Mate in p plies is N = (p + 1) / 2 moves: 100000 + N; being mated in p plies -100000 - N.
+  if (score >= ScoreWinLimit && score < ScoreInfinity) return std::to_string(100000 + (ScoreInfinity - score + 1) / 2);
+  if (score <= ScoreLoseLimit && score > -ScoreInfinity)
+    return std::to_string(-100000 - (ScoreInfinity + score + 1) / 2);
+  return std::to_string(score);
+}
+
 void TWinBoardEngineOutput::DoImportMove() {
-  std::string move = FAnalysisInfo != nullptr ? FAnalysisInfo->BestMove() : std::string();
-  if (move.empty()) move = NullMoveStr();
+  const std::string move = FAnalysisInfo != nullptr ? FAnalysisInfo->BestMove() : std::string();
+  if (move.empty()) return;
   // A score of a mate in one ply means that this very move mates; the side to move is the
   // engine's own, as the move has not been made on its board yet.
   std::string result;
@@ -69,10 +77,7 @@ void TWinBoardEngineOutput::DoImportMove() {
   WriteBlock(*this, [&] {
     Write("move ", TTextType::ccKeyword);
     WriteLine(move, TTextType::ccValue);
-    if (!result.empty()) {
-      Write("result ", TTextType::ccKeyword);
-      WriteLine(result, TTextType::ccValue);
-    }
+    if (!result.empty()) WriteLine(result, TTextType::ccKeyword);
   });
 }
 
@@ -94,7 +99,7 @@ void TWinBoardEngineOutput::ShowHint() {
     if (move.empty() && record && std::min<std::size_t>(record->Status.MoveCount, record->Moves.size()) >= 2)
       move = record->Moves[1];
   }
-  WriteKeywordValue("Hint: ", move.empty() ? NullMoveStr() : move);
+  if (!move.empty()) WriteKeywordValue("Hint: ", move);
 }
 
 void TWinBoardEngineOutput::Pong(const std::string& identifier) { WriteKeywordValue("pong ", identifier); }

@@ -38,31 +38,43 @@ TLevelCommand::TLevelCommand()
                              "BaseTimeInMinutes minutes, and TimeIncrementInSeconds seconds added after every move. "
                              "Times may also be given as minutes:seconds.") {}
 
+std::shared_ptr<TTimeControlLevel> CreateClockLevel(TInternalEngine& engine, std::uint32_t moves, TTimeSpan periodTime,
+                                                    TTimeSpan increment) {
+  auto level = std::make_shared<TTimeControlLevel>();
+  level->SetMoveCount(moves);
+  level->SetMaximalMoveOverhead(MillisecondsToTimeSpan(engine.CommonOptions().MaximalMoveOverhead().GetValue()));
+  level->SetIncrementTime(periodTime);
+  level->SetPeriodTime(periodTime);
+  level->SetMoveIncrementTime(increment);
+  level->SetFreeTime(0);
+  level->SetTimeUsage(static_cast<std::uint32_t>(engine.CommonOptions().TimeUsage().GetValue()));
+  // The count repeats: 40 moves in 5 minutes, then 40 more in the next 5, and so on.
+  level->SetPeriodic(moves > 0);
+  level->SetMoveIndex(0);
+  level->SetAnalysisInfo(&engine.AnalysisInfo());
+  return level;
+}
+
+bool InstallDefaultLevel(TInternalEngine& engine) {
+  TLevelManager& levels = engine.LevelManager();
+  if (levels.MyLevel()) return false;
+  levels.SetMyLevel(CreateClockLevel(engine, 40, MillisecondsToTimeSpan(5 * 60 * 1000), 0));
+  if (engine.Output() != nullptr) engine.Output()->TellGUIInfo("No level was set: playing 40 moves in 5 minutes.");
+  return true;
+}
+
 void TLevelCommand::Execute(const std::string& parameters) {
   // Step 1.
   TWinBoardEngineCommand::Execute(parameters);
   TParameterScanner scanner(parameters);
-  auto level = std::make_shared<TTimeControlLevel>();
   // Step 2. Moves per period; a count below 0 is taken as 0.
-  level->SetMoveCount(static_cast<std::uint32_t>(std::clamp<std::int64_t>(scanner.ReadInteger(), 0, UINT32_MAX)));
+  const auto moves = static_cast<std::uint32_t>(std::clamp<std::int64_t>(scanner.ReadInteger(), 0, UINT32_MAX));
   scanner.SkipBlanks();
-  // Step 3.
-  level->SetMaximalMoveOverhead(
-      MillisecondsToTimeSpan(FInternalEngine->CommonOptions().MaximalMoveOverhead().GetValue()));
   // Steps 4-6. A refused figure leaves the earlier level in place.
   const TTimeSpan base = ReadTime(scanner.NextWord(), 60000, 0, 0, MaximalBaseMinutes);
   const TTimeSpan increment = ReadTime(scanner.NextWord(), 1000, 0, 0, MaximalIncrementSeconds);
-  level->SetIncrementTime(base);
-  level->SetMoveIncrementTime(increment);
-  // Step 7.
-  level->SetFreeTime(0);
-  level->SetTimeUsage(static_cast<std::uint32_t>(FInternalEngine->CommonOptions().TimeUsage().GetValue()));
-  // The count repeats: 40 moves in 5 minutes, then 40 more in the next 5, and so on.
-  level->SetPeriodic(level->MoveCount() > 0);
-  level->SetMoveIndex(0);
-  // Step 8.
-  level->SetAnalysisInfo(&FInternalEngine->AnalysisInfo());
-  FInternalEngine->LevelManager().SetMyLevel(level);
+  // Steps 3, 7 and 8.
+  FInternalEngine->LevelManager().SetMyLevel(CreateClockLevel(*FInternalEngine, moves, base, increment));
 }
 
 TStCommand::TStCommand()

@@ -4,6 +4,8 @@
 // Numbers are read by the expression reader, so "0:30", "1,500" and "2*60" are understood; a
 // refused value leaves the earlier level or value in place.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "protocols/winboard_commands.h"
@@ -17,6 +19,16 @@ class TLevelCommand : public TWinBoardEngineCommand {
   TLevelCommand();
   void Execute(const std::string& parameters) override;
 };
+
+// A conventional or incremental clock as "level" installs it: moves per period (0: the whole
+// game), the period's time and the increment, with the engine's clock options.
+std::shared_ptr<TTimeControlLevel> CreateClockLevel(TInternalEngine& engine, std::uint32_t moves, TTimeSpan periodTime,
+                                                    TTimeSpan increment);
+
+// The level the engine plays on when the interface set none before asking for a move, as XBoard
+// starts its games: 40 moves in 5 minutes, the engine keeping the clock unless told it. Installs
+// it and says so; false when a level was set.
+bool InstallDefaultLevel(TInternalEngine& engine);
 
 // "st SECONDS": exactly that long for every move, at most one day.
 class TStCommand : public TWinBoardEngineCommand {

@@ -1,15 +1,15 @@
 #include "protocols/winboard_protocol.h"
 
+#include "engine/position_status.h"
 #include "protocols/console_engine.h"
+#include "protocols/parameter_scanner.h"
 #include "protocols/winboard_commands.h"
 #include "protocols/winboard_level_commands.h"
 #include "support/exceptions.h"
 
 void TWinBoardProtocol::SetAnalyzeMode(bool value) {
   TCommonProtocol::SetAnalyzeMode(value);
-  if (FAnalyzeCommand != nullptr) FAnalyzeCommand->SetEnabled(!value);
   if (FGoCommand != nullptr) FGoCommand->SetEnabled(!value);
-  if (FExitCommand != nullptr) FExitCommand->SetEnabled(value);
 }
 
 void TWinBoardProtocol::Initialize() {
@@ -29,10 +29,9 @@ void TWinBoardProtocol::Initialize() {
   add(std::make_unique<TVariantCommand>());
   add(std::make_unique<TRandomCommand>());
   add(std::make_unique<TForceCommand>());
-  FAnalyzeCommand = add(std::make_unique<TAnalyzeCommand>());
+  add(std::make_unique<TAnalyzeCommand>());
   FGoCommand = add(std::make_unique<TWinBoardGoCommand>());
-  FExitCommand = add(std::make_unique<TWinBoardExitCommand>());
-  FExitCommand->SetEnabled(false);
+  add(std::make_unique<TWinBoardExitCommand>());
   add(std::make_unique<TPlayOtherCommand>());
   add(std::make_unique<TLevelCommand>());
   add(std::make_unique<TStCommand>());
@@ -40,7 +39,7 @@ void TWinBoardProtocol::Initialize() {
   add(std::make_unique<TNpsCommand>());
   add(std::make_unique<TTimeCommand>());
   add(std::make_unique<TOTimCommand>());
-  add(std::make_unique<TUserMoveCommand>());
+  FUserMoveCommand = add(std::make_unique<TUserMoveCommand>());
   add(std::make_unique<TQuestionMarkCommand>());
   add(std::make_unique<TPingCommand>());
   add(std::make_unique<TDrawCommand>());
@@ -52,6 +51,8 @@ void TWinBoardProtocol::Initialize() {
   add(std::make_unique<TRemoveCommand>());
   add(std::make_unique<THardCommand>());
   add(std::make_unique<TEasyCommand>());
+  add(std::make_unique<TPonderCommand>());
+  add(std::make_unique<TBookCommand>());
   add(std::make_unique<TPostCommand>());
   add(std::make_unique<TNoPostCommand>());
   add(std::make_unique<TNameCommand>());
@@ -73,13 +74,27 @@ void TWinBoardProtocol::Initialize() {
   add(std::make_unique<TEGTPathCommand>());
 }
 
-bool TWinBoardProtocol::UnknownCommand(const std::string& text) {
-  try {
-    FInternalEngine->DoMoves(text);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
+namespace {
+
+// Coordinate notation: from-square, to-square and an optional promotion letter ("e7e8q").
+bool IsCoordinateMove(const std::string& text) {
+  if (text.size() != 4 && text.size() != 5) return false;
+  auto file = [](char c) { return c >= 'a' && c <= 'h'; };
+  auto rank = [](char c) { return c >= '1' && c <= '8'; };
+  if (!file(text[0]) || !rank(text[1]) || !file(text[2]) || !rank(text[3])) return false;
+  return text.size() == 4 || std::string("qrbnQRBN").find(text[4]) != std::string::npos;
+}
+
+}  // namespace
+
+TCustomCommand* TWinBoardProtocol::CommandForUnknownLine(const std::string& shortcut,
+                                                         const std::string& parameters) const {
+  if (!BareMoves() || !parameters.empty() || !IsCoordinateMove(shortcut)) return nullptr;
+  return FUserMoveCommand;
+}
+
+void TWinBoardProtocol::SetFeatureAccepted(const std::string& feature, bool accepted) {
+  if (SameTextAscii(TrimBlanks(feature), "usermove")) FUserMoveAccepted = accepted;
 }
 
 bool TWinBoardProtocol::Supports(const std::string& name) const {
@@ -94,6 +109,16 @@ void TWinBoardProtocol::CancelSearch() { FInternalEngine->CancelSearch(); }
 void TWinBoardProtocol::StartAnalysis() {
   FInternalEngine->SetDoMoveAfterStop(false);
   FInternalEngine->LevelManager().SetInfiniteAnalysis(true);
+  FInternalEngine->Start();
+}
+
+void TWinBoardProtocol::ThinkAndMove() {
+  if (const std::string result = BoardResultText(FInternalEngine->Pozice()); !result.empty()) {
+    WinBoardOutputOf(FInternalEngine).GameResult(result);
+    return;
+  }
+  InstallDefaultLevel(*FInternalEngine);
+  FInternalEngine->SetDoMoveAfterStop(true);
   FInternalEngine->Start();
 }
 
@@ -122,7 +147,7 @@ bool TWinBoardProtocol::PonderHit(const std::string& move) {
   // The board follows the game at once; the search works on its own copy, where the move is made.
   FInternalEngine->DoMoves(move);
   FInternalEngine->SetDoMoveAfterStop(true);
-  if (FInternalEngine->PonderHit() != TInternalEngine::TPonderHit::phContinued) FInternalEngine->Start();
+  if (FInternalEngine->PonderHit() != TInternalEngine::TPonderHit::phContinued) ThinkAndMove();
   return true;
 }
 

@@ -13,6 +13,13 @@
 // then never announced; in analyze mode the analysis follows the board, stopped before the change
 // and started again on the new board.
 //
+// Moves arrive as "usermove e2e4", or bare ("e2e4") from an interface of protocol version 1 and
+// from one that has not accepted the feature "usermove"; a bare move is the same command.
+//
+// Asked to move (in the playing state), the engine answers a board without a legal move by its
+// result ("0-1 {Black mates}", "1/2-1/2 {Stalemate}") and plays on XBoard's default clock, 40
+// moves in 5 minutes, when no level was set.
+//
 // Pondering ("hard", the option "Ponder"): after its move in the playing state the engine ponders
 // by itself on the reply it expects (it names it first: "Hint: e7e5"). That very reply turns the
 // ponder search into the search of the engine's next move, on the clock from then on; any other
@@ -27,15 +34,20 @@
 
 class TWinBoardProtocol : public TCommonProtocol {
  public:
-  // Analyze mode enables "Exit" and disables "Analyze" and "Go", and the other way round.
+  // Analyze mode disables "Go". "Analyze" and "Exit" are taken in either mode: a repeated
+  // "analyze" lets the analysis go on, and "exit" outside analyze mode has nothing to leave.
   void SetAnalyzeMode(bool value) override;
   // The protocol's commands in their order.
   void Initialize() override;
-  // Plays the text as moves; false when that fails.
-  bool UnknownCommand(const std::string& text) override;
+  // "usermove" for a bare move, where the protocol lets the interface send one.
+  TCustomCommand* CommandForUnknownLine(const std::string& shortcut, const std::string& parameters) const override;
 
   int ProtocolVersion() const noexcept { return FProtocolVersion; }
   void SetProtocolVersion(int value) noexcept { FProtocolVersion = value; }
+  // The interface's answer to a feature ("accepted usermove", "rejected usermove").
+  void SetFeatureAccepted(const std::string& feature, bool accepted);
+  // Whether bare moves are moves: protocol version 1, or "usermove" not accepted.
+  bool BareMoves() const noexcept { return FProtocolVersion < 2 || !FUserMoveAccepted; }
   // Whether the engine answers a user move by thinking and moving (false: force mode).
   bool AutoPlay() const noexcept { return FAutoPlay; }
   void SetAutoPlay(bool value) noexcept { FAutoPlay = value; }
@@ -47,6 +59,9 @@ class TWinBoardProtocol : public TCommonProtocol {
   void CancelSearch();
   // Starts an infinite analysis of the engine's board.
   void StartAnalysis();
+  // The engine is to move in the playing state: the search that ends with its move, on the
+  // default level when none was set; on a board without a legal move the result instead.
+  void ThinkAndMove();
   // Runs a change of the board under a possible search: the search is cancelled first and, in
   // analyze mode, the analysis starts again afterwards on the board as it then is, also when the
   // change failed.
@@ -62,10 +77,10 @@ class TWinBoardProtocol : public TCommonProtocol {
  private:
   int FProtocolVersion = 1;
   bool FAutoPlay = false;
-  // The commands whose enabled state follows analyze mode.
-  TCustomCommand* FAnalyzeCommand = nullptr;
+  bool FUserMoveAccepted = false;
+  // "go" is refused in analyze mode.
   TCustomCommand* FGoCommand = nullptr;
-  TCustomCommand* FExitCommand = nullptr;
+  TCustomCommand* FUserMoveCommand = nullptr;
 };
 
 // "xboard": installs the WinBoard output and the protocol; it answers nothing, as the interface

@@ -563,9 +563,13 @@ void TMyslitel::DejTah() {
       IterateRoot(stav, bilyTahne);
       ChooseRandomMove(stav, bilyTahne);
     }
-    // Step 6. Nothing reported yet: the first move with its stored value.
-    if (FAnalysisInfo->AnalysisCount() == 0)
+    // Step 6. Nothing reported yet: the first move with its stored value; a search stopped
+    // before it searched a move reports nothing it did not search, and only names a move to play.
+    if (FAnalysisInfo->AnalysisCount() == 0 && FStopManager->Stopped()) {
+      FAnalysisInfo->SetCurrentMove(0, TahNaText(stav.Tahy.t[1]));
+    } else if (FAnalysisInfo->AnalysisCount() == 0) {
       ReportAnalysis(stav.Tahy.t[1], {}, bilyTahne ? stav.Hodnoty[1] : S16(-stav.Hodnoty[1]), TScoreBound::sbExact);
+    }
   } catch (const std::exception& error) {
     // Step 7. The search ends; an error deep in the tree leaves the root position and the game
     // record as they were before the search.

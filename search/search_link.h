@@ -144,6 +144,9 @@ class TSearchStopManager {
   bool Stopped() const noexcept { return Cause() != TStopCause::scNone; }
   // Whether the node test is due at this node count.
   bool NodeTestDue(std::uint64_t nodes) const noexcept { return nodes >= FNextNodeTest.Get(); }
+  // Whether the search waits for a node-rate limit now: the threads that help it wait too, so
+  // that the limit holds for the nodes of all of them.
+  bool Throttling() const noexcept { return FThrottling.load(std::memory_order_relaxed); }
 
   // The node test: the node-rate limit, then the level's node test.
   virtual void UpdateStopNode() = 0;
@@ -159,6 +162,7 @@ class TSearchStopManager {
  protected:
   std::atomic<TStopCause> FCause{TStopCause::scNone};
   TRelaxedAtomic<std::uint64_t> FNextNodeTest{0};
+  std::atomic<bool> FThrottling{false};
 };
 
 // The options the searcher reads.

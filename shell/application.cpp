@@ -543,8 +543,13 @@ void TCommandConsoleApplication::ProcessLine(const std::string& line) {
 void TCommandConsoleApplication::ExecuteCommand(const std::string& shortcut, const std::string& parameters) {
   TCustomCommand* command = nullptr;
   try {
-    command = FCommands->FindByStringException(shortcut);
-    command->Execute(parameters);
+    std::string text = parameters;
+    TCustomCommand* taker = nullptr;
+    if (FCommands->FindByString(shortcut) == nullptr &&
+        (taker = CommandForUnknownLine(shortcut, parameters)) != nullptr)
+      text = parameters.empty() ? shortcut : shortcut + " " + parameters;
+    command = taker != nullptr ? taker : FCommands->FindByStringException(shortcut);
+    command->Execute(text);
     TCustomCommand* after = FCommands->FindByString(shortcut);
     if (after != nullptr && !after->Response().empty()) CommonInfo(after->Response());
   } catch (const std::exception& error) {

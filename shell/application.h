@@ -199,6 +199,10 @@ class TCommandConsoleApplication : public TConsoleApplication {
   void DoRun() override;
   void PauseBeforeExit() override {}
   virtual void HandleCommandError(TCustomCommand* command, const std::exception& error);
+  // A line whose first word names no command: a subclass may hand it to one of its commands,
+  // which then gets the whole line as its parameters (a protocol's bare move). Null leaves the
+  // line to the "Valid command" error.
+  virtual TCustomCommand* CommandForUnknownLine(const std::string&, const std::string&) { return nullptr; }
 
   std::unique_ptr<TCommands> FCommands;
 

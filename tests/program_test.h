@@ -3,12 +3,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct TVysledek {
   int kod;
@@ -20,6 +22,15 @@ inline std::string ObsahSouboru(const std::filesystem::path& soubor) {
   std::stringstream text;
   text << vstup.rdbuf();
   return text.str();
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> JmenaVeSlozce(const std::filesystem::path& slozka) {
+  std::vector<std::string> jmena;
+  for (const std::filesystem::directory_entry& polozka : std::filesystem::directory_iterator(slozka))
+    jmena.push_back(polozka.path().filename().string());
+  std::sort(jmena.begin(), jmena.end());
+  return jmena;
 }
 
 class TProgramTest : public ::testing::Test {

@@ -18,12 +18,28 @@ constexpr TColor operator!(TColor color) noexcept { return static_cast<TColor>(c
 
 // Piece kinds as in the chess core: 1 pawn ... 6 king; 0 none.
 enum TPieceType : int { NoType = 0, Pawn = 1, Knight = 2, Bishop = 3, Rook = 4, Queen = 5, King = 6 };
+static_assert(Pawn == pesec && Knight == kun && Bishop == strelec && Rook == vez && Queen == dama && King == kral,
+              "the board's piece kinds are the core's piece codes");
 
 // A piece on the board: kind in the low three bits, colour in bit 3 (0 = empty square).
 using TPiece = std::uint8_t;
 constexpr TPiece MakePiece(TColor color, int type) noexcept { return static_cast<TPiece>(type | (color << 3)); }
 constexpr int TypeOf(TPiece piece) noexcept { return piece & 7; }
 constexpr TColor ColorOf(TPiece piece) noexcept { return static_cast<TColor>(piece >> 3); }
+
+// The squares by name, one rank a line.
+// clang-format off
+enum TSquare : int {
+  A1, B1, C1, D1, E1, F1, G1, H1,
+  A2, B2, C2, D2, E2, F2, G2, H2,
+  A3, B3, C3, D3, E3, F3, G3, H3,
+  A4, B4, C4, D4, E4, F4, G4, H4,
+  A5, B5, C5, D5, E5, F5, G5, H5,
+  A6, B6, C6, D6, E6, F6, G6, H6,
+  A7, B7, C7, D7, E7, F7, G7, H7,
+  A8, B8, C8, D8, E8, F8, G8, H8
+};
+// clang-format on
 
 constexpr int FileOf(int square) noexcept { return square & 7; }
 constexpr int RankOf(int square) noexcept { return square >> 3; }
@@ -41,6 +57,16 @@ constexpr std::uint8_t ToCoreSquare(int square) noexcept {
   return static_cast<std::uint8_t>(FileOf(square) | (RankOf(square) << 4));
 }
 constexpr int FromCoreSquare(std::uint8_t pole) noexcept { return MakeSquare(pole & 15, pole >> 4); }
+static_assert(
+    [] {
+      for (int square = 0; square < 64; ++square)
+        if (PoleNaIndex(ToCoreSquare(square)) != ToCoreIndex(square) ||
+            IndexNaPole(ToCoreIndex(square)) != ToCoreSquare(square) || FromCoreIndex(ToCoreIndex(square)) != square ||
+            FromCoreSquare(ToCoreSquare(square)) != square)
+          return false;
+      return true;
+    }(),
+    "the conversions to the core's board index and square byte agree with the core's own");
 
 constexpr Bitboard SquareBB(int square) noexcept { return Bitboard{1} << square; }
 // The processor's population count where the build may use it; otherwise the same count by
@@ -97,7 +123,6 @@ constexpr Bitboard ForwardFill(TColor color, Bitboard b) noexcept {
   b |= b >> 32;
   return b >> 8;
 }
-constexpr Bitboard FileFill(Bitboard b) noexcept { return ForwardFill(White, b) | ForwardFill(Black, b) | b; }
 
 // The tables; filled before main by a static initialiser in bitboards.cpp.
 struct TMagic {
@@ -162,7 +187,6 @@ inline Bitboard PieceAttacks(int type, int square, Bitboard occupied) noexcept {
 Bitboard SlowSliderAttacks(bool rook, int square, Bitboard occupied) noexcept;
 
 inline Bitboard BetweenBB(int from, int to) noexcept { return Tables.Between[from][to]; }
-inline Bitboard LineBB(int a, int b) noexcept { return Tables.Line[a][b]; }
 inline bool Aligned(int a, int b, int c) noexcept { return (Tables.Line[a][b] & SquareBB(c)) != 0; }
 inline int Distance(int a, int b) noexcept { return Tables.Distance[a][b]; }
 

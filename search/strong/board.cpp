@@ -10,6 +10,9 @@ namespace strong {
 namespace {
 
 // The core's keys re-indexed by board piece and bitboard square.
+static_assert(std::tuple_size_v<decltype(zobrist::Tabulky.Rosady)> == AllCastling + 1 &&
+                  std::tuple_size_v<decltype(zobrist::Tabulky.Mimochod)> == 9,
+              "the core keys every set of castling rights and each en-passant file with none");
 struct TKeys {
   std::uint64_t Piece[16][64];
   std::uint64_t Castling[16];
@@ -28,19 +31,6 @@ struct TKeys {
   }
 };
 const TKeys Keys;
-
-// The castling rights a move from or to the square keeps.
-constexpr std::array<std::uint8_t, 64> CastlingMask = [] {
-  std::array<std::uint8_t, 64> mask{};
-  for (auto& m : mask) m = 15;
-  mask[MakeSquare(4, 0)] = static_cast<std::uint8_t>(15 & ~(WhiteKingSide | WhiteQueenSide));
-  mask[MakeSquare(0, 0)] = static_cast<std::uint8_t>(15 & ~WhiteQueenSide);
-  mask[MakeSquare(7, 0)] = static_cast<std::uint8_t>(15 & ~WhiteKingSide);
-  mask[MakeSquare(4, 7)] = static_cast<std::uint8_t>(15 & ~(BlackKingSide | BlackQueenSide));
-  mask[MakeSquare(0, 7)] = static_cast<std::uint8_t>(15 & ~BlackQueenSide);
-  mask[MakeSquare(7, 7)] = static_cast<std::uint8_t>(15 & ~BlackKingSide);
-  return mask;
-}();
 
 std::uint64_t EnPassantKey(int file) noexcept { return Keys.EnPassant[file < 0 ? 8 : file]; }
 
@@ -65,7 +55,7 @@ bool TBoard::Representable(const Tpozice& pozice) noexcept {
   return !JePoleNapadeno(waiting >> 3, waiting & 7, whiteToMove, pozice.sch);
 }
 
-void TBoard::Set(const Tpozice& pozice) noexcept {
+void TBoard::Set(const Tpozice& pozice, const TRosady& rosady) noexcept {
   *this = TBoard();
   FPly = 0;
   TBoardState& st = FStates[0];
@@ -77,7 +67,8 @@ void TBoard::Set(const Tpozice& pozice) noexcept {
     PutPiece(piece, FromCoreIndex(index));
   }
   FSide = (pozice.stav.b & bBilyTahne) ? White : Black;
-  st.Castling = pozice.stav.b & 15;
+  st.Castling = pozice.stav.b & AllCastling;
+  SetCastlingPaths(rosady);
   st.EnPassantFile = pozice.stav.mimoch >= 0 && pozice.stav.mimoch <= 7 ? pozice.stav.mimoch : -1;
   st.Captured = 0;
   st.Key = ZobristKlic(pozice);
@@ -87,6 +78,38 @@ void TBoard::Set(const Tpozice& pozice) noexcept {
     st.PawnKey ^= Keys.Piece[FSquares[square]][square];
   }
   UpdateCheckInfo();
+}
+
+void TBoard::SetCastlingPaths(const TRosady& rosady) noexcept {
+  FChess960 = rosady.Chess960;
+  for (std::uint8_t& mask : FCastlingMask) mask = AllCastling;
+  for (const TColor side : {White, Black})
+    for (const bool kingSide : {true, false}) {
+      // The set-up counts colours the core's way, [1] White.
+      const int setUp = side == White ? 1 : 0;
+      const int kingFile = rosady.Kral[setUp];
+      const int rookFile = kingSide ? rosady.MalaVez[setUp] : rosady.VelkaVez[setUp];
+      const int right = CastlingRight(side, kingSide);
+      TCastlingPath& path = FCastlingPaths[right];
+      if (kingFile < 0 || rookFile < 0) {
+        path = TCastlingPath{};
+        path.KingFrom = path.KingTo = path.RookFrom = path.RookTo = path.MoveTo = RelativeSquare(side, E1);
+        continue;
+      }
+      path.KingFrom = RelativeSquare(side, MakeSquare(kingFile, 0));
+      path.KingTo = RelativeSquare(side, MakeSquare(KralPoRosade(kingSide), 0));
+      path.RookFrom = RelativeSquare(side, MakeSquare(rookFile, 0));
+      path.RookTo = RelativeSquare(side, MakeSquare(VezPoRosade(kingSide), 0));
+      path.MoveTo = FChess960 ? path.RookFrom : path.KingTo;
+      const Bitboard crossed = BetweenBB(path.KingFrom, path.KingTo) | SquareBB(path.KingTo) |
+                               BetweenBB(path.RookFrom, path.RookTo) | SquareBB(path.RookTo);
+      path.MustBeEmpty = crossed & ~SquareBB(path.KingFrom) & ~SquareBB(path.RookFrom);
+      path.KingCrosses = BetweenBB(path.KingFrom, path.KingTo);
+      // A move from or to a king's or a rook's first square loses the rights that piece castles
+      // with.
+      FCastlingMask[path.KingFrom] &= static_cast<std::uint8_t>(~(1 << right));
+      FCastlingMask[path.RookFrom] &= static_cast<std::uint8_t>(~(1 << right));
+    }
 }
 
 Tpozice TBoard::ToPozice() const noexcept {
@@ -150,8 +173,7 @@ Bitboard TBoard::AttackersTo(int square, Bitboard occupied) const noexcept {
          (RookAttacks(square, occupied) & (FByType[Rook] | FByType[Queen]));
 }
 
-bool TBoard::Attacked(int square, TColor by) const noexcept {
-  const Bitboard occupied = Occupied();
+bool TBoard::Attacked(int square, TColor by, Bitboard occupied) const noexcept {
   return (PawnAttacks(!by, square) & Pieces(by, Pawn)) || (KnightAttacks(square) & Pieces(by, Knight)) ||
          (KingAttacks(square) & Pieces(by, King)) ||
          (BishopAttacks(square, occupied) & (Pieces(by, Bishop) | Pieces(by, Queen))) ||
@@ -204,17 +226,16 @@ bool TBoard::IsPseudoLegal(TMove move) const noexcept {
   // Only a promotion names a piece kind.
   if (kind != PromotionMove && (move & 0x3000) != 0) return false;
   if (kind == CastlingMove) {
-    if (type != King || from != RelativeSquare(us, MakeSquare(4, 0)) || InCheck()) return false;
-    const bool kingSide = to == RelativeSquare(us, MakeSquare(6, 0));
-    if (!kingSide && to != RelativeSquare(us, MakeSquare(2, 0))) return false;
-    const int right =
-        us == White ? (kingSide ? WhiteKingSide : WhiteQueenSide) : (kingSide ? BlackKingSide : BlackQueenSide);
-    if (!(Castling() & right)) return false;
-    const int rookSquare = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-    if (FSquares[rookSquare] != MakePiece(us, Rook)) return false;
-    if (BetweenBB(from, rookSquare) & occupied) return false;
+    if (type != King || InCheck()) return false;
+    const int right = CastlingRightOf(move);
+    const TCastlingPath& path = FCastlingPaths[right];
+    if (from != path.KingFrom || to != path.MoveTo || !(Castling() & (1 << right))) return false;
+    if (FSquares[path.RookFrom] != MakePiece(us, Rook) || (path.MustBeEmpty & occupied)) return false;
     // The king may not pass through an attacked square (its target is checked by IsLegal).
-    return !Attacked(RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0)), !us);
+    const Bitboard lifted = path.Lifted(occupied);
+    for (Bitboard crossed = path.KingCrosses; crossed;)
+      if (Attacked(PopLsb(crossed), !us, lifted)) return false;
+    return true;
   }
   if (FByColor[us] & SquareBB(to)) return false;
   if (type == Pawn) {
@@ -245,7 +266,9 @@ bool TBoard::IsLegal(TMove move) const noexcept {
            !(BishopAttacks(king, occupied) & (Pieces(!us, Bishop) | Pieces(!us, Queen)));
   }
   if (from == king) {
-    if (KindOf(move) == CastlingMove) return !Attacked(to, !us);
+    // In standard chess the move names the king's target, and lifting the king and the corner rook
+    // uncovers no line onto the king's path: the board as it stands tells.
+    if (KindOf(move) == CastlingMove) return FChess960 ? CastlingTargetSafe(move) : !Attacked(to, !us);
     // The king's own square no longer blocks a slider behind it.
     const Bitboard occupied = Occupied() ^ SquareBB(from);
     return !(AttackersTo(to, occupied) & FByColor[!us]);
@@ -259,11 +282,25 @@ bool TBoard::IsLegal(TMove move) const noexcept {
   return !(st.Blockers[us] & SquareBB(from)) || Aligned(from, to, king);
 }
 
+bool TBoard::CastlingTargetSafe(TMove move) const noexcept {
+  const TCastlingPath& path = CastlingPathOf(move);
+  return !Attacked(path.KingTo, !FSide, path.Lifted(Occupied()));
+}
+
 bool TBoard::GivesCheck(TMove move) const noexcept {
   const TColor us = FSide;
   const int from = FromSquare(move), to = ToSquare(move);
   const TBoardState& st = State();
   const int theirKing = FKing[!us];
+  if (KindOf(move) == CastlingMove) {
+    // The rook from its new square, or a slider whose line the king or the rook leaves (in
+    // Chess960 the king may not move at all): judged on the board after the castling.
+    const TCastlingPath& path = CastlingPathOf(move);
+    const Bitboard occupied = path.Lifted(Occupied()) | SquareBB(path.KingTo) | SquareBB(path.RookTo);
+    const Bitboard rooks = (Pieces(us, Rook) & ~SquareBB(path.RookFrom)) | SquareBB(path.RookTo) | Pieces(us, Queen);
+    return (RookAttacks(theirKing, occupied) & rooks) ||
+           (BishopAttacks(theirKing, occupied) & (Pieces(us, Bishop) | Pieces(us, Queen)));
+  }
   // A direct check from the target square.
   if (st.CheckSquares[TypeOf(FSquares[from])] & SquareBB(to)) return true;
   // A discovered check: the piece leaves the line of one of our sliders.
@@ -280,13 +317,7 @@ bool TBoard::GivesCheck(TMove move) const noexcept {
       return (RookAttacks(theirKing, occupied) & (Pieces(us, Rook) | Pieces(us, Queen))) ||
              (BishopAttacks(theirKing, occupied) & (Pieces(us, Bishop) | Pieces(us, Queen)));
     }
-    case CastlingMove: {
-      const bool kingSide = to > from;
-      const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-      const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-      const Bitboard occupied = (Occupied() ^ SquareBB(from) ^ SquareBB(rookFrom)) | SquareBB(to) | SquareBB(rookTo);
-      return (RookAttacks(rookTo, occupied) & SquareBB(theirKing)) != 0;
-    }
+    case CastlingMove: break;
   }
   return false;
 }
@@ -300,18 +331,16 @@ std::uint64_t TBoard::KeyAfter(TMove move) const noexcept {
   std::uint64_t key = st.Key ^ Keys.WhiteToMove ^ Keys.Piece[piece][from] ^ EnPassantKey(st.EnPassantFile);
   int enPassant = -1;
   if (kind == CastlingMove) {
-    const bool kingSide = to > from;
-    const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-    const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-    const TPiece rook = FSquares[rookFrom];
-    key ^= Keys.Piece[piece][to] ^ Keys.Piece[rook][rookFrom] ^ Keys.Piece[rook][rookTo];
+    const TCastlingPath& path = CastlingPathOf(move);
+    const TPiece rook = FSquares[path.RookFrom];
+    key ^= Keys.Piece[piece][path.KingTo] ^ Keys.Piece[rook][path.RookFrom] ^ Keys.Piece[rook][path.RookTo];
   } else {
     const int capturedSquare = kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to;
     key ^= Keys.Piece[FSquares[capturedSquare]][capturedSquare];
     key ^= Keys.Piece[kind == PromotionMove ? MakePiece(us, PromotionType(move)) : piece][to];
     if (TypeOf(piece) == Pawn && (to - from == 16 || from - to == 16)) enPassant = FileOf(from);
   }
-  const int castling = st.Castling & CastlingMask[from] & CastlingMask[to];
+  const int castling = st.Castling & FCastlingMask[from] & FCastlingMask[to];
   return key ^ Keys.Castling[st.Castling] ^ Keys.Castling[castling] ^ EnPassantKey(enPassant);
 }
 
@@ -328,14 +357,9 @@ void TBoard::DoMove(TMove move) noexcept {
   st.EnPassantFile = -1;
   st.Captured = 0;
   if (kind == CastlingMove) {
-    const bool kingSide = to > from;
-    const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-    const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-    const TPiece rook = FSquares[rookFrom];
-    MovePiece(from, to);
-    MovePiece(rookFrom, rookTo);
-    key ^= Keys.Piece[piece][from] ^ Keys.Piece[piece][to] ^ Keys.Piece[rook][rookFrom] ^ Keys.Piece[rook][rookTo];
-    pawnKey ^= Keys.Piece[piece][from] ^ Keys.Piece[piece][to];
+    const TKeyChange change = Castle(CastlingPathOf(move), us);
+    key ^= change.Key;
+    pawnKey ^= change.PawnKey;
   } else {
     const int capturedSquare = kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to;
     const TPiece captured = FSquares[capturedSquare];
@@ -359,7 +383,7 @@ void TBoard::DoMove(TMove move) noexcept {
       }
     }
   }
-  st.Castling = static_cast<std::uint8_t>(prev.Castling & CastlingMask[from] & CastlingMask[to]);
+  st.Castling = static_cast<std::uint8_t>(prev.Castling & FCastlingMask[from] & FCastlingMask[to]);
   key ^= Keys.Castling[st.Castling] ^ EnPassantKey(st.EnPassantFile);
   st.Key = key;
   st.PawnKey = pawnKey;
@@ -374,9 +398,7 @@ void TBoard::UndoMove(TMove move) noexcept {
   const int from = FromSquare(move), to = ToSquare(move);
   const TMoveKind kind = KindOf(move);
   if (kind == CastlingMove) {
-    const bool kingSide = to > from;
-    MovePiece(to, from);
-    MovePiece(RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0)), RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0)));
+    Uncastle(CastlingPathOf(move), us);
   } else {
     if (kind == PromotionMove) {
       RemovePiece(to);
@@ -386,6 +408,23 @@ void TBoard::UndoMove(TMove move) noexcept {
     if (st.Captured != 0) PutPiece(st.Captured, kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to);
   }
   --FPly;
+}
+
+// The rook off first: in Chess960 the king may land on its square, and the rook on the king's
+// (or the king may stay where it is).
+TBoard::TKeyChange TBoard::Castle(const TCastlingPath& path, TColor us) noexcept {
+  const TPiece king = MakePiece(us, King), rook = MakePiece(us, Rook);
+  RemovePiece(path.RookFrom);
+  if (path.KingFrom != path.KingTo) MovePiece(path.KingFrom, path.KingTo);
+  PutPiece(rook, path.RookTo);
+  const std::uint64_t kingKeys = Keys.Piece[king][path.KingFrom] ^ Keys.Piece[king][path.KingTo];
+  return {kingKeys ^ Keys.Piece[rook][path.RookFrom] ^ Keys.Piece[rook][path.RookTo], kingKeys};
+}
+
+void TBoard::Uncastle(const TCastlingPath& path, TColor us) noexcept {
+  RemovePiece(path.RookTo);
+  if (path.KingFrom != path.KingTo) MovePiece(path.KingTo, path.KingFrom);
+  PutPiece(MakePiece(us, Rook), path.RookFrom);
 }
 
 void TBoard::DoNullMove() noexcept {
@@ -427,7 +466,14 @@ TMove FromTah1(const TBoard& board, const TTah1& tah) noexcept {
   const int from = FromCoreSquare(tah.p1), to = FromCoreSquare(tah.p2);
   const TPiece piece = board.PieceOn(from);
   if (tah.promena != 0) return MakeMove(from, to, PromotionMove, tah.promena < 0 ? -tah.promena : tah.promena);
-  if (TypeOf(piece) == King && (from - to == 2 || to - from == 2)) return MakeMove(from, to, CastlingMove);
+  // The core writes castling as the board does: the king from its first square to its target (in
+  // Chess960 onto its own rook, which no other king move can be).
+  if (TypeOf(piece) == King) {
+    const TColor side = ColorOf(piece);
+    const TCastlingPath& path = board.CastlingPath(CastlingRight(side, to > from));
+    if (from == path.KingFrom && to == path.MoveTo && (!board.Chess960() || board.PieceOn(to) == MakePiece(side, Rook)))
+      return MakeMove(from, to, CastlingMove);
+  }
   if (TypeOf(piece) == Pawn && FileOf(from) != FileOf(to) && board.PieceOn(to) == 0)
     return MakeMove(from, to, EnPassantMove);
   return MakeMove(from, to);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "search/strong/draw_rules.h"
 #include "search/strong/eval_params.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/see.h"
@@ -10,6 +11,33 @@
 namespace strong {
 
 namespace {
+
+// The endgame scales (of NormalScale) of the drawish endings.
+// A side without pawns at most a minor piece ahead: with less than a rook, and with more.
+constexpr int NoPawnsMinorUpScale = 0;
+constexpr int NoPawnsMinorUpWithRookScale = 16;
+// Rook pawns of one file with the wrong bishop or none, the defending king in the corner.
+constexpr int WrongBishopScale = 0;
+// Bishops of opposite colours: alone (a pawn more counts nothing, each further pawn more
+// OppositeBishopsPawnScale), with a rook each, and with other pieces.
+constexpr int OppositeBishopsScale = 40;
+constexpr int OppositeBishopsPawnScale = 8;
+constexpr int OppositeBishopsRooksScale = 88;
+constexpr int OppositeBishopsPiecesScale = 108;
+// Rook endings with a pawn more: the defending king in front of a lone pawn, all pawns on one wing.
+constexpr int RookEndingKingInFrontScale = 24;
+constexpr int RookEndingOneWingScale = 72;
+
+// The scores of a won ending against a lone king (thousandths): a base, less a step per square
+// the lone king stands from the mating corner (or from the edge), plus a step per square the
+// winning king is nearer to it than the far side of the board; king, bishop and knight get a
+// bonus on top, and every such score stays within KnownWinLimit.
+constexpr int MatingBase = 5000;
+constexpr int CornerStep = 400;
+constexpr int EdgeStep = 500;
+constexpr int KingNearStep = 150;
+constexpr int BishopKnightBonus = 2000;
+constexpr int KnownWinLimit = 20000;
 
 // How far the square is from the board's edge: 0 on the rim, 3 in the centre.
 int EdgeDistance(int square) noexcept {
@@ -19,8 +47,8 @@ int EdgeDistance(int square) noexcept {
 // The lone king driven to the edge (or a corner) and the winning king close to it.
 int MatingBonus(const TBoard& board, TColor strong, int target) noexcept {
   const int weakKing = board.KingSquare(!strong), strongKing = board.KingSquare(strong);
-  const int toTarget = target >= 0 ? Distance(weakKing, target) * 400 : EdgeDistance(weakKing) * 500;
-  return 5000 - toTarget + (7 - Distance(weakKing, strongKing)) * 150;
+  const int toTarget = target >= 0 ? Distance(weakKing, target) * CornerStep : EdgeDistance(weakKing) * EdgeStep;
+  return MatingBase - toTarget + (7 - Distance(weakKing, strongKing)) * KingNearStep;
 }
 
 bool OnlyKing(const TBoard& board, TColor color) noexcept { return board.Pieces(color) == board.Pieces(color, King); }
@@ -48,10 +76,10 @@ bool KnownEndgame(const TBoard& board, int& whiteScore) noexcept {
       const bool darkBishop = (board.Pieces(strong, Bishop) & DarkSquares) != 0;
       const int weakKing = board.KingSquare(!strong);
       // a1 and h8 are dark; of the two corners of that colour, the nearer one.
-      const int cornerA = darkBishop ? MakeSquare(0, 0) : MakeSquare(7, 0);
-      const int cornerB = darkBishop ? MakeSquare(7, 7) : MakeSquare(0, 7);
+      const int cornerA = darkBishop ? A1 : H1;
+      const int cornerB = darkBishop ? H8 : A8;
       const int corner = Distance(weakKing, cornerA) <= Distance(weakKing, cornerB) ? cornerA : cornerB;
-      whiteScore = sign * (2000 + MatingBonus(board, strong, corner));
+      whiteScore = sign * (BishopKnightBonus + MatingBonus(board, strong, corner));
       return true;
     }
     // Enough to mate a lone king by force: a rook, a queen, or two bishops of both colours.
@@ -59,7 +87,7 @@ bool KnownEndgame(const TBoard& board, int& whiteScore) noexcept {
         (board.Pieces(strong, Bishop) & DarkSquares) && (board.Pieces(strong, Bishop) & LightSquares);
     if (majors > 0 || bothBishopColours || (bishops >= 1 && knights >= 2)) {
       whiteScore = sign * (NonPawnMaterial(board, strong) + MatingBonus(board, strong, -1));
-      whiteScore = std::clamp(whiteScore, -20000, 20000);
+      whiteScore = std::clamp(whiteScore, -KnownWinLimit, KnownWinLimit);
       return true;
     }
   }
@@ -72,7 +100,7 @@ int EndgameScale(const TBoard& board, TColor strong) noexcept {
   const Bitboard strongPawns = board.Pieces(strong, Pawn), weakPawns = board.Pieces(weak, Pawn);
   // A side without pawns and at most a minor piece ahead can seldom win.
   if (strongPawns == 0 && strongMaterial - weakMaterial <= SeeValue[Bishop])
-    return strongMaterial < SeeValue[Rook] ? 0 : 16;
+    return strongMaterial < SeeValue[Rook] ? NoPawnsMinorUpScale : NoPawnsMinorUpWithRookScale;
   // Rook pawns of one file with nothing but a bishop that does not cover the promotion square (or
   // no piece at all), the defending king in the corner: a draw.
   if (strongPawns != 0 && ((strongPawns & ~FileBB(0)) == 0 || (strongPawns & ~FileBB(7)) == 0)) {
@@ -82,17 +110,19 @@ int EndgameScale(const TBoard& board, TColor strong) noexcept {
         strongMaterial == board.Count(strong, Bishop) * SeeValue[Bishop] && board.Count(strong, Bishop) <= 1;
     const Bitboard promotionColour = (SquareBB(promotion) & DarkSquares) ? DarkSquares : LightSquares;
     const bool wrongBishop = board.Count(strong, Bishop) == 0 || (board.Pieces(strong, Bishop) & promotionColour) == 0;
-    if (onlyBishop && wrongBishop && Distance(board.KingSquare(weak), promotion) <= 1) return 0;
+    if (onlyBishop && wrongBishop && Distance(board.KingSquare(weak), promotion) <= 1) return WrongBishopScale;
   }
   // Bishops of opposite colours, one each.
   if (board.Count(White, Bishop) == 1 && board.Count(Black, Bishop) == 1 &&
       ((board.Pieces(White, Bishop) & DarkSquares) != 0) != ((board.Pieces(Black, Bishop) & DarkSquares) != 0)) {
     if (strongMaterial == SeeValue[Bishop] && weakMaterial == SeeValue[Bishop])
-      return std::min(NormalScale, 40 + 8 * std::max(0, PopCount(strongPawns) - PopCount(weakPawns) - 1));
+      return std::min(NormalScale,
+                      OppositeBishopsScale +
+                          OppositeBishopsPawnScale * std::max(0, PopCount(strongPawns) - PopCount(weakPawns) - 1));
     if (board.Count(strong, Rook) == 1 && board.Count(weak, Rook) == 1 && strongMaterial == weakMaterial &&
         strongMaterial == SeeValue[Bishop] + SeeValue[Rook])
-      return 88;
-    return 108;
+      return OppositeBishopsRooksScale;
+    return OppositeBishopsPiecesScale;
   }
   // Rook endings with one pawn more: all pawns on one wing, or the defending king in front of a
   // lone pawn, hold.
@@ -101,10 +131,10 @@ int EndgameScale(const TBoard& board, TColor strong) noexcept {
     const Bitboard pawns = strongPawns | weakPawns;
     if (PopCount(strongPawns) == 1) {
       const int pawn = Lsb(strongPawns);
-      if (Tables.ForwardFile[strong][pawn] & SquareBB(board.KingSquare(weak))) return 24;
+      if (Tables.ForwardFile[strong][pawn] & SquareBB(board.KingSquare(weak))) return RookEndingKingInFrontScale;
     }
     const Bitboard queenSide = FileBB(0) | FileBB(1) | FileBB(2) | FileBB(3);
-    if ((pawns & queenSide) == 0 || (pawns & ~queenSide) == 0) return 72;
+    if ((pawns & queenSide) == 0 || (pawns & ~queenSide) == 0) return RookEndingOneWingScale;
   }
   return NormalScale;
 }

@@ -53,8 +53,4 @@ class TEvaluator {
   std::unique_ptr<TPawnEntry[]> FPawns;
 };
 
-// Whether neither side has material to mate with, whatever the play: a king against a king with
-// at most one minor piece or two knights.
-bool DeadDraw(const TBoard& board) noexcept;
-
 }  // namespace strong

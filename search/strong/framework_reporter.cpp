@@ -77,7 +77,10 @@ void TFrameworkReporter::Announce(const TRootMove& move, int score, TScoreBound 
 }
 
 void TFrameworkReporter::Report(const TRootMove& move, int score, TScoreBound bound, bool force) {
-  if (!force && score > MateBand && FRootDepth < Mate - score) {
+  // A mate that is only a bound (the aspiration window failed high on it) waits for its exact
+  // value too: announced, it would end the search at once (the stop manager stops at a reported
+  // mate) on a line that the fail-high cut short.
+  if (!force && score > MateBand && (bound != TScoreBound::sbExact || FRootDepth < Mate - score)) {
     FPending = true;
     FPendingScore = score;
     FPendingBound = bound;
@@ -88,11 +91,13 @@ void TFrameworkReporter::Report(const TRootMove& move, int score, TScoreBound bo
 }
 
 void TFrameworkReporter::Lines(std::span<const TRootMove> lines) {
+  // The stop manager judges the lines of an iteration once they are all in.
   for (std::size_t line = 0; line < lines.size(); ++line)
-    AddRecord(lines[line], lines[line].Score, TScoreBound::sbExact, static_cast<int>(line));
+    AddRecord(lines[line], lines[line].Score, TScoreBound::sbExact, static_cast<int>(line), false);
+  FStopManager->UpdateStopAnalysis();
 }
 
-void TFrameworkReporter::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line) {
+void TFrameworkReporter::AddRecord(const TRootMove& move, int score, TScoreBound bound, int line, bool judge) {
   std::vector<std::string> moves;
   moves.reserve(std::max<std::size_t>(move.Pv.size(), 1));
   moves.push_back(move.Text);
@@ -104,7 +109,7 @@ void TFrameworkReporter::AddRecord(const TRootMove& move, int score, TScoreBound
   status.MultiPv = static_cast<std::uint16_t>(line + 1);
   FInfo->AddAnalysis(status, moves, static_cast<int>(moves.size()) - 1);
   FOutput->DrawAMoves();
-  FStopManager->UpdateStopAnalysis();
+  if (judge) FStopManager->UpdateStopAnalysis();
 }
 
 void TFrameworkReporter::IterationDone(int depth, const TRootMove& best) {

@@ -5,7 +5,8 @@
 //
 // A mate for the side to move waits for an iteration as deep as the mate before it is announced
 // (unless forced), so that a longer mate seen early through an extension is not reported before
-// the shorter one is looked for.
+// the shorter one is looked for; and a mate that is only a lower bound waits for its exact value
+// and whole line.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -51,8 +52,9 @@ class TFrameworkReporter final : public TReporter {
   void JoinHelperNodes() override;
   // Announces the line unless it is a mate that waits for its depth (force: never waits).
   void Report(const TRootMove& move, int score, TScoreBound bound, bool force);
-  // Adds the record of a line (0 the best) with its score and bound.
-  void AddRecord(const TRootMove& move, int score, TScoreBound bound, int line);
+  // Adds the record of a line (0 the best) with its score and bound; the stop manager judges it
+  // unless the caller does so after a set of lines.
+  void AddRecord(const TRootMove& move, int score, TScoreBound bound, int line, bool judge = true);
   // The option of the current line, followed live.
   void FollowLineOption();
 

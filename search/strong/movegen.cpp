@@ -80,9 +80,9 @@ void GeneratePieceMoves(const TBoard& board, TMoveList& list) noexcept {
 void GenerateCastling(const TBoard& board, TMoveList& list) noexcept {
   const TColor us = board.SideToMove();
   if (board.InCheck() || !list.HasRoomFor(2)) return;
-  const int king = RelativeSquare(us, MakeSquare(4, 0));
-  for (const int target : {RelativeSquare(us, MakeSquare(6, 0)), RelativeSquare(us, MakeSquare(2, 0))}) {
-    const TMove move = MakeMove(king, target, CastlingMove);
+  for (const bool kingSide : {true, false}) {
+    const TCastlingPath& path = board.CastlingPath(CastlingRight(us, kingSide));
+    const TMove move = MakeMove(path.KingFrom, path.MoveTo, CastlingMove);
     if (board.IsPseudoLegal(move)) list.Add(move);
   }
 }
@@ -113,6 +113,19 @@ void GenerateLegal(const TBoard& board, TMoveList& list) noexcept {
   list.Count = 0;
   for (int k = 0; k < all.Count; ++k)
     if (board.IsLegal(all.Moves[k])) list.Add(all.Moves[k]);
+}
+
+std::uint64_t Perft(TBoard& board, int depth) noexcept {
+  TMoveList list;
+  GenerateLegal(board, list);
+  if (depth <= 1) return static_cast<std::uint64_t>(depth < 1 ? 1 : list.Count);
+  std::uint64_t leaves = 0;
+  for (int k = 0; k < list.Count; ++k) {
+    board.DoMove(list.Moves[k]);
+    leaves += Perft(board, depth - 1);
+    board.UndoMove(list.Moves[k]);
+  }
+  return leaves;
 }
 
 }  // namespace strong

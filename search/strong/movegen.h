@@ -25,5 +25,8 @@ void GenerateNoisy(const TBoard& board, TMoveList& list) noexcept;
 void GenerateQuiet(const TBoard& board, TMoveList& list) noexcept;
 // Every legal move (the root, the tools and the tests).
 void GenerateLegal(const TBoard& board, TMoveList& list) noexcept;
+// The leaves of the legal move tree to the depth (1: the legal moves), walked on the board; the
+// board is as it was afterwards. For the tests and the micro-benchmarks.
+std::uint64_t Perft(TBoard& board, int depth) noexcept;
 
 }  // namespace strong

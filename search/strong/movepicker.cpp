@@ -1,5 +1,6 @@
 #include "search/strong/movepicker.h"
 
+#include "search/strong/search_params.h"
 #include "search/strong/see.h"
 
 namespace strong {
@@ -29,8 +30,8 @@ void TMovePicker::ScoreNoisy() noexcept {
   for (int k = FIndex; k < FList.Count; ++k) {
     const TMove move = FList.Moves[k];
     const int captured = FBoard.CapturedType(move);
-    int score = 8 * SeeValue[captured];
-    if (KindOf(move) == PromotionMove) score += 8 * SeeValue[PromotionType(move)];
+    int score = NoisyVictimWeight * SeeValue[captured];
+    if (KindOf(move) == PromotionMove) score += NoisyVictimWeight * SeeValue[PromotionType(move)];
     FList.Scores[k] = score;
   }
 }
@@ -147,7 +148,7 @@ TMove TMovePicker::Next() noexcept {
         // Quiet evasions after every noisy one, by their history.
         FIndex = quietStart;
         ScoreQuiet();
-        for (int k = quietStart; k < FList.Count; ++k) FList.Scores[k] -= 1 << 20;
+        for (int k = quietStart; k < FList.Count; ++k) FList.Scores[k] -= QuietEvasionOffset;
         FIndex = 0;
         Sort(0);
         FStage = QEvasions;

@@ -11,32 +11,43 @@ namespace strong {
 namespace {
 
 // The data word: move (16 bits), value (16), evaluation (16), depth (8), then the bound (2 bits),
-// the principal-variation flag (1) and the generation (5 bits) in the last byte. An empty
+// the principal-variation flag (1) and the generation (GenerationBits) in the last byte. An empty
 // entry is all zero; a stored entry never is, as its depth byte carries an offset.
+constexpr int ValueShift = 16, EvalShift = 32, DepthShift = 48, BoundShift = 56, PvShift = 58, GenerationShift = 59;
 constexpr int DepthOffset = 32;
+static_assert(GenerationShift + TTranspositionTable::GenerationBits == 64);
+// A store into the same position keeps an entry of this search that is more than this many plies
+// deeper (unless the new data is exact).
+constexpr int KeepDeeperPlies = 3;
+// Which entry of a full bucket a new position replaces: the least worth, an entry's worth its
+// depth less AgePenalty plies per search of age; an empty entry is worth EmptyWorth.
+constexpr int AgePenalty = 2;
+constexpr int EmptyWorth = -1000;
+// HashFull samples the entries of this many buckets at the table's start.
+constexpr std::size_t HashFullBuckets = 250;
 
 std::uint64_t Pack(const TTtData& data, std::uint8_t generation) noexcept {
   return static_cast<std::uint64_t>(data.Move) |
-         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Value)) << 16 |
-         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Eval)) << 32 |
-         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Depth + DepthOffset)) << 48 |
-         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Bound)) << 56 |
-         static_cast<std::uint64_t>(data.Pv) << 58 | static_cast<std::uint64_t>(generation) << 59;
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Value)) << ValueShift |
+         static_cast<std::uint64_t>(static_cast<std::uint16_t>(data.Eval)) << EvalShift |
+         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Depth + DepthOffset)) << DepthShift |
+         static_cast<std::uint64_t>(static_cast<std::uint8_t>(data.Bound)) << BoundShift |
+         static_cast<std::uint64_t>(data.Pv) << PvShift | static_cast<std::uint64_t>(generation) << GenerationShift;
 }
 
 TTtData Unpack(std::uint64_t word) noexcept {
   TTtData data;
   data.Move = static_cast<TMove>(word);
-  data.Value = static_cast<std::int16_t>(word >> 16);
-  data.Eval = static_cast<std::int16_t>(word >> 32);
-  data.Depth = static_cast<std::int8_t>(static_cast<int>((word >> 48) & 255) - DepthOffset);
-  data.Bound = static_cast<TBound>((word >> 56) & 3);
-  data.Pv = ((word >> 58) & 1) != 0;
+  data.Value = static_cast<std::int16_t>(word >> ValueShift);
+  data.Eval = static_cast<std::int16_t>(word >> EvalShift);
+  data.Depth = static_cast<std::int8_t>(static_cast<int>((word >> DepthShift) & 255) - DepthOffset);
+  data.Bound = static_cast<TBound>((word >> BoundShift) & 3);
+  data.Pv = ((word >> PvShift) & 1) != 0;
   return data;
 }
 
-int DepthByte(std::uint64_t word) noexcept { return static_cast<int>((word >> 48) & 255); }
-int GenerationOf(std::uint64_t word) noexcept { return static_cast<int>(word >> 59); }
+int DepthByte(std::uint64_t word) noexcept { return static_cast<int>((word >> DepthShift) & 255); }
+int GenerationOf(std::uint64_t word) noexcept { return static_cast<int>(word >> GenerationShift); }
 
 }  // namespace
 
@@ -60,29 +71,25 @@ bool TTranspositionTable::Resize(std::size_t megaBytes) noexcept {
   void* block = platform::AllocateLarge(count * sizeof(TBucket));
   if (block == nullptr) return false;
   platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket));
-  // The mapping is zeroed, which is every entry empty; the atomics begin their life here.
+  // The mapping is zeroed, which is every entry empty; the entries begin their life here without
+  // a write (they have no initialiser), so no page is touched.
   FBuckets = new (block) TBucket[count];
   FBucketCount = count;
   FMegaBytes = megaBytes;
   FGeneration = 0;
-  Clear();
   return true;
 }
 
 void TTranspositionTable::Clear() noexcept {
-  for (std::size_t k = 0; k < FBucketCount; ++k)
-    for (TEntry& entry : FBuckets[k].Entry) {
-      entry.KeyXorData.store(0, std::memory_order_relaxed);
-      entry.Data.store(0, std::memory_order_relaxed);
-    }
+  platform::ZeroLarge(FBuckets, FBucketCount * sizeof(TBucket));
   FGeneration = 0;
 }
 
 bool TTranspositionTable::Probe(std::uint64_t key, TTtData& data) const noexcept {
   if (FBuckets == nullptr) return false;
   for (const TEntry& entry : Bucket(key)->Entry) {
-    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
-    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+    const std::uint64_t word = Load(entry.Data);
+    if (word != 0 && (Load(entry.KeyXorData) ^ word) == key) {
       data = Unpack(word);
       return true;
     }
@@ -95,40 +102,41 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
   TEntry* replace = nullptr;
   int leastWorth = 1 << 30;
   for (TEntry& entry : Bucket(key)->Entry) {
-    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
-    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+    const std::uint64_t word = Load(entry.Data);
+    if (word != 0 && (Load(entry.KeyXorData) ^ word) == key) {
       // The same position keeps its move when the new data has none, and keeps deeper
       // information of this search unless the new one is exact.
       const TTtData old = Unpack(word);
       TTtData stored = data;
       if (stored.Move == NoMove) stored.Move = old.Move;
-      if (stored.Bound != TBound::Exact && stored.Depth + 3 < old.Depth && GenerationOf(word) == FGeneration) return;
+      if (stored.Bound != TBound::Exact && stored.Depth + KeepDeeperPlies < old.Depth &&
+          GenerationOf(word) == FGeneration)
+        return;
       const std::uint64_t packed = Pack(stored, FGeneration);
-      entry.Data.store(packed, std::memory_order_relaxed);
-      entry.KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+      Store(entry.Data, packed);
+      Store(entry.KeyXorData, key ^ packed);
       return;
     }
-    // Empty entries first, then the shallowest, an older search's counting two plies less per
-    // search of age.
-    const int age = (FGeneration - GenerationOf(word)) & 31;
-    const int worth = word == 0 ? -1000 : DepthByte(word) - 2 * age;
+    // Empty entries first, then the shallowest, an older search's counting less per search of age.
+    const int age = (FGeneration - GenerationOf(word)) & GenerationMask;
+    const int worth = word == 0 ? EmptyWorth : DepthByte(word) - AgePenalty * age;
     if (worth < leastWorth) {
       leastWorth = worth;
       replace = &entry;
     }
   }
   const std::uint64_t packed = Pack(data, FGeneration);
-  replace->Data.store(packed, std::memory_order_relaxed);
-  replace->KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+  Store(replace->Data, packed);
+  Store(replace->KeyXorData, key ^ packed);
 }
 
 int TTranspositionTable::HashFull() const noexcept {
   if (FBuckets == nullptr) return 0;
-  const std::size_t buckets = FBucketCount < 250 ? FBucketCount : 250;
+  const std::size_t buckets = FBucketCount < HashFullBuckets ? FBucketCount : HashFullBuckets;
   int used = 0;
   for (std::size_t k = 0; k < buckets; ++k)
     for (const TEntry& entry : FBuckets[k].Entry) {
-      const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
+      const std::uint64_t word = Load(entry.Data);
       if (word != 0 && GenerationOf(word) == FGeneration) ++used;
     }
   return buckets == 0 ? 0 : static_cast<int>(used * 1000 / (buckets * 4));

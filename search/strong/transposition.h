@@ -20,7 +20,15 @@
 
 namespace strong {
 
+// Bit 0: the value is an upper bound, bit 1: a lower bound; both: exact.
 enum class TBound : std::uint8_t { None = 0, Upper = 1, Lower = 2, Exact = 3 };
+
+// Whether a value stored with the bound can be relied on in one direction: that the true value is
+// at least the stored one (a lower bound or exact) when atLeast, at most it (an upper bound or
+// exact) otherwise.
+constexpr bool BoundHolds(TBound bound, bool atLeast) noexcept {
+  return (static_cast<int>(bound) & static_cast<int>(atLeast ? TBound::Lower : TBound::Upper)) != 0;
+}
 
 // One entry's data, unpacked.
 struct TTtData {
@@ -40,6 +48,9 @@ int ValueFromTt(int value, int ply) noexcept;
 class TTranspositionTable {
  public:
   static constexpr std::size_t MegaByte = std::size_t{1} << 20;
+  // The searches an entry tells apart by its generation: GenerationBits bits, counting round.
+  static constexpr int GenerationBits = 5;
+  static constexpr int GenerationMask = (1 << GenerationBits) - 1;
 
   TTranspositionTable() = default;
   ~TTranspositionTable();
@@ -47,15 +58,18 @@ class TTranspositionTable {
   TTranspositionTable& operator=(const TTranspositionTable&) = delete;
 
   // A table of the given megabytes, empty. False (and the old table kept) when the memory cannot
-  // be had. Only while no search runs.
+  // be had. Only while no search runs. The new mapping is empty as it comes from the system: no
+  // entry is written, so the size costs no time now, whatever it is; the pages are backed as the
+  // searches touch them.
   bool Resize(std::size_t megaBytes) noexcept;
   std::size_t SizeMegaBytes() const noexcept { return FMegaBytes; }
   std::size_t BucketCount() const noexcept { return FBucketCount; }
-  // Empties every entry (and so brings every page of the table into memory). Only while no
-  // search runs.
+  // Empties every entry, lazily (platform::ZeroLarge): the pages return to the system and are
+  // backed anew, zeroed, when a search touches them, so a table of gigabytes is emptied in
+  // milliseconds. Only while no search runs.
   void Clear() noexcept;
   // A new search: entries of earlier searches become the first to be replaced.
-  void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & 31); }
+  void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & GenerationMask); }
 
   // Looks the position up; true with its data when the table holds it.
   bool Probe(std::uint64_t key, TTtData& data) const noexcept;
@@ -67,14 +81,25 @@ class TTranspositionTable {
   int HashFull() const noexcept;
 
  private:
+  // The two words are shared by every thread without a lock, so they are read and written only
+  // through std::atomic_ref (Load, Store). Plain words rather than std::atomic, whose construction
+  // writes zeroes: a new table is made without touching a page of it.
   struct TEntry {
-    std::atomic<std::uint64_t> KeyXorData;
-    std::atomic<std::uint64_t> Data;
+    std::uint64_t KeyXorData;
+    std::uint64_t Data;
   };
   struct alignas(64) TBucket {
     TEntry Entry[4];
   };
   static_assert(sizeof(TBucket) == 64);
+  static_assert(alignof(std::uint64_t) >= std::atomic_ref<std::uint64_t>::required_alignment);
+
+  static std::uint64_t Load(const std::uint64_t& word) noexcept {
+    return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
+  }
+  static void Store(std::uint64_t& word, std::uint64_t value) noexcept {
+    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+  }
 
   TBucket* Bucket(std::uint64_t key) const noexcept {
     return FBuckets + static_cast<std::size_t>((static_cast<unsigned __int128>(key) * FBucketCount) >> 64);

@@ -1,10 +1,14 @@
 #include "search/strong/worker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/partie.h"
+#include "search/strong/draw_rules.h"
 #include "search/strong/movepicker.h"
+#include "search/strong/search_params.h"
 #include "search/strong/see.h"
 
 namespace strong {
@@ -14,15 +18,17 @@ namespace {
 // The reporter of a worker outside its iterative deepening (the quiet line of the tools).
 TSilentReporter NoReporter;
 
-int HistoryBonus(int depth) noexcept { return std::min(16 * depth * depth + 32 * depth, 1600); }
+int HistoryBonus(int depth) noexcept {
+  return std::min(HistoryBonusQuadratic * depth * depth + HistoryBonusLinear * depth, HistoryBonusMax);
+}
 
 }  // namespace
 
 TWorker::TWorker(TSharedSearch& shared) : FShared(shared), FReporter(&NoReporter), FEvaluator(shared.Weights) {
   // Late-move reductions grow with the logarithms of the depth and of the move's number.
-  for (int depth = 1; depth < 64; ++depth)
-    for (int number = 1; number < 64; ++number)
-      FLmr[depth][number] = static_cast<int>(0.75 + std::log(depth) * std::log(number) / 2.25);
+  for (int depth = 1; depth < LmrSize; ++depth)
+    for (int number = 1; number < LmrSize; ++number)
+      FLmr[depth][number] = static_cast<int>(LmrBase + std::log(depth) * std::log(number) / LmrDivisor);
   FHistory.Clear();
 }
 
@@ -45,7 +51,6 @@ void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootM
   root.Repeatable = FHistoryCount;
   root.Walk = FHistoryCount;
   FNodes.store(0, std::memory_order_relaxed);
-  FSelDepth = 0;
   FRootDepth = 0;
   FCompletedDepth = 0;
   FStopped = false;
@@ -54,23 +59,29 @@ void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootM
 
 bool TWorker::EnterNode(int ply) noexcept {
   FNodes.store(FNodes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  if (ply + 1 > FSelDepth) FSelDepth = ply + 1;
   if (FStopped) return true;
   FStopped = FReporter->Node(ply) || FShared.Stop.load(std::memory_order_relaxed) ||
              (FShared.NodeLimit != 0 && FNodes.load(std::memory_order_relaxed) >= FShared.NodeLimit);
+  // While the main worker holds the search to a node rate, the others wait (the main worker never
+  // sees its own throttle: it is inside the stop manager meanwhile).
+  if (!FStopped && (FNodes.load(std::memory_order_relaxed) & (ThrottleCheckNodes - 1)) == 0 &&
+      FShared.StopManager != nullptr && FShared.StopManager->Throttling())
+    WaitWhileThrottled();
   return FStopped;
 }
 
+void TWorker::WaitWhileThrottled() noexcept {
+  while (FShared.StopManager->Throttling() && !FShared.Stop.load(std::memory_order_relaxed))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 bool TWorker::IsDraw(int ply) const noexcept {
+  // Inside the search a position met once before is as good as drawn.
   const TStack& s = FStack[ply + StackOffset];
-  if (s.Walk >= FShared.MovesToDraw) return true;
-  // No mate is possible any more.
-  if (PopCount(FBoard.Occupied()) <= 4 && DeadDraw(FBoard)) return true;
-  const int index = FHistoryCount + ply;
-  const std::uint64_t key = FBoard.Key();
-  for (int back = 4; back <= s.Repeatable; back += 2)
-    if (FKeys[static_cast<std::size_t>(index - back)] == key) return true;
-  return false;
+  const std::size_t index = static_cast<std::size_t>(FHistoryCount + ply);
+  const std::span<const std::uint64_t> earlier(FKeys.data() + index - static_cast<std::size_t>(s.Repeatable),
+                                               static_cast<std::size_t>(s.Repeatable));
+  return DrawByRules(FBoard, earlier, s.Walk, FShared.MovesToDraw, 1) != TRuleDraw::None;
 }
 
 void TWorker::DoMove(TMove move, int ply) noexcept {
@@ -106,6 +117,18 @@ void TWorker::UpdatePv(int ply, TMove move) noexcept {
   const int end = std::max(FPvLength[ply + 1], ply + 1);
   for (int k = ply + 1; k < end; ++k) FPv[ply][k] = FPv[ply + 1][k];
   FPvLength[ply] = end;
+}
+
+bool TWorker::Weigh(int value, TMove move, int ply, bool pvNode, int beta, int& best, int& alpha,
+                    TMove& bestMove) noexcept {
+  if (value <= best) return false;
+  best = value;
+  if (value <= alpha) return false;
+  bestMove = move;
+  if (pvNode) UpdatePv(ply, move);
+  if (value >= beta) return true;
+  alpha = value;
+  return false;
 }
 
 int TWorker::QuietScore(int ply, TMove move) const noexcept {
@@ -149,9 +172,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
   TTtData tt;
   const bool found = FShared.Table->Probe(FBoard.Key(), tt);
   const int ttValue = found ? ValueFromTt(tt.Value, ply) : 0;
-  if (found && !pvNode &&
-      (ttValue >= beta ? (static_cast<int>(tt.Bound) & 2) != 0 : (static_cast<int>(tt.Bound) & 1) != 0))
-    return ttValue;
+  if (found && !pvNode && BoundHolds(tt.Bound, ttValue >= beta)) return ttValue;
   // Step 4. Standing pat out of check.
   int best = -Infinite, eval = -Infinite, futilityBase = -Infinite;
   if (!inCheck) {
@@ -159,7 +180,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     s.StaticEval = eval;
     best = eval;
     // The table's bound may say more than the evaluation.
-    if (found && !IsMateScore(ttValue) && (static_cast<int>(tt.Bound) & (ttValue > eval ? 2 : 1)) != 0) best = ttValue;
+    if (found && !IsMateScore(ttValue) && BoundHolds(tt.Bound, ttValue > eval)) best = ttValue;
     if (best >= beta) {
       if (!found)
         FShared.Table->Store(FBoard.Key(), TTtData{NoMove, ValueToTt(best, ply), static_cast<std::int16_t>(eval), 0,
@@ -167,7 +188,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
       return best;
     }
     alpha = std::max(alpha, best);
-    futilityBase = eval + 1500;
+    futilityBase = eval + QSearchFutilityMargin;
   }
   // Step 5. Noisy moves, or every evasion in check.
   TMovePicker picker(FBoard, FHistory, found ? tt.Move : NoMove);
@@ -183,14 +204,15 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     // go on, as a board full of exchanges would otherwise grow without bound. In check, once one
     // evasion has saved the king, quiet evasions that do not check are left out.
     if (!inCheck) {
-      if (qdepth < -4 && ToSquare(move) != recaptureSquare) continue;
+      if (qdepth < -QSearchRecaptureDepth && ToSquare(move) != recaptureSquare) continue;
       if (!FBoard.GivesCheck(move) && KindOf(move) != PromotionMove &&
           futilityBase + SeeValue[FBoard.CapturedType(move)] <= alpha) {
         best = std::max(best, futilityBase + SeeValue[FBoard.CapturedType(move)]);
         continue;
       }
       if (!SeeAtLeast(FBoard, move, 0)) continue;
-    } else if (best > -MateBand && !FBoard.IsTactical(move) && !FBoard.GivesCheck(move) && legalCount > 2) {
+    } else if (best > -MateBand && !FBoard.IsTactical(move) && !FBoard.GivesCheck(move) &&
+               legalCount > QSearchEvasionsTried) {
       continue;
     }
     FShared.Table->Prefetch(FBoard.KeyAfter(move));
@@ -198,15 +220,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
     const int value = -QSearch(-beta, -alpha, ply + 1, qdepth - 1);
     UndoMove(move);
     if (FStopped) return 0;
-    if (value > best) {
-      best = value;
-      if (value > alpha) {
-        bestMove = move;
-        if (pvNode) UpdatePv(ply, move);
-        if (value >= beta) break;
-        alpha = value;
-      }
-    }
+    if (Weigh(value, move, ply, pvNode, beta, best, alpha, bestMove)) break;
   }
   // Step 7. Mated, and the store.
   if (inCheck && legalCount == 0) return -(Mate - ply);
@@ -244,8 +258,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const int ttValue = found ? ValueFromTt(tt.Value, ply) : 0;
   const TMove ttMove = found ? tt.Move : NoMove;
   s.TtPv = excluded != NoMove ? s.TtPv : (pvNode || (found && tt.Pv));
-  if (found && !pvNode && tt.Depth >= depth &&
-      (ttValue >= beta ? (static_cast<int>(tt.Bound) & 2) != 0 : (static_cast<int>(tt.Bound) & 1) != 0)) {
+  if (found && !pvNode && tt.Depth >= depth && BoundHolds(tt.Bound, ttValue >= beta)) {
     // A quiet move that cuts again earns its history.
     if (ttMove != NoMove && ttValue >= beta && FBoard.IsPseudoLegal(ttMove) && !FBoard.IsTactical(ttMove))
       THistory::Update(FHistory.Main(us, ttMove), HistoryBonus(depth));
@@ -261,7 +274,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   } else {
     s.StaticEval = found ? tt.Eval : FEvaluator.Evaluate(FBoard);
     eval = s.StaticEval;
-    if (found && !IsMateScore(ttValue) && (static_cast<int>(tt.Bound) & (ttValue > eval ? 2 : 1)) != 0) eval = ttValue;
+    if (found && !IsMateScore(ttValue) && BoundHolds(tt.Bound, ttValue > eval)) eval = ttValue;
   }
   bool improving = false;
   if (!inCheck) {
@@ -278,18 +291,21 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   if (!pvNode && !inCheck && excluded == NoMove && !IsMateScore(beta)) {
     // Step 6. Reverse futility pruning: far above beta near the horizon, a quiet position holds.
     // Not with king and pawns alone, where a tempo can decide.
-    if (hasPieces && depth <= 8 && eval - 800 * (depth - (improving ? 1 : 0)) >= beta) return eval;
+    if (hasPieces && depth <= ReverseFutilityDepth &&
+        eval - ReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
+      return eval;
     // Step 7. Razoring: far below alpha near the horizon, only captures can help.
-    if (depth <= 3 && eval + 2000 * depth <= alpha) {
+    if (depth <= RazoringDepth && eval + RazoringMargin * depth <= alpha) {
       const int value = QSearch(alpha, alpha + 1, ply, 0);
       if (FStopped) return 0;
       if (value <= alpha) return value;
     }
     // Step 8. Null-move pruning: when passing still leaves the opponent below beta, a real move
     // will too. Not after another null move, and not with only king and pawns (zugzwang).
-    if (depth >= 2 && eval >= beta && s.StaticEval >= beta - 200 * depth &&
+    if (depth >= NullMoveDepth && eval >= beta && s.StaticEval >= beta - NullMoveEvalMargin * depth &&
         FStack[ply - 1 + StackOffset].Move != NullMove && hasPieces) {
-      const int reduction = 4 + depth / 4 + std::min(3, (eval - beta) / 2000);
+      const int reduction = NullMoveReduction + depth / NullMoveDepthDivisor +
+                            std::min(NullMoveEvalReductionMax, (eval - beta) / NullMoveEvalDivisor);
       DoNullMove(ply);
       const int value = -Search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
       FBoard.UndoNullMove();
@@ -299,7 +315,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   }
   // Step 9. Internal iterative reduction: a node the table knows nothing about is searched a
   // ply shallower; the next visit finds its move.
-  if (depth >= 4 && ttMove == NoMove && (pvNode || cutNode)) --depth;
+  if (depth >= IirDepth && ttMove == NoMove && (pvNode || cutNode)) --depth;
   // Step 10. The moves.
   const TContinuation* continuations[2] = {FStack[ply - 1 + StackOffset].Continuation,
                                            FStack[ply - 2 + StackOffset].Continuation};
@@ -308,7 +324,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const int lineLength = FReporter->LineLength();
   int best = -Infinite, moveCount = 0, quietCount = 0;
   TMove bestMove = NoMove;
-  TMove quiets[64];
+  TMove quiets[QuietsRemembered];
   const bool ttCapture = ttMove != NoMove && FBoard.IsPseudoLegal(ttMove) && FBoard.IsTactical(ttMove);
   while (const TMove move = picker.Next()) {
     if (move == excluded || !FBoard.IsLegal(move)) continue;
@@ -318,23 +334,23 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     const bool tactical = FBoard.IsTactical(move);
     const bool givesCheck = FBoard.GivesCheck(move);
     const int quietScore = tactical ? 0 : QuietScore(ply, move);
-    const int lmrDepth = std::max(0, depth - 1 - FLmr[std::min(depth, 63)][std::min(moveCount, 63)]);
+    const int lmrDepth = std::max(0, depth - 1 - Lmr(depth, moveCount));
     // Step 11. Pruning near the horizon once a move has saved the node from a mate, with pieces
     // on the board. Quiet checks are never pruned here.
     if (best > -MateBand && hasPieces && ply > 0) {
       if (!tactical && !givesCheck) {
         // Late-move pruning: enough quiet moves were tried.
-        if (depth <= 8 && moveCount >= (3 + depth * depth) / (improving ? 1 : 2)) {
+        if (depth <= LmpDepth && moveCount >= (LmpBase + depth * depth) / (improving ? 1 : 2)) {
           picker.SkipQuiets();
           continue;
         }
         // Futility pruning: far below alpha, a quiet move will not lift the score.
-        if (!inCheck && lmrDepth <= 8 && s.StaticEval + 1500 + 1200 * lmrDepth <= alpha) {
+        if (!inCheck && lmrDepth <= FutilityDepth && s.StaticEval + FutilityBase + FutilityMargin * lmrDepth <= alpha) {
           picker.SkipQuiets();
           continue;
         }
-        if (!SeeAtLeast(FBoard, move, -200 * lmrDepth * lmrDepth)) continue;
-      } else if (tactical && depth <= 6 && !SeeAtLeast(FBoard, move, -1000 * depth)) {
+        if (!SeeAtLeast(FBoard, move, -SeeQuietMargin * lmrDepth * lmrDepth)) continue;
+      } else if (tactical && depth <= SeeTacticalDepth && !SeeAtLeast(FBoard, move, -SeeTacticalMargin * depth)) {
         continue;
       }
     }
@@ -342,17 +358,18 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
     // two when far better; when even the others beat beta, the node is cut at once (multi-cut).
     // Checks that keep their material get a ply too.
     int extension = 0;
-    if (ply > 0 && ply < 2 * FRootDepth) {
-      if (depth >= 8 && move == ttMove && excluded == NoMove && tt.Depth >= depth - 3 &&
-          (static_cast<int>(tt.Bound) & 2) != 0 && !IsMateScore(ttValue)) {
-        const int singularBeta = ttValue - 20 * depth;
+    if (ply > 0 && ply < ExtensionPlyFactor * FRootDepth) {
+      if (depth >= SingularDepth && move == ttMove && excluded == NoMove && tt.Depth >= depth - SingularTtDepth &&
+          BoundHolds(tt.Bound, true) && !IsMateScore(ttValue)) {
+        const int singularBeta = ttValue - SingularMargin * depth;
         s.Excluded = move;
         const int value = Search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
         s.Excluded = NoMove;
         if (FStopped) return 0;
         if (value < singularBeta) {
           extension = 1;
-          if (!pvNode && value < singularBeta - 250 && s.DoubleExtensions < 6) extension = 2;
+          if (!pvNode && value < singularBeta - DoubleExtensionMargin && s.DoubleExtensions < DoubleExtensionsMax)
+            extension = 2;
         } else if (singularBeta >= beta) {
           return singularBeta;
         } else if (ttValue >= beta) {
@@ -373,17 +390,18 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
       // Step 13. Late-move reductions, then the zero window, widened only when the move beats
       // alpha.
       int reduction = 0;
-      if (depth >= 3 && moveCount > 1 + (pvNode ? 1 : 0) && (!tactical || picker.Stage() == TMovePicker::BadNoisy)) {
-        reduction = FLmr[std::min(depth, 63)][std::min(moveCount, 63)];
+      if (depth >= LmrDepth && moveCount > 1 + (pvNode ? 1 : 0) &&
+          (!tactical || picker.Stage() == TMovePicker::BadNoisy)) {
+        reduction = Lmr(depth, moveCount);
         if (pvNode) --reduction;
         if (s.TtPv) --reduction;
         if (!improving) ++reduction;
-        if (cutNode) reduction += 2;
+        if (cutNode) reduction += LmrCutNode;
         if (ttCapture && !tactical) ++reduction;
         if (givesCheck) --reduction;
         if (!tactical) {
           if (move == killers[0] || move == killers[1]) --reduction;
-          reduction -= quietScore / 8000;
+          reduction -= quietScore / LmrHistoryDivisor;
         }
         reduction = std::clamp(reduction, 0, newDepth - 1);
       }
@@ -398,16 +416,8 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
       FReporter->CutLine(lineLength);
       return 0;
     }
-    if (value > best) {
-      best = value;
-      if (value > alpha) {
-        bestMove = move;
-        if (pvNode) UpdatePv(ply, move);
-        if (value >= beta) break;
-        alpha = value;
-      }
-    }
-    if (move != bestMove && !tactical && quietCount < 64) quiets[quietCount++] = move;
+    if (Weigh(value, move, ply, pvNode, beta, best, alpha, bestMove)) break;
+    if (move != bestMove && !tactical && quietCount < QuietsRemembered) quiets[quietCount++] = move;
   }
   FReporter->CutLine(lineLength);
   // Step 14. No legal move: mated, or stalemate, which is a draw like any other.
@@ -512,26 +522,26 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
   root.InCheck = FBoard.InCheck();
   root.StaticEval = root.InCheck ? -Infinite : FEvaluator.Evaluate(FBoard);
   const int lines = std::min<int>(FShared.MultiPv, static_cast<int>(FRootMoves.size()));
-  for (int depth = 1; depth <= FShared.MaxDepth && depth < MaxPly - 10; ++depth) {
+  for (int depth = 1; depth <= FShared.MaxDepth && depth < MaxPly - IterationPlyReserve; ++depth) {
     // Step 1. The main worker asks the stop manager before each iteration. Helpers search every
     // depth too: what each finds in the shared table first sends them down different moves, and
     // the main worker's iteration finds their results there.
     if (reporter.BeforeIteration(depth) || FShared.Stop.load(std::memory_order_relaxed) || FStopped) break;
     FRootDepth = depth;
     int finished = 0;
-    for (FPvIndex = 0; FPvIndex < lines && !FStopped; ++FPvIndex) {
+    for (int pvIndex = 0; pvIndex < lines && !FStopped; ++pvIndex) {
       // Step 2. Aspiration: from the fourth iteration on, a window around the line's last score,
       // widened on the side where the score fell out.
-      const int previous = FRootMoves[static_cast<std::size_t>(FPvIndex)].Score;
-      int delta = 150;
+      const int previous = FRootMoves[static_cast<std::size_t>(pvIndex)].Score;
+      int delta = AspirationDelta;
       int alpha = -Infinite, beta = Infinite;
-      if (depth >= 4 && !IsMateScore(previous) && previous > -Infinite) {
+      if (depth >= AspirationDepth && !IsMateScore(previous) && previous > -Infinite) {
         alpha = std::max(previous - delta, -Infinite);
         beta = std::min(previous + delta, Infinite);
       }
       for (;;) {
         reporter.AspirationWindow(depth, alpha, beta);
-        const int value = RootSearch(alpha, beta, depth, FPvIndex);
+        const int value = RootSearch(alpha, beta, depth, pvIndex);
         if (FStopped) break;
         // The widest window always gives the score: nothing lies outside it to widen towards.
         if (alpha <= -Infinite && beta >= Infinite) {
@@ -540,7 +550,7 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
         }
         if (value <= alpha) {
           // Fail low: the best move is in doubt, which gives the clock levels more time.
-          if (FPvIndex == 0) reporter.FailedLow();
+          if (pvIndex == 0) reporter.FailedLow();
           beta = (alpha + beta) / 2;
           alpha = std::max(value - delta, -Infinite);
         } else if (value >= beta) {
@@ -553,11 +563,11 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
       }
       // The moves left stay in order of score, and so do the lines found so far.
       const auto byScore = [](const TRootMove& a, const TRootMove& b) { return a.Score > b.Score; };
-      std::stable_sort(FRootMoves.begin() + FPvIndex, FRootMoves.end(), byScore);
+      std::stable_sort(FRootMoves.begin() + pvIndex, FRootMoves.end(), byScore);
       if (!FStopped && lines > 1) {
-        std::stable_sort(FRootMoves.begin(), FRootMoves.begin() + FPvIndex + 1, byScore);
+        std::stable_sort(FRootMoves.begin(), FRootMoves.begin() + pvIndex + 1, byScore);
         score = FRootMoves.front().Score;
-        finished = FPvIndex + 1;
+        finished = pvIndex + 1;
       }
     }
     // Several lines are reported together, also the finished ones of an iteration a stop cut short.
@@ -568,8 +578,9 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
     if (lines > 1) FCompletedLines.assign(FRootMoves.begin(), FRootMoves.begin() + lines);
     // Step 3. The iteration is done.
     reporter.IterationDone(depth, FRootMoves.front());
-    // Step 4. A mate proven well within the depth: deeper iterations cannot change it.
-    if (IsMateScore(score) && depth >= Mate - std::abs(score) + 4) break;
+    // Step 4. A mate proven well within the depth: deeper iterations cannot change it (with
+    // several lines, the others are still open).
+    if (lines == 1 && IsMateScore(score) && depth >= Mate - std::abs(score) + MateDepthMargin) break;
   }
   FReporter = &NoReporter;
 }

@@ -9,12 +9,14 @@
 // The search is negamax principal-variation search on scores from the side to move's point of
 // view (see score.h), its steps numbered as they run in Search.
 #pragma once
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/coty.h"
+#include "search/search_link.h"
 #include "search/strong/board.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/history.h"
@@ -30,7 +32,8 @@ struct TSharedSearch {
   TTranspositionTable* Table = nullptr;
   // The evaluation's weights; each worker's evaluation takes them when it is prepared.
   TSharedWeights Weights = BuiltInWeights();
-  // Raised by the main worker when the search ends, read by the helpers at every node.
+  // Raised once the main worker's search has ended (TSearchThreads::StopHelpers), read by every
+  // worker at every node.
   std::atomic<bool> Stop{false};
   // The keys of the game's reversible tail (oldest first) and the fifty-move allowance.
   std::vector<std::uint64_t> GameKeys;
@@ -40,6 +43,8 @@ struct TSharedSearch {
   int MaxDepth = 100;
   // Every worker stops by itself after this many nodes of its own (0: no limit).
   std::uint64_t NodeLimit = 0;
+  // The main worker's stop manager: while it holds the search to a node rate, the helpers wait.
+  const TSearchStopManager* StopManager = nullptr;
 };
 
 class TWorker {
@@ -61,7 +66,6 @@ class TWorker {
   // With several lines: the lines as the last finished iteration left them, best first (empty
   // before the first one). A stop within an iteration leaves the root moves' scores half new.
   const std::vector<TRootMove>& CompletedLines() const noexcept { return FCompletedLines; }
-  int SelDepth() const noexcept { return FSelDepth; }
   const TBoard& Board() const noexcept { return FBoard; }
 
   // The capture search from the root with the widest window: its score, and its principal
@@ -97,9 +101,15 @@ class TWorker {
   void DoMove(TMove move, int ply) noexcept;
   void UndoMove(TMove move) noexcept { FBoard.UndoMove(move); }
   void DoNullMove(int ply) noexcept;
-  // Counts the node; true when the search must unwind.
+  // Counts the node; true when the search must unwind. A helper waits, looking every
+  // ThrottleCheckNodes of its nodes, while the main worker waits for a node-rate limit.
   bool EnterNode(int ply) noexcept;
+  static constexpr std::uint64_t ThrottleCheckNodes = 256;
+  void WaitWhileThrottled() noexcept;
   void UpdatePv(int ply, TMove move) noexcept;
+  // A move's value weighed at its node: a better value raises best; beating alpha, the move becomes
+  // the best (its line the principal variation's) and raises alpha. True when it cuts the node off.
+  bool Weigh(int value, TMove move, int ply, bool pvNode, int beta, int& best, int& alpha, TMove& bestMove) noexcept;
   void UpdateQuietStats(int ply, TMove best, int bonus, const TMove* quiets, int quietCount) noexcept;
   void UpdateContinuations(int ply, TPiece piece, int to, int bonus) noexcept;
   int QuietScore(int ply, TMove move) const noexcept;
@@ -117,12 +127,15 @@ class TWorker {
   TMove FPv[MaxPly + 2][MaxPly + 2]{};
   int FPvLength[MaxPly + 2]{};
   std::atomic<std::uint64_t> FNodes{0};
-  int FSelDepth = 0;
   int FRootDepth = 0;
   int FCompletedDepth = 0;
-  int FPvIndex = 0;  // the MultiPV line being searched
   bool FStopped = false;
-  int FLmr[64][64]{};
+  // The late-move reduction of a move number at a depth (both counted up to LmrSize - 1).
+  static constexpr int LmrSize = 64;
+  int Lmr(int depth, int moveNumber) const noexcept {
+    return FLmr[std::min(depth, LmrSize - 1)][std::min(moveNumber, LmrSize - 1)];
+  }
+  int FLmr[LmrSize][LmrSize]{};
 };
 
 }  // namespace strong

@@ -44,16 +44,6 @@ std::string LastPv(const TUciSession& session) {
   return {};
 }
 
-// The moves after " pv " of an info line.
-std::vector<std::string> PvMoves(const std::string& line) {
-  const std::size_t at = line.find(" pv ");
-  if (at == std::string::npos) return {};
-  std::istringstream words(line.substr(at + 4));
-  std::vector<std::string> moves;
-  for (std::string move; words >> move;) moves.push_back(move);
-  return moves;
-}
-
 // The move of the next "bestmove" line; empty when none came in time.
 std::string PlayedMove(TUciSession& session, std::chrono::milliseconds timeout) {
   const std::optional<std::string> best = session.WaitFor("bestmove ", timeout);
@@ -389,8 +379,8 @@ TEST(StrongSearchOptionsE2E, SeveralLinesEachIteration) {
 
 namespace {
 
-// The strong clock plan the engine announces, "... Strong Clock: Share: 1.743 | Soft: 2.614 |
-// Hard: 8.713", in milliseconds; nothing when no line carries it.
+// The strong clock plan the engine announces in debug mode, "... Strong Clock: Share: 1.743 |
+// Soft: 2.614 | Hard: 8.713", in milliseconds; nothing when no line carries it.
 struct TPlanFigures {
   double share = 0, soft = 0, hard = 0;
 };
@@ -425,15 +415,15 @@ void ExpectWithinThePlan(const std::optional<std::chrono::milliseconds>& took, c
   EXPECT_LE(static_cast<double>(took->count()), plan->hard + 1000) << session.Transcript();
 }
 
-// With only "Search" set to Strong, 40 moves in a minute: the move comes within the strong plan,
-// under UCI and under the WinBoard protocol; a fixed time per move is used up to the average move
-// overhead.
+// With only "Search" set to Strong, 40 moves in a minute: the move comes within the strong plan
+// (which debug mode shows), under UCI and under the WinBoard protocol; a fixed time per move is
+// used up to the average move overhead.
 TEST(StrongClockE2E, ConventionalClockWithDefaultOptions) {
   {
     TempHome home;
     TUciSession session(home);
     session.Handshake();
-    session.Send(std::string("setoption name Search value Strong\nposition fen ") + MiddlegameFen);
+    session.Send(std::string("setoption name Search value Strong\ndebug on\nposition fen ") + MiddlegameFen);
     ExpectWithinThePlan(session.Timed("go wtime 60000 btime 60000 movestogo 40", "bestmove ", 30s), session);
     ExpectCleanEnd(session, 1);
   }
@@ -441,7 +431,7 @@ TEST(StrongClockE2E, ConventionalClockWithDefaultOptions) {
   TUciSession session(home);
   session.Send("xboard\nprotover 2");
   ASSERT_TRUE(session.WaitFor("feature done=1")) << session.Transcript();
-  session.Send(std::string("option Search=Strong\nnew\nforce\nsetboard ") + MiddlegameFen +
+  session.Send(std::string("option Search=Strong\ndebug on\nnew\nforce\nsetboard ") + MiddlegameFen +
                "\nlevel 40 1 0\ntime 6000\notim 6000");
   ExpectWithinThePlan(session.Timed("go", "move ", 30s), session);
   session.Send(std::string("force\nsetboard ") + MiddlegameFen + "\nst 1");

@@ -74,6 +74,7 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 3000 min 1320 max 3000",
       "option name Strength Seed type spin default 0 min 0 max 2147483647",
+      "option name UCI_Chess960 type check default false",
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
   // The choice is made for good; the console's commands stay.
@@ -396,7 +397,7 @@ TEST(UciE2E, PositionsFromLongGamesFenAndCrowdedBoards) {
   session.Send("go wtime 60000 btime 30000 winc 1000 binc 500");
   EXPECT_TRUE(session.WaitFor("info string Debug: Side to move: 1")) << session.Transcript();
   EXPECT_EQ(session.WaitFor("info string Time Control:"),
-            "info string Time Control: Total Time: 30.000, Move Increment: 0.500, Free Time: 0.000, Remain Moves: 35");
+            "info string Time Control: Total Time: 30.000, Move Increment: 0.500, Free Time: 0.000, Remain Moves: 0");
   best = session.WaitFor("bestmove ");
   ASSERT_TRUE(best) << session.Transcript();
   TReferee black("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 2 2");
@@ -521,6 +522,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
             block.end());
   // The searcher's options come after every option of the family, the protocol's included, in
   // USI's own words where it has them.
+  // Chess960 is not shogi's: its switch is left out.
   const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 11), block.end());
   const std::vector<std::string> expected = {"option name Search type combo default Classic var Classic var Strong",
                                              "option name USI_Hash type spin default 16 min 1 max 4096",
@@ -543,6 +545,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
   ExpectError(session, "setoption name Own Book value false", "Command SetOption: Option 'Own Book' not found.");
   session.Send("setoption name USI_Hash value 8");
   ExpectError(session, "setoption name Hash value 8", "Command SetOption: Option 'Hash' not found.");
+  ExpectError(session, "setoption name UCI_Chess960 value true", "Command SetOption: Option 'UCI_Chess960' not found.");
   ExpectError(session, "ucinewgame", "Parse: 'Valid command' expected but token 'ucinewgame' found.");
   session.Send("usinewgame\nisready");
   ASSERT_TRUE(session.WaitFor("readyok"));
@@ -555,7 +558,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
               "Command Position: (MoveIndex: 1, StringIndex: 5): Invalid move format:7g7f");
   session.Send("go infinite");
   EXPECT_TRUE(session.Timed("stop", "bestmove ", 2s));
-  EXPECT_EQ(session.CountLines("info string Error:"), 4);
+  EXPECT_EQ(session.CountLines("info string Error:"), 5);
   ExpectCleanEnd(session, 2);
 }
 

@@ -1,111 +1,11 @@
 // The WinBoard/XBoard protocol as an interface speaks it: command lines through a pipe, the
 // replies read back with deadlines and compared with the protocol's exact texts.
-//
-// "ping N" marks the end of a command's reply: the engine executes the lines in order, so every
-// line a command writes comes before "pong N".
 #include <algorithm>
-#include <cctype>
 #include <functional>
 
-#include "uci_support.h"
+#include "winboard_support.h"
 
 namespace {
-
-using TLines = std::vector<std::string>;
-
-bool IsThinkingLine(const std::string& line) {
-  return !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
-}
-bool IsMoveLine(const std::string& line) { return line.rfind("move ", 0) == 0; }
-bool IsInfoLine(const std::string& line) { return line.rfind("# ", 0) == 0; }
-
-// The first move of a thinking line's variation.
-std::string FirstMoveOf(const std::string& line) {
-  std::size_t at = 0;
-  for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
-  if (at == std::string::npos) return {};
-  return line.substr(at + 1, line.find(' ', at + 1) - at - 1);
-}
-
-// The depth of a thinking line.
-int DepthOf(const std::string& line) { return std::stoi(line.substr(0, line.find(' '))); }
-
-// One engine process that has been told "xboard".
-class TWinBoardSession {
- public:
-  TWinBoardSession() : FProcess({ProgramPath()}, FHome.Environment(), FHome.Path()) {
-    std::optional<std::string> line;
-    while ((line = FProcess.ReadLine(10s)) && line->find("Initialization sequence done") == std::string::npos) {
-    }
-    EXPECT_TRUE(line.has_value()) << "no start-up";
-    Send("xboard");
-    // Book moves come at once, without a search: the tests want searches.
-    Send("option Own Book=0");
-  }
-  ~TWinBoardSession() {
-    Send("quit");
-    FProcess.CloseInput();
-    EXPECT_EQ(FProcess.Wait(10s), 0);
-  }
-
-  void Send(const std::string& line) { FProcess.Write(line + "\n"); }
-
-  // Every line up to and including the first that satisfies the test; the test fails when none
-  // comes within the time.
-  TLines ReadUntil(const std::function<bool(const std::string&)>& test, std::chrono::milliseconds timeout = 10s) {
-    TLines lines;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (true) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      std::optional<std::string> line = left.count() > 0 ? FProcess.ReadLine(left) : std::nullopt;
-      if (!line) {
-        ADD_FAILURE() << "timed out; read so far:\n" << Joined(lines);
-        return lines;
-      }
-      lines.push_back(*line);
-      if (test(*line)) return lines;
-    }
-  }
-
-  // The lines written before the engine answers a ping sent now.
-  TLines Sync(std::chrono::milliseconds timeout = 10s) {
-    const std::string pong = "pong " + std::to_string(++FPing);
-    Send("ping " + std::to_string(FPing));
-    TLines lines = ReadUntil([&](const std::string& line) { return line == pong; }, timeout);
-    if (!lines.empty() && lines.back() == pong) lines.pop_back();
-    return lines;
-  }
-
-  // What one command answers.
-  TLines Reply(const std::string& command) {
-    Send(command);
-    return Sync();
-  }
-
-  // Sends the command and reads up to the engine's move; returns the move.
-  std::string MoveAfter(const std::string& command, std::chrono::milliseconds timeout = 20s) {
-    Send(command);
-    TLines lines = ReadUntil(IsMoveLine, timeout);
-    return lines.empty() || !IsMoveLine(lines.back()) ? std::string() : lines.back().substr(5);
-  }
-
-  static std::string Joined(const TLines& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-  }
-
- private:
-  TempHome FHome;
-  platform::ChildProcess FProcess;
-  int FPing = 0;
-};
-
-TLines Without(TLines lines, const std::function<bool(const std::string&)>& unwanted) {
-  lines.erase(std::remove_if(lines.begin(), lines.end(), unwanted), lines.end());
-  return lines;
-}
 
 TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
   TWinBoardSession session;
@@ -137,7 +37,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature name=1",
       "feature colors=0",
       "feature time=1",
-      "feature variants=\"normal\"",
+      "feature variants=\"normal,fischerandom\"",
       "feature option=\"Own Book -check 1\"",
       "feature option=\"Book File -file Book.dat\"",
       "feature option=\"Contempt Value -spin 0 -32767 32767\"",
@@ -148,7 +48,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Maximal Move Overhead -spin 2500 0 120000\"",
       "feature option=\"UCI_ShowCurrLine -check 0\"",
       "feature option=\"Aspiration Window Size -spin 250 0 10000\"",
-      "feature option=\"Search -combo Classic ///Strong \"",
+      "feature option=\"Search -combo *Classic /// Strong\"",
       "feature option=\"Hash -spin 16 1 4096\"",
       "feature option=\"Threads -spin 1 1 256\"",
       "feature option=\"MultiPV -spin 1 1 256\"",
@@ -186,7 +86,6 @@ const std::pair<std::string, TLines> StatelessCommands[] = {
     {"setscore 100 5", {"Error (Command SetScore: SetScore command is not supported.)"}},
     {"edit", {"Error (Command Edit: Edit command is not supported.)"}},
     {"easy now", {"Error (Command Easy: No parameters required.)"}},
-    {"e2e4", {"Error (Parse: 'Valid command' expected but token 'e2e4' found.)"}},
     {"variant xyz", {"Error (Command Variant: Parse: 'VariantName' expected but token 'xyz' found.)"}},
     {"rating 2500 2400", {"# Contemt value is -50"}},
     {"rating 2400 2500", {"# Contemt value is 50"}},
@@ -210,6 +109,15 @@ const std::pair<std::string, TLines> StatelessCommands[] = {
     {"include all", {}},
     {"excludeall", {}},
     {"includeall", {}},
+    {"exclude e2e5", {"Error (Command Exclude: Illegal move: e2e5)"}},
+    {"include zz", {"Error (Command Include: Illegal move: zz)"}},
+    {"include", {"Error (Command Include: Parse: 'Move' expected but token '' found.)"}},
+    // Crafty's words, which Scid and PyChess send.
+    {"book on", {}},
+    {"book off", {}},
+    {"book maybe", {"Error (Command Book: Parse: 'on' or 'off' expected but token 'maybe' found.)"}},
+    {"ponder on", {}},
+    {"ponder off", {}},
     {"undo", {"Error (No move for undo available.)"}},
     {"usermove", {"Error (Command UserMove: Parse: 'Move' expected but token '' found.)"}},
     {"usermove e2e5", {"Illegal move: e2e5"}},
@@ -219,6 +127,18 @@ const std::pair<std::string, TLines> StatelessCommands[] = {
     {"setboard garbage", {"Error (Command SetBoard: Invalid figure letter (g).)"}},
     {"setboard 8/8/8 w", {"Error (Command SetBoard: Invalid position: Less that 8 rows)"}},
     {"setboard 9/8 w", {"Error (Command SetBoard: Invalid position: Row 8 too long; Less that 8 rows)"}},
+    // Boards no game reaches are refused for the user to see (PyChess hides the empty one, which
+    // it sends to stop an analyser); the board stays as it was.
+    {"setboard 8/8/8/8/8/8/8/8 w - - 0 1",
+     {"tellusererror Illegal position (White has no king): 8/8/8/8/8/8/8/8 w - - 0 1"}},
+    {"setboard 4k3/8/8/8/8/8/8/8 w - - 0 1",
+     {"tellusererror Illegal position (White has no king): 4k3/8/8/8/8/8/8/8 w - - 0 1"}},
+    {"setboard 4k2k/8/8/8/8/8/8/4K3 b - - 0 1",
+     {"tellusererror Illegal position (Black has 2 kings): 4k2k/8/8/8/8/8/8/4K3 b - - 0 1"}},
+    {"setboard 4k3/8/8/8/8/8/8/P3K3 w - - 0 1",
+     {"tellusererror Illegal position (a pawn stands on the first or last rank): 4k3/8/8/8/8/8/8/P3K3 w - - 0 1"}},
+    {"setboard 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",
+     {"tellusererror Illegal position (the side not to move is in check): 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1"}},
     // "x" reads as 0 moves without being passed, so it is taken for the base time too.
     {"level x y z", {"Error (Command Level: Invalid expression 'x': number expected at position 1.)"}},
     {"level 40 y z", {"Error (Command Level: Invalid expression 'y': number expected at position 1.)"}},
@@ -252,8 +172,9 @@ TEST(WinBoardE2E, EveryCommandAnswersInItsFormInForceMode) {
   TWinBoardSession session;
   ExpectStatelessReplies(session, "force");
   EXPECT_EQ(session.Reply("go 5"), TLines{"Error (Command Go: No parameters required.)"});
-  EXPECT_EQ(session.Reply("exit"), TLines{"Error (Parse: 'Enabled command' expected but token 'exit' found.)"});
-  EXPECT_EQ(session.Reply("hint"), TLines{"Hint: @@@@"});
+  // Outside analyze mode "exit" leaves nothing; without a search there is no hint.
+  EXPECT_EQ(session.Reply("exit"), TLines{});
+  EXPECT_EQ(session.Reply("hint"), TLines{});
   EXPECT_EQ(session.Reply("."), TLines{"stat01: 0 0 0 0 0 "});
   EXPECT_EQ(session.Reply("draw"), TLines{});
   // None of the refused lines touched the board: White is still to move from the start position,
@@ -273,7 +194,7 @@ TEST(WinBoardE2E, EveryCommandAnswersInItsFormWhilePlaying) {
   ExpectStatelessReplies(session, "playing");
   // A refused move starts no search: nothing is announced.
   EXPECT_EQ(session.Reply("usermove e2e5"), TLines{"Illegal move: e2e5"});
-  EXPECT_EQ(session.Reply("exit"), TLines{"Error (Parse: 'Enabled command' expected but token 'exit' found.)"});
+  EXPECT_EQ(session.Reply("exit"), TLines{});
 }
 
 TEST(WinBoardE2E, EveryCommandAnswersInItsFormWhileAnalyzing) {
@@ -283,15 +204,15 @@ TEST(WinBoardE2E, EveryCommandAnswersInItsFormWhileAnalyzing) {
   auto withoutAnalysis = [](const TLines& lines) {
     return Without(lines, [](const std::string& line) { return IsThinkingLine(line) || IsInfoLine(line); });
   };
-  EXPECT_EQ(withoutAnalysis(session.Reply("analyze")),
-            TLines{"Error (Parse: 'Enabled command' expected but token 'analyze' found.)"});
+  // Sent again, "analyze" lets the analysis go on (PyChess sends it again while analysing).
+  EXPECT_EQ(withoutAnalysis(session.Reply("analyze")), TLines{});
   EXPECT_EQ(withoutAnalysis(session.Reply("go")),
             TLines{"Error (Parse: 'Enabled command' expected but token 'go' found.)"});
   EXPECT_EQ(withoutAnalysis(session.Reply("bk")), TLines{"Error (Command Bk: Engine is running.)"});
   // "exit" ends the analysis without a move: nothing follows it, also not later.
   TLines exit = session.Reply("exit");
   EXPECT_TRUE(std::none_of(exit.begin(), exit.end(), IsMoveLine)) << TWinBoardSession::Joined(exit);
-  EXPECT_EQ(session.Reply("exit"), TLines{"Error (Parse: 'Enabled command' expected but token 'exit' found.)"});
+  EXPECT_EQ(session.Reply("exit"), TLines{});
   TLines status = session.Reply(".");
   EXPECT_EQ(session.Reply("."), status) << "the status stands still once the analysis has ended";
 }
@@ -357,8 +278,7 @@ TEST(WinBoardE2E, ClocksReachTheSearch) {
 
 TEST(WinBoardE2E, DepthLimitAloneLetsTheEngineSearch) {
   TWinBoardSession session;
-  // No level is installed: "sd" installs one without a clock.
-  EXPECT_EQ(session.Reply("go"), (TLines{"move @@@@", "Error (Command Go: No level is set.)"}));
+  // "sd" alone installs a level without a clock.
   auto deepest = [&](const std::string& setup) {
     session.Send("new");
     session.Send(setup);
@@ -436,10 +356,15 @@ TEST(WinBoardE2E, QuestionMarkMovesAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   const std::string move = session.MoveAfter("?", 5s);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  EXPECT_TRUE(StartsOnRank(move, "12")) << move;
-  // The move was played on the engine's board: its answer to the reply is legal.
+  TReferee referee;
+  ASSERT_TRUE(referee.IsLegal(move)) << move;
+  referee.Play(move);
+  referee.Play("e7e6");
+  // The move was played on the engine's board: its answer to the reply is legal there (whichever
+  // move of the first iteration was best when "?" came).
   session.Send("usermove e7e6");
-  EXPECT_TRUE(StartsOnRank(session.MoveAfter("?"), "12"));
+  const std::string answer = session.MoveAfter("?");
+  EXPECT_TRUE(referee.IsLegal(answer)) << move << " e7e6 " << answer;
 }
 
 TEST(WinBoardE2E, DrawOffersAreAcceptedOnlyFromBehind) {

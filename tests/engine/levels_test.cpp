@@ -281,3 +281,52 @@ TEST(LevelManager, SharesReplacedLevelsWithTheirUsers) {
   EXPECT_EQ(manager.MyLevel()->GetAsString(), "Infinite");
   EXPECT_EQ(manager.OpponentLevel(), nullptr);
 }
+
+// The clock's text counts the moves left in the period from the move being searched; a clock that
+// gives no number of moves (sudden death, planned over a default horizon) shows none.
+TEST(Levels, TheTextShowsTheMovesLeftInThePeriod) {
+  const struct {
+    std::uint32_t moveCount, moveIndex;
+    bool suddenDeath;
+    const char* remain;
+  } cases[] = {{40, 0, false, "40"}, {10, 9, false, "1"}, {10, 5, false, "5"}, {35, 0, true, "0"}, {0, 0, false, "0"}};
+  for (const auto& c : cases) {
+    TTimeControlLevel clock;
+    clock.SetIncrementTime(Ms(30000));
+    clock.SetMoveCount(c.moveCount);
+    clock.SetSuddenDeath(c.suddenDeath);
+    clock.SetMoveIndex(c.moveIndex);
+    const std::string text = clock.GetAsString();
+    EXPECT_EQ(text.substr(text.rfind(": ") + 2), c.remain) << c.moveCount << " " << c.moveIndex;
+  }
+}
+
+// A clock the interface never tells: the engine keeps it as the interface's would run, its own
+// searches charged, the increment given after each move and the next period's time after a
+// period's last move. A new game (ResetLevels) starts it again; a told clock is the interface's.
+TEST(LevelManager, KeepsTheClockTheInterfaceDoesNotTell) {
+  TLevelManager manager;
+  auto clock = std::make_shared<TTimeControlLevel>();
+  clock->SetMoveCount(2);
+  clock->SetPeriodic(true);
+  clock->SetPeriodTime(Ms(60000));
+  clock->SetMoveIncrementTime(Ms(1000));
+  manager.SetMyLevel(clock);
+  EXPECT_FALSE(manager.MyClockTold());
+  EXPECT_EQ(clock->KeptClock(), Ms(60000));
+  clock->SetMoveNumber(1);
+  clock->ChargeMove(Ms(10000));
+  EXPECT_EQ(clock->KeptClock(), Ms(51000));
+  clock->SetMoveNumber(2);  // the period's last move: its time comes again
+  clock->ChargeMove(Ms(20000));
+  EXPECT_EQ(clock->KeptClock(), Ms(92000));
+  clock->SetMoveNumber(3);
+  clock->ChargeMove(Ms(95000));  // overrun: the clock may fall below zero, as a flag would
+  EXPECT_EQ(clock->KeptClock(), Ms(-2000));
+  manager.ResetLevels();
+  EXPECT_EQ(clock->KeptClock(), Ms(60000));
+  manager.SetMyRemainTime(Ms(4000));
+  EXPECT_TRUE(manager.MyClockTold());
+  manager.ResetLevels();
+  EXPECT_FALSE(manager.MyClockTold());
+}

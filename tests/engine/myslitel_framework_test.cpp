@@ -11,10 +11,10 @@
 #include "engine/common_engine_options.h"
 #include "engine/levels.h"
 #include "engine/root_moves.h"
+#include "engine/search_rig.h"
 #include "engine/stop_manager.h"
 #include "search/myslitel.h"
 #include "tests/engine/fake_engine_output.h"
-#include "tools/bench/search_rig.h"
 
 TEST(SearchRig, FixedDepthSearchesAreRepeatableAndEndAtTheirDepth) {
   const char* fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";

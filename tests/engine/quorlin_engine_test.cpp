@@ -157,6 +157,65 @@ TEST_F(QuorlinEngineTest, APeriodicClockIsPlannedForTheRestOfItsPeriod) {
   }
 }
 
+// A position set by FEN brings its move number: the period counts from it, whichever side is to
+// move, and the moves played since.
+TEST_F(QuorlinEngineTest, APeriodCountsFromTheMoveNumberOfThePositionSet) {
+  const struct {
+    const char* fen;
+    int plies;
+    std::uint32_t index;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 6", 0, 5},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 1 6", 0, 5},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 6", 2, 6},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 10", 0, 9},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 11", 0, 0},
+  };
+  for (const auto& c : cases) {
+    engine.SetPositionFromString(c.fen);
+    const char* shuffle[] = {"g1f3", "g8f6"};
+    for (int ply = 0; ply < c.plies; ++ply) engine.DoMove(shuffle[ply % 2]);
+    auto clock = std::make_shared<TTimeControlLevel>();
+    clock->SetMoveCount(10);
+    clock->SetPeriodic(true);
+    clock->SetAnalysisInfo(&engine.AnalysisInfo());
+    engine.LevelManager().SetMyLevel(clock);
+    engine.LevelManager().SetMyRemainTime(MillisecondsToTimeSpan(30000));
+    engine.Start();
+    EXPECT_EQ(clock->MoveIndex(), c.index) << c.fen << " +" << c.plies;
+    EXPECT_EQ(clock->MovesLeft(), 10 - c.index) << c.fen << " +" << c.plies;
+    engine.Stop();
+    ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  }
+}
+
+// Nobody tells the engine its clock: each search plans the clock the engine keeps, and the move it
+// plays is charged to it.
+TEST_F(QuorlinEngineTest, AClockNobodyTellsIsKeptByTheEngine) {
+  auto clock = std::make_shared<TTimeControlLevel>();
+  clock->SetMoveCount(40);
+  clock->SetPeriodic(true);
+  clock->SetPeriodTime(MillisecondsToTimeSpan(300000));
+  clock->SetAnalysisInfo(&engine.AnalysisInfo());
+  engine.LevelManager().SetMyLevel(clock);
+  engine.LevelManager().ResetLevels();
+  engine.SetDoMoveAfterStop(true);
+  engine.Start();
+  EXPECT_EQ(clock->IncrementTime(), MillisecondsToTimeSpan(300000));
+  engine.Stop();
+  ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+  EXPECT_EQ(engine.MovesPlayed(), 1);
+  const TTimeSpan kept = clock->KeptClock();
+  EXPECT_LT(kept, MillisecondsToTimeSpan(300000));
+  EXPECT_GT(kept, MillisecondsToTimeSpan(290000));
+  // The next search of the engine's starts from that clock.
+  engine.DoMove("e7e5");
+  engine.Start();
+  EXPECT_EQ(clock->IncrementTime(), kept);
+  engine.Stop();
+  ASSERT_TRUE(engine.WaitForCalculationDone(10000));
+}
+
 TEST_F(QuorlinEngineTest, PlayingAloneTheEngineMakesItsMoveAfterTheSearch) {
   SetDepthLevel(2);
   engine.SetDoMoveAfterStop(true);
@@ -285,5 +344,5 @@ TEST_F(QuorlinEngineTest, ASavedGameComesBackWhole) {
   EXPECT_EQ(engine.Clocks().Halfmoves, 41);
   // The record is the game's own: taking the moves back leads to the position set first.
   for (int k = 0; k < 4; ++k) engine.Undo();
-  EXPECT_EQ(engine.FenOfPosition(), "4k3/8/8/8/8/8/8/R3K3 w Q - 37 1");
+  EXPECT_EQ(engine.FenOfPosition(), "4k3/8/8/8/8/8/8/R3K3 w Q - 37 20");
 }

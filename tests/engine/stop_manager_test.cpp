@@ -31,17 +31,21 @@ struct StopManagerFixture : ::testing::Test {
     info.FixElapsedTime(0);
   }
   void SetLevel(std::shared_ptr<TCustomLevel> level) { levels.SetMyLevel(std::move(level)); }
-  // The iteration just finished: depth, selective depth and legal root moves.
-  void Iteration(int depth, int selDepth, int moveCount = 20) {
+  // The iteration just finished: depth, selective depth, legal root moves and the nodes it
+  // searched.
+  void Iteration(int depth, int selDepth, int moveCount = 20, std::uint64_t nodes = 1000) {
     info.SetDepth(depth);
+    info.SetNodes(info.Nodes() + nodes);
     info.SetSelDepth(selDepth);
     info.SetMoveCount(moveCount);
   }
-  void Record(std::int16_t score) {
+  // A record of the line (1 the best) with its score.
+  void Record(std::int16_t score, std::uint16_t line = 1) {
     TSubtreeStatus status;
     status.Score = score;
     status.ScoreBound = TScoreBound::sbExact;
     status.MoveCount = 1;
+    status.MultiPv = line;
     std::vector<std::string> moves = {"e2e4"};
     info.AddAnalysis(status, moves, 0);
   }
@@ -80,6 +84,64 @@ TEST_F(StopManagerFixture, MateScoreInInfiniteAnalysisStopsOnlyPastTheMateDepth)
   EXPECT_EQ(stop.Cause(), TStopCause::scLevelOnDepth);
 }
 
+// Several lines report one after another. Once the first line's mate has stopped the search, the
+// lines after it set and tell nothing more; the maximal depth is told once however many lines
+// carry the mate. In an infinite analysis of several lines the mate leaves the other lines open.
+TEST_F(StopManagerFixture, MateInSeveralLinesIsToldOnce) {
+  SetLevel(std::make_shared<TInfiniteLevel>());
+  stop.Start();
+  Iteration(1, 1);
+  Record(32764);
+  stop.UpdateStopAnalysis();
+  for (std::uint16_t line = 2; line <= 5; ++line) {
+    Record(32760, line);
+    stop.UpdateStopAnalysis();
+  }
+  EXPECT_EQ(stop.Cause(), TStopCause::scWinScore);
+  EXPECT_EQ(output.Infos(), (Lines{"Maximal Depth: 1", "Stop Cause: Win Score"}));
+
+  // Single line in infinite analysis: the mate ends it past its depth.
+  levels.SetInfiniteAnalysis(true);
+  output.ClearCalls();
+  stop.Start();
+  Iteration(4, 4);
+  Record(32764);
+  stop.UpdateStopAnalysis();
+  stop.UpdateStopAnalysis();
+  EXPECT_EQ(stop.Cause(), TStopCause::scWinScore);
+  EXPECT_EQ(output.Infos(), (Lines{"Maximal Depth: 1", "Stop Cause: Win Score"}));
+
+  // Several lines: neither the mate (found in the second iteration) nor its depth ends the
+  // analysis.
+  output.ClearCalls();
+  stop.Start();
+  for (int depth = 1; depth <= 6; ++depth) {
+    Iteration(depth, depth);
+    for (std::uint16_t line = 1; line <= 3; ++line) {
+      Record(line == 1 && depth > 1 ? 32764 : 30, line);
+      stop.UpdateStopAnalysis();
+    }
+    stop.UpdateStopDepth();
+  }
+  EXPECT_EQ(stop.Cause(), TStopCause::scNone);
+  EXPECT_EQ(stop.MaxDepth(), 99);
+}
+
+// An iteration that searched no node (the root judged at once, as a dead draw is) ends the search,
+// also an infinite analysis: every deeper one would do the same.
+TEST_F(StopManagerFixture, AnIterationWithoutNodesEndsTheSearch) {
+  levels.SetInfiniteAnalysis(true);
+  stop.Start();
+  Iteration(1, 1, 20, 0);
+  stop.UpdateStopDepth();
+  EXPECT_EQ(stop.Cause(), TStopCause::scNoIncrement);
+  // An iteration with nodes goes on.
+  stop.Start();
+  Iteration(2, 2, 20, 1);
+  stop.UpdateStopDepth();
+  EXPECT_EQ(stop.Cause(), TStopCause::scNone);
+}
+
 TEST_F(StopManagerFixture, OneLegalMoveStopsOutsideInfiniteAnalysis) {
   SetLevel(std::make_shared<TInfiniteLevel>());
   levels.SetInfiniteAnalysis(true);
@@ -88,8 +150,17 @@ TEST_F(StopManagerFixture, OneLegalMoveStopsOutsideInfiniteAnalysis) {
   stop.UpdateStopDepth();
   EXPECT_EQ(stop.Cause(), TStopCause::scNone);
 
+  // Outside it the move is searched a few plies deep, for its score, and then played.
   levels.SetInfiniteAnalysis(false);
-  stop.Start();
+  info.Clear();
+  info.SetMoveCount(1);
+  for (int depth = 0; depth < TStopManager::NoChoiceDepth; ++depth) {
+    stop.Start();
+    Iteration(depth, depth, 1);
+    stop.UpdateStopDepth();
+    EXPECT_EQ(stop.Cause(), TStopCause::scNone) << depth;
+  }
+  Iteration(TStopManager::NoChoiceDepth, TStopManager::NoChoiceDepth, 1);
   stop.UpdateStopDepth();
   EXPECT_EQ(stop.Cause(), TStopCause::scNoChoise);
   EXPECT_EQ(output.Infos(), (Lines{"Stop Cause: No Choise"}));
@@ -207,7 +278,7 @@ TEST_F(StopManagerFixture, APonderSearchHearsNoLevelUntilTheHit) {
   stop.PonderHit();
   EXPECT_FALSE(stop.Pondering());
   EXPECT_FALSE(stop.InfiniteAnalysis());
-  EXPECT_TRUE(stop.NodeTestDue(5001));
+  EXPECT_TRUE(stop.NodeTestDue(info.Nodes() + 1));
   stop.UpdateStopNode();
   EXPECT_EQ(stop.Cause(), TStopCause::scLevelOnNode);
   // The next search ponders only when told so.
@@ -280,6 +351,41 @@ TEST_F(StopManagerFixture, NodeRateLimit) {
   info.SetNodes(2002);
   stop.UpdateStopNode();
   EXPECT_EQ(stop.Cause(), TStopCause::scNone);
+}
+
+// The count reaches the rate's step in a lump (helper threads' nodes are added a thousand at a
+// time), past a multiple of it: the search is still held back, and the helpers are told to wait
+// (Throttling) exactly as long.
+TEST_F(StopManagerFixture, NodeRateHoldsNodesThatArriveInLumps) {
+  // A level that never stops and notes whether the helpers were told to wait while it was asked
+  // (the wait asks the level after every step).
+  struct TWatchingLevel : TCustomLevel {
+    const TStopManager* Stop = nullptr;
+    int Asked = 0, AskedWhileThrottling = 0;
+    bool GetStopNode() override {
+      ++Asked;
+      if (Stop->Throttling()) ++AskedWhileThrottling;
+      return false;
+    }
+    std::string GetAsString() const override { return "Watching"; }
+  };
+  auto level = std::make_shared<TWatchingLevel>();
+  level->Stop = &stop;
+  stop.SetLimitNodesPerSecond(60000);
+  ASSERT_EQ(stop.SleepAfterNodes(), 1001u);
+  SetLevel(level);
+  stop.Start();
+  info.FixElapsedTime(-1);
+  info.ElapsedTimeStopwatch().Start();
+  info.SetNodes(3500);  // 3500 nodes at 60 000 a second take 58 ms
+  ASSERT_TRUE(stop.NodeTestDue(3500));
+  stop.UpdateStopNode();
+  EXPECT_GE(info.ElapsedTime(), Ms(57));
+  EXPECT_EQ(stop.Cause(), TStopCause::scNone);
+  // Every step of the wait but the last test after it was taken with the helpers held.
+  EXPECT_GE(level->Asked, 3);
+  EXPECT_EQ(level->AskedWhileThrottling, level->Asked - 1);
+  EXPECT_FALSE(stop.Throttling());
 }
 
 // The command thread aborts while the search thread counts nodes and asks at each one.

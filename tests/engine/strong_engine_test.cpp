@@ -270,6 +270,33 @@ TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
   EXPECT_EQ(engine.MovesPlayed(), 5);
 }
 
+// The table's keys leave the castling set-up out, and one position may castle otherwise in a
+// standard game and a Chess960 one (other rooks, or the move written otherwise): a new set-up
+// empties the table, a new position of the same set-up keeps it. The strong search itself plays
+// the Chess960 positions that may still castle (the classic one leaves the table as it is).
+TEST_F(StrongEngineTest, ANewCastlingSetUpEmptiesTheTable) {
+  engine.StrongOptions().Hash.SetValue(1);
+  SetDepthLevel(8);
+  auto filled = [this] { return engine.SilnyMyslitel().Table().HashFull() > 0; };
+  Search();
+  ASSERT_TRUE(filled());
+  engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1R1K b - - 1 8");
+  EXPECT_TRUE(filled()) << "another standard position";
+  engine.Chess960().SetValue(true);
+  EXPECT_FALSE(filled()) << "Chess960 from the start position";
+  Search();
+  ASSERT_TRUE(filled());
+  const char* kingOnB = "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1";
+  engine.SetPositionFromString(kingOnB);
+  EXPECT_FALSE(filled()) << "other castling rooks";
+  Search();
+  ASSERT_TRUE(filled());
+  engine.SetPositionFromString(kingOnB);
+  EXPECT_TRUE(filled()) << "the same set-up again";
+  engine.Chess960().SetValue(false);
+  EXPECT_FALSE(filled()) << "standard chess again";
+}
+
 // The command thread starts, stops, resizes and presses while searches (ponder searches among
 // them) run, and finally ends the engine during a search, as "quit" does: every search reports its
 // move once, the settings take effect from the next search, and nothing hangs.
@@ -395,13 +422,16 @@ TEST_F(StrongEngineTest, RandomPlayOnlyInTheOpening) {
   EXPECT_EQ(engine.SilnyMyslitel().RandomTolerance(), 300);
 }
 
-// A clock is planned with the strong search's own plan exactly when the strong search runs; the
-// engine announces the plan after the clock.
+// A clock is planned with the strong search's own plan exactly when the strong search runs. The
+// classic search tells the clock before every search; the strong one tells it, and its plan after
+// it, in debug mode only.
 TEST_F(StrongEngineTest, TheStrongSearchPlansTheClockItself) {
   engine.LevelManager().SetInfiniteAnalysis(false);
-  for (const char* search : {"Strong", "Classic"}) {
-    SCOPED_TRACE(search);
+  auto startsWith = [](const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; };
+  for (const auto& [search, debug] : {std::pair{"Strong", false}, {"Strong", true}, {"Classic", false}}) {
+    SCOPED_TRACE(std::string(search) + (debug ? " in debug mode" : ""));
     engine.StrongOptions().Search.SetValueFromString(search);
+    output->SetDebugMode(debug);
     engine.SetStartPos();
     PlayKnightShuffle(engine, 4);
     auto clock = std::make_shared<TTimeControlLevel>();
@@ -410,15 +440,29 @@ TEST_F(StrongEngineTest, TheStrongSearchPlansTheClockItself) {
     clock->SetAnalysisInfo(&engine.AnalysisInfo());
     engine.LevelManager().SetMyLevel(clock);
     engine.LevelManager().SetMyRemainTime(MillisecondsToTimeSpan(500));
-    const std::size_t infos = output->Infos().size();
+    output->ClearCalls();
     engine.Start();
     ASSERT_TRUE(engine.WaitForCalculationDone(10000));
     const bool strong = std::string(search) == "Strong";
     EXPECT_EQ(clock->StrongPlan(), strong);
     EXPECT_EQ(clock->MoveNumber(), 3u);
-    const std::vector<std::string> told = output->Infos();
-    ASSERT_GT(told.size(), infos + 1);
-    EXPECT_EQ(told[infos].rfind("Time Control: ", 0), 0u) << told[infos];
-    EXPECT_EQ(told[infos + 1].rfind("Strong Clock: Share: ", 0) == 0, strong) << told[infos + 1];
+    const std::vector<std::string> infos = output->Infos();
+    const bool clockTold = std::any_of(infos.begin(), infos.end(), [&](const std::string& line) {
+      return startsWith(line, "Time Control: ") || startsWith(line, "Strong Clock: ");
+    });
+    EXPECT_EQ(clockTold, !strong);
+    if (!strong) {
+      ASSERT_FALSE(infos.empty());
+      EXPECT_TRUE(startsWith(infos.front(), "Time Control: ")) << infos.front();
+    }
+    const std::vector<std::string> debugs = output->ArgumentsOf("TellGUIDebug");
+    const auto plan = std::find_if(debugs.begin(), debugs.end(),
+                                   [&](const std::string& line) { return startsWith(line, "Time Control: "); });
+    ASSERT_EQ(plan != debugs.end(), strong && debug);
+    if (plan != debugs.end()) {
+      ASSERT_NE(plan + 1, debugs.end());
+      EXPECT_TRUE(startsWith(*(plan + 1), "Strong Clock: Share: ")) << *(plan + 1);
+    }
   }
+  output->SetDebugMode(false);
 }

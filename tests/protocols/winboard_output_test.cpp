@@ -63,8 +63,17 @@ TEST_F(WinBoardOutput, ThinkingLineShowsDepthScoreTimeNodesLineAndBound) {
       {35, TScoreBound::sbExact, 1515, "9 35 152 830 e2e4 e7e5"},  // 1515 ms -> 152 cs, half up
       {35, TScoreBound::sbNone, 1514.4, "9 35 151 830 e2e4 e7e5"},
       {-32768, TScoreBound::sbExact, 0, "9 -32768 0 830 e2e4 e7e5"},
-      {32765, TScoreBound::sbLower, 10, "9 32765 1 830 e2e4 e7e5 ?"},
       {-12, TScoreBound::sbUpper, 4, "9 -12 0 830 e2e4 e7e5 !"},
+      // Mates in the protocol's convention, 100000 + the moves to mate (-100000 - N when mated):
+      // 32765 is a mate in 2 plies, that is in one move (the opponent's reply counts no move).
+      {32765, TScoreBound::sbLower, 10, "9 100001 1 830 e2e4 e7e5 ?"},
+      {32766, TScoreBound::sbExact, 0, "9 100001 0 830 e2e4 e7e5"},
+      {32764, TScoreBound::sbExact, 0, "9 100002 0 830 e2e4 e7e5"},
+      {32001, TScoreBound::sbExact, 0, "9 100383 0 830 e2e4 e7e5"},
+      {-32765, TScoreBound::sbExact, 0, "9 -100001 0 830 e2e4 e7e5"},
+      {-32763, TScoreBound::sbExact, 0, "9 -100002 0 830 e2e4 e7e5"},
+      {32000, TScoreBound::sbExact, 0, "9 32000 0 830 e2e4 e7e5"},
+      {-32000, TScoreBound::sbExact, 0, "9 -32000 0 830 e2e4 e7e5"},
   };
   for (const auto& test : cases) {
     AddRecord({"e2e4", "e7e5"}, test.score, test.bound, test.milliseconds);
@@ -98,16 +107,19 @@ TEST_F(WinBoardOutput, StatusLineRoundsHalvesToEven) {
   EXPECT_EQ(unattached.TakeLines(), std::vector<std::string>{"Error (No analysis available.)"});
 }
 
+// After a mating move the result follows as the protocol writes it, without "result" in front
+// (XBoard reads "result 1-0" from an engine as nothing). A search without a move announces no
+// move: "move @@@@" is none, and GNOME Chess would play it.
 TEST_F(WinBoardOutput, MoveAnnouncementNamesTheMateOfTheSideToMove) {
   FOutput.DoImportMove();
-  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"move @@@@"});
+  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{});
   AddRecord({"d8h4"}, 32766, TScoreBound::sbExact);
   FEngine.SetSideToMove(1);
   FOutput.DoImportMove();
-  EXPECT_EQ(FOutput.TakeLines(), (std::vector<std::string>{"move d8h4", "result 0-1 {Black mates}"}));
+  EXPECT_EQ(FOutput.TakeLines(), (std::vector<std::string>{"move d8h4", "0-1 {Black mates}"}));
   FEngine.SetSideToMove(0);
   FOutput.DoImportMove();
-  EXPECT_EQ(FOutput.TakeLines(), (std::vector<std::string>{"move d8h4", "result 1-0 {White mates}"}));
+  EXPECT_EQ(FOutput.TakeLines(), (std::vector<std::string>{"move d8h4", "1-0 {White mates}"}));
   // Being mated soon, or mating later, ends nothing yet.
   for (std::int16_t score : {std::int16_t{-32766}, std::int16_t{32764}}) {
     AddRecord({"d8h4"}, score, TScoreBound::sbExact);
@@ -116,12 +128,14 @@ TEST_F(WinBoardOutput, MoveAnnouncementNamesTheMateOfTheSideToMove) {
   }
 }
 
+// Without a reply in line 1 (no search yet, or a line of one move) the engine has no hint and
+// says nothing: "Hint: @@@@" names no move.
 TEST_F(WinBoardOutput, HintIsTheExpectedReply) {
   FOutput.ShowHint();
-  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"Hint: @@@@"});
+  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{});
   AddRecord({"e2e4"}, 10, TScoreBound::sbExact);
   FOutput.ShowHint();
-  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"Hint: @@@@"});
+  EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{});
   AddRecord({"e2e4", "c7c5", "g1f3"}, 10, TScoreBound::sbExact);
   FOutput.ShowHint();
   EXPECT_EQ(FOutput.TakeLines(), std::vector<std::string>{"Hint: c7c5"});
@@ -188,7 +202,8 @@ TEST(WinBoardFeatures, OptionTextsForEveryKind) {
       {&file, "Book File -file Book.dat"},
       {&text, "Greeting -string hello there"},
       {&button, "Clear Hash -button"},
-      {&combo, "X -combo A B ///C "},
+      // XBoard splits the choices at " /// " and takes the one marked "*" as the default.
+      {&combo, "X -combo A /// *B /// C"},
   };
   for (const auto& [option, expected] : cases) EXPECT_EQ(WinBoardOptionText(*option), expected);
   TOpaqueArgument opaque;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "platform/files.h"
@@ -452,9 +453,9 @@ TEST(FullPathName, ResolvesAgainstTheStartFolder) {
 class FileArguments : public ::testing::Test {
  protected:
   void SetUp() override {
-    Folder = std::filesystem::temp_directory_path() /
-             ("quorlin-arguments-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder =
+        std::filesystem::temp_directory_path() / ("quorlin-arguments-" + std::to_string(std::random_device{}()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(Folder);
     std::ofstream(Folder / "book.bin") << "x";
   }

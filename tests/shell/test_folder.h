@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -15,8 +16,8 @@ class TTestFolder {
  public:
   TTestFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FPath = std::filesystem::temp_directory_path() /
-            ("quorlin-" + std::string(info->test_suite_name()) + "-" + info->name());
+    FPath = std::filesystem::temp_directory_path() / ("quorlin-" + std::string(info->test_suite_name()) + "-" +
+                                                      info->name() + "-" + std::to_string(std::random_device{}()));
     std::filesystem::remove_all(FPath);
     std::filesystem::create_directories(FPath);
   }

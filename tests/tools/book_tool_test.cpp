@@ -1,13 +1,19 @@
 // The quorlin-book program: build, dump and probe, and its answers to bad input (a message on
-// standard error, exit code 2, nothing written).
+// standard error, exit code 2, nothing written), to an output name that is not a file, and to a
+// signal during a build.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/child_process.h"
 #include "search/knihovna.h"
 #include "tests/program_test.h"
 
@@ -20,6 +26,12 @@ class BookTool : public TProgramTest {
   BookTool() : TProgramTest("tools/book/quorlin-book") {}
   void Zapis(const std::string& jmeno, const std::string& text) const {
     std::ofstream(Soubor(jmeno), std::ios::binary) << text;
+  }
+  // The names in the folder, sorted, without the harness's out, err and code.
+  std::vector<std::string> Jmena() const {
+    std::vector<std::string> jmena = JmenaVeSlozce(FSlozka);
+    std::erase_if(jmena, [](const std::string& jmeno) { return jmeno == "out" || jmeno == "err" || jmeno == "code"; });
+    return jmena;
   }
 };
 
@@ -34,7 +46,7 @@ TEST_F(BookTool, BuildsDumpsAndProbes) {
   EXPECT_EQ(vysledek.chyby, "");
   EXPECT_EQ(vysledek.vystup, "4 lines, 5 records written to " + Soubor("Book.dat") + "\n");
   EXPECT_EQ(fs::file_size(Soubor("Book.dat")), 5 * sizeof(TKnihData));
-  EXPECT_FALSE(fs::exists(Soubor("Book.dat.part")));
+  EXPECT_EQ(Jmena(), (std::vector<std::string>{"Book.dat", "lines.txt"}));
 
   // Records in key order, the board compared square by square from a1, a2, ... on: the first
   // difference between the start and 1.d4 is d2 (empty after 1.d4), between the start and 1.e4 c5
@@ -140,7 +152,7 @@ TEST_F(BookTool, BuildsFromGamesAndShowsWhatTheyScored) {
   EXPECT_EQ(vysledek.chyby, "quorlin-book: " + Soubor("a.pgn") + ": game 2, move 2: Nxe9 is not a legal move\n");
   EXPECT_EQ(vysledek.vystup,
             "5 games read (1 cut short at a bad move, 0 skipped); 2 records written to " + Soubor("Book.dat") + "\n");
-  EXPECT_FALSE(fs::exists(Soubor("Book.dat.games.part")));
+  EXPECT_EQ(Jmena(), (std::vector<std::string>{"Book.dat", "Book.dat.games", "a.pgn", "b.PGN"}));
 
   vysledek = Spust("dump '" + Soubor("Book.dat") + "'");
   EXPECT_EQ(vysledek.chyby, "");
@@ -164,6 +176,74 @@ TEST_F(BookTool, BuildsFromGamesAndShowsWhatTheyScored) {
   Zapis("lines.txt", "King's Pawn; 1.e4\n");
   ASSERT_EQ(Spust("build '" + Soubor("lines.txt") + "' '" + Soubor("Book.dat") + "'").kod, 0);
   EXPECT_FALSE(fs::exists(Soubor("Book.dat.games")));
+}
+
+// A link, a named pipe or a device as the book's name (or as its side file's) is refused and left
+// as it was; the file a link leads to is not written either.
+TEST_F(BookTool, RefusesAnOutputThatIsNotAFile) {
+  Zapis("lines.txt", "King's Pawn; 1.e4\n");
+  Zapis("games.pgn", "1. e4 e5 1-0\n");
+  Zapis("real.dat", "real");
+  fs::create_symlink("real.dat", Soubor("link.dat"));
+  fs::create_symlink("real.dat", Soubor("games.dat.games"));
+  ASSERT_EQ(::mkfifo(Soubor("pipe.dat").c_str(), 0644), 0);
+  // A device node of our own where the system lets us make one (as root), with /dev/null's numbers.
+  const bool zarizeni = ::mknod(Soubor("device.dat").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  const std::vector<std::string> predtim = Jmena();
+
+  const struct {
+    std::string vstup, vystup, duvod;
+  } pripady[] = {
+      {"lines.txt", "link.dat", "it is a symbolic link (to 'real.dat'), not a regular file"},
+      {"games.pgn", "link.dat", "it is a symbolic link (to 'real.dat'), not a regular file"},
+      {"lines.txt", "pipe.dat", "it is a named pipe, not a regular file"},
+      {"games.pgn", "pipe.dat", "it is a named pipe, not a regular file"},
+      {"lines.txt", "device.dat", "it is a device, not a regular file"},
+      {"games.pgn", "games.dat", ""},  // its side file is the link
+  };
+  for (const auto& pripad : pripady) {
+    if (pripad.vystup == "device.dat" && !zarizeni) continue;
+    const std::string zablokovany = pripad.duvod.empty() ? "games.dat.games" : pripad.vystup;
+    const std::string duvod =
+        pripad.duvod.empty() ? "it is a symbolic link (to 'real.dat'), not a regular file" : pripad.duvod;
+    const TVysledek vysledek = Spust("build '" + Soubor(pripad.vstup) + "' '" + Soubor(pripad.vystup) + "'");
+    EXPECT_EQ(vysledek.kod, 2) << pripad.vstup << " " << pripad.vystup;
+    EXPECT_EQ(vysledek.chyby, "quorlin-book: cannot write '" + Soubor(zablokovany) + "': " + duvod + "\n");
+    EXPECT_EQ(vysledek.vystup, "");
+  }
+  EXPECT_EQ(Jmena(), predtim);
+  EXPECT_EQ(ObsahSouboru(Soubor("real.dat")), "real");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Soubor("link.dat"))));
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(Soubor("pipe.dat"))));
+  if (zarizeni) {
+    EXPECT_TRUE(fs::is_character_file(fs::symlink_status(Soubor("device.dat"))));
+  }
+}
+
+// SIGTERM while a build from games runs: the book and the side file of the earlier build stay as
+// they were, and no temporary is left. The build is held in the middle: it reports the bad games
+// of the input on standard error, a pipe that the test does not empty.
+TEST_F(BookTool, ASignalDuringABuildLeavesTheEarlierBook) {
+  Zapis("old.pgn", "1. e4 e5 1-0\n1. e4 c5 0-1\n1. e4 e5 1/2-1/2\n");
+  ASSERT_EQ(Spust("build --min-games 1 '" + Soubor("old.pgn") + "' '" + Soubor("Book.dat") + "'").kod, 0);
+  const std::string kniha = ObsahSouboru(Soubor("Book.dat")), pocty = ObsahSouboru(Soubor("Book.dat.games"));
+  std::string partie;
+  for (int i = 0; i < 3000; ++i) partie += "1. d4 d5 2. Nxe9 *\n";
+  Zapis("new.pgn", partie);
+  const std::vector<std::string> predtim = Jmena();
+
+  platform::ChildProcess proces({"/bin/sh", "-c",
+                                 "exec '" + FProgram.string() + "' build --min-games 1 '" + Soubor("new.pgn") + "' '" +
+                                     Soubor("Book.dat") + "' 2>&1"});
+  ASSERT_TRUE(proces.Started());
+  const std::optional<std::string> hlaseni = proces.ReadLine(std::chrono::seconds(60));
+  ASSERT_TRUE(hlaseni);
+  EXPECT_NE(hlaseni->find("game 1, move 2: Nxe9 is not a legal move"), std::string::npos) << *hlaseni;
+  proces.Kill(SIGTERM);
+  EXPECT_EQ(proces.Wait(std::chrono::seconds(60)), std::optional<int>(128 + SIGTERM));
+  EXPECT_EQ(Jmena(), predtim);
+  EXPECT_EQ(ObsahSouboru(Soubor("Book.dat")), kniha);
+  EXPECT_EQ(ObsahSouboru(Soubor("Book.dat.games")), pocty);
 }
 
 // --pgn reads any name as PGN; the book holds the moves the options let in.

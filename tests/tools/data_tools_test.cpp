@@ -333,4 +333,37 @@ TEST_F(TuneTool, ReportsBadLinesAndRefusesBadInput) {
   }
 }
 
+// A run that fails leaves the names of --out and --text as they were: missing, or the old file;
+// never an empty file that Eval File would then refuse, and no temporary beside them.
+TEST_F(TuneTool, AFailedRunLeavesTheOutputsAsTheyWere) {
+  std::ofstream(Soubor("none.txt")) << "# nothing here\n";
+  std::ofstream(Soubor("old.txt")) << "old table\n";
+  const std::string outputs = "--epochs 1 --out '" + Soubor("new.cpp") + "' --text '" + Soubor("old.txt") + "' ";
+  for (const std::string& input : {Soubor("missing.txt"), Soubor("none.txt")}) {
+    const TVysledek run = Spust(outputs + "'" + input + "'");
+    EXPECT_EQ(run.kod, 2) << input << "\n" << run.chyby;
+    EXPECT_EQ(JmenaVeSlozce(FSlozka), (std::vector<std::string>{"code", "err", "none.txt", "old.txt", "out"})) << input;
+    EXPECT_EQ(ObsahSouboru(Soubor("old.txt")), "old table\n");
+  }
+}
+
+// Ctrl+C during the passes ends the fit in order: the weights of the best pass so far are written.
+TEST_F(TuneTool, InterruptedFitWritesWhatItHas) {
+  platform::ChildProcess process({FProgram.string(), "--epochs", "1000000", "--threads", "1", "--text",
+                                  Soubor("weights.txt"), Data + "/tune_selfplay.txt", Data + "/tune_results.epd"});
+  ASSERT_TRUE(process.Started());
+  std::optional<std::string> line;
+  while ((line = process.ReadLine(60s)) && line->rfind("pass 1:", 0) != 0) {
+  }
+  ASSERT_TRUE(line) << "no pass reported";
+  process.Kill(SIGINT);
+  const std::string rest = process.ReadAllOutput(60s);
+  EXPECT_EQ(process.Wait(60s), std::optional<int>(0));
+  EXPECT_NE(rest.find(" passes in "), std::string::npos) << rest;
+  std::vector<strong::TScore> weights(strong::ParameterCount);
+  std::string error;
+  EXPECT_TRUE(strong::LoadWeights(ObsahSouboru(Soubor("weights.txt")), weights.data(), error)) << error;
+  EXPECT_EQ(JmenaVeSlozce(FSlozka), std::vector<std::string>{"weights.txt"});
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/rutiny.h"
+#include "search/strong/draw_rules.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/movegen.h"
 #include "search/strong/score.h"

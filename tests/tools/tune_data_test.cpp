@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,8 @@ class TuneDataFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     FFolder = std::filesystem::temp_directory_path() /
-              ("quorlin-tune-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("quorlin-tune-data-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(FFolder);
   }
   void TearDown() override { std::filesystem::remove_all(FFolder); }

@@ -1,138 +1,77 @@
-// quorlin-bench [--search classic|strong] [--depth N] [--threads N] [FILE]: searches a fixed list of positions
-// (or the FEN lines of FILE) with the classic or the strong searcher to a fixed depth and prints, per position, the
-// depth reached, the score, the best move, the nodes and the time, then the node total and the rate. The node total is
-// the search's signature (with one thread): it changes only when the search's behaviour changes. With more threads
-// (strong only) the time to depth and the rate are what to read. Bad input ends with a message on standard error and
-// exit code 2.
-#include <charconv>
+// quorlin-bench: searches the benchmark positions (engine/search_bench.h), or the FEN lines of a
+// file, with the classic or the strong searcher to a fixed depth and prints, per position, the
+// depth reached, the score, the best move, the nodes and the time, then the node total and the
+// rate. The node total is the search's signature (with one thread): it changes only when the
+// search's behaviour changes. With more threads (strong only) the time to depth and the rate are
+// what to read. Bad usage and bad input end with a message on standard error and exit code 2.
 #include <cstdio>
-#include <exception>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "tools/bench/search_rig.h"
+#include "engine/search_bench.h"
+#include "tools/command_line.h"
 
 namespace {
 
-constexpr int ChybaVstupu = 2;
-constexpr int VychoziHloubka = 4;
-// The strong search's default depth: a few seconds for the list.
-constexpr int VychoziHloubkaSilne = 10;
+const char* const Usage =
+    "usage: quorlin-bench [--search classic|strong] [--depth N] [--threads N] [FILE]\n"
+    "\n"
+    "Searches thirty fixed positions, or the FEN lines of FILE (empty lines and lines starting with\n"
+    "# are passed over), to a fixed depth and prints the nodes of each and their total, the\n"
+    "search's signature.\n"
+    "\n"
+    "  --search KIND  classic (default) or strong\n"
+    "  --depth N      the depth, 1 to 99 (default 4 for the classic search, 10 for the strong one)\n"
+    "  --threads N    search threads of the strong search, 1 to 256 (default 1; with more the node\n"
+    "                 counts vary from run to run)\n";
 
-// Opening, middlegame, endgame and tactical positions; the first five are the console benchmark's.
-const char* const VychoziPozice[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w KQkq - 0 1",
-    "rnbqkbnr/8/1p1p1p1p/p1p1p1p1/P1P1P1P1/1P1P1P1P/8/RNBQKBNR w KQkq - 0 1",
-    "5rk1/2bpp3/b2n1p2/8/8/3B4/PPPPP1Q1/2KRR3 b - - 0 1",
-    "4k3/3pp3/8/8/8/8/3PP3/4K3 w - - 0 1",
-    // Openings.
-    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-    "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
-    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
-    "rnbqkb1r/pp2pppp/3p1n2/8/3NP3/8/PPP2PPP/RNBQKB1R w KQkq - 1 5",
-    "rnbqkb1r/ppp1pppp/5n2/3p4/2PP4/8/PP2PPPP/RNBQKBNR w KQkq - 1 3",
-    // Middlegames.
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8",
-    "2rq1rk1/pp1bppbp/2np1np1/8/3NP3/1BN1BP2/PPPQ2PP/2KR3R b - - 0 11",
-    "r1bqr1k1/ppp2pbp/2np1np1/4p3/2P5/2NP1NP1/PP2PPBP/R1BQ1RK1 w - - 0 9",
-    "3r1rk1/pp3ppp/2n1b3/q1pp4/8/P1Q1PN2/1P1NBPPP/R3K2R w KQ - 0 14",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    // Tactics.
-    "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",
-    "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1",
-    "2kr3r/ppp2ppp/2n5/2b1p3/4P1q1/2NP4/PPPQ1PPP/R3KB1R w KQ - 0 1",
-    "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1",
-    "7k/5Q2/6K1/8/8/8/8/8 w - - 0 1",
-    // Endgames.
-    "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1",
-    "8/5k2/8/8/8/8/3K4/4R3 w - - 0 1",
-    "8/8/1p6/1P3k2/8/4K3/8/8 w - - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "4r1k1/5ppp/8/8/8/8/5PPP/1R4K1 w - - 0 1",
-    "8/8/4k3/8/2p5/8/1P1K4/8 b - - 0 1",
-    // No legal move: stalemate.
-    "8/8/8/8/8/4k3/4p3/4K3 w - - 0 1",
-};
-
-int Chyba(const std::string& zprava) {
-  std::fprintf(stderr, "quorlin-bench: %s\n", zprava.c_str());
-  return ChybaVstupu;
+std::vector<std::string> ReadPositions(const std::string& file) {
+  std::ifstream input(file);
+  if (!input) throw tools::EBadInput("cannot read '" + file + "'");
+  std::vector<std::string> positions;
+  for (std::string line; std::getline(input, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    positions.push_back(line);
+  }
+  return positions;
 }
 
-int Spust(int argc, char** argv) {
-  int hloubka = 0;
-  bool silne = false;
-  std::vector<std::string> pozice(std::begin(VychoziPozice), std::end(VychoziPozice));
-  int arg = 1;
-  if (arg < argc && std::string_view(argv[arg]) == "--search") {
-    if (++arg >= argc) return Chyba("--search needs classic or strong");
-    const std::string_view druh = argv[arg++];
-    if (druh != "classic" && druh != "strong")
-      return Chyba("search must be classic or strong, not '" + std::string(druh) + "'");
-    silne = druh == "strong";
+int Run(int argc, char** argv) {
+  const tools::TCommandLine line(argc, argv, {"--search", "--depth", "--threads"}, {"--help"});
+  if (line.Has("--help")) {
+    std::fputs(Usage, stdout);
+    return 0;
   }
-  if (arg < argc && std::string_view(argv[arg]) == "--depth") {
-    if (++arg >= argc) return Chyba("--depth needs a number");
-    const std::string_view text = argv[arg++];
-    auto [konec, chyba] = std::from_chars(text.data(), text.data() + text.size(), hloubka);
-    if (chyba != std::errc() || konec != text.data() + text.size() || hloubka <= 0 || hloubka > 99)
-      return Chyba("depth must be an integer from 1 to 99, not '" + std::string(text) + "'");
-  }
-  int vlakna = 1;
-  if (arg < argc && std::string_view(argv[arg]) == "--threads") {
-    if (++arg >= argc) return Chyba("--threads needs a number");
-    const std::string_view text = argv[arg++];
-    auto [konec, chyba] = std::from_chars(text.data(), text.data() + text.size(), vlakna);
-    if (chyba != std::errc() || konec != text.data() + text.size() || vlakna <= 0 || vlakna > 256)
-      return Chyba("threads must be an integer from 1 to 256, not '" + std::string(text) + "'");
-    if (!silne) return Chyba("--threads is for the strong search");
-  }
-  if (arg < argc) {
-    std::ifstream soubor(argv[arg]);
-    if (!soubor) return Chyba(std::string("cannot read '") + argv[arg] + "'");
-    pozice.clear();
-    for (std::string radek; std::getline(soubor, radek);) {
-      if (!radek.empty() && radek.back() == '\r') radek.pop_back();
-      if (radek.find_first_not_of(" \t") == std::string::npos || radek[0] == '#') continue;
-      pozice.push_back(radek);
-    }
-    if (++arg < argc) return Chyba("usage: quorlin-bench [--search classic|strong] [--depth N] [--threads N] [FILE]");
-  }
-  if (hloubka == 0) hloubka = silne ? VychoziHloubkaSilne : VychoziHloubka;
+  const std::string search = line.Text("--search", "classic");
+  if (search != "classic" && search != "strong")
+    throw tools::EUsage("--search must be classic or strong, not '" + search + "'");
+  const bool strong = search == "strong";
+  const auto depth = static_cast<int>(line.Count("--depth", strong ? StrongBenchDepth : ClassicBenchDepth, 1, 99));
+  const auto threads = static_cast<int>(line.Count("--threads", 1, 1, 256));
+  if (threads > 1 && !strong) throw tools::EUsage("--threads is for the strong search");
+  if (line.Arguments().size() > 1) throw tools::EUsage("unexpected argument '" + line.Arguments()[1] + "'");
+  const std::vector<std::string> positions =
+      line.Arguments().empty() ? BenchPositions() : ReadPositions(line.Arguments()[0]);
 
-  std::uint64_t uzly = 0;
-  double sekundy = 0;
-  for (std::size_t k = 0; k < pozice.size(); ++k) {
-    TSearchRigResult vysledek;
-    try {
-      vysledek = SearchToDepth(pozice[k], hloubka, silne, vlakna);
-    } catch (const std::exception& chyba) {
-      return Chyba("position " + std::to_string(k + 1) + " '" + pozice[k] + "': " + chyba.what());
-    }
-    uzly += vysledek.Nodes;
-    sekundy += vysledek.Seconds;
-    std::printf("%2zu  depth %2d  score %6d  best %-5s  nodes %12llu  time %8.3f s\n", k + 1, vysledek.Depth,
-                vysledek.Score, vysledek.BestMove.empty() ? "--" : vysledek.BestMove.c_str(),
-                static_cast<unsigned long long>(vysledek.Nodes), vysledek.Seconds);
+  TBenchTotal total;
+  try {
+    total = RunBench(positions, depth, strong, threads, [](std::size_t number, const TSearchRigResult& result) {
+      std::printf("%s\n", BenchLine(number, result).c_str());
+      return true;
+    });
+  } catch (const std::runtime_error& error) {
+    throw tools::EBadInput(error.what());
   }
-  std::printf("\nTotal nodes: %llu\n", static_cast<unsigned long long>(uzly));
-  std::printf("Time: %.3f s\n", sekundy);
-  std::printf("Nodes per second: %.0f\n", sekundy > 0 ? static_cast<double>(uzly) / sekundy : 0.0);
+  std::printf("\nTotal nodes: %llu\n", static_cast<unsigned long long>(total.Nodes));
+  std::printf("Time: %.3f s\n", total.Seconds);
+  std::printf("Nodes per second: %.0f\n", total.Seconds > 0 ? static_cast<double>(total.Nodes) / total.Seconds : 0.0);
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return Spust(argc, argv);
-  } catch (const std::exception& chyba) {
-    return Chyba(chyba.what());
-  }
+  return tools::RunTool("quorlin-bench", Usage, [&] { return Run(argc, argv); });
 }

@@ -15,7 +15,9 @@
 // Bad input (a missing file, a truncated record, an illegal move in an opening line, an unknown
 // letter) ends with a message on standard error and exit code 2; a build with errors writes
 // nothing. In PGN a game with a bad move is reported and the build goes on with its moves up to
-// there. A probed position that is not in the book gives exit code 1.
+// there. A probed position that is not in the book gives exit code 1. The book and its side file
+// appear only when the build succeeds, and then together (tools/output_file.h); a signal during
+// the build leaves the files of the name as they were. --help shows the usage.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -25,7 +27,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -40,6 +41,7 @@
 #include "tools/book/game_book.h"
 #include "tools/book/notation.h"
 #include "tools/book/pgn.h"
+#include "tools/output_file.h"
 
 namespace {
 
@@ -53,12 +55,29 @@ struct EVstup : std::runtime_error {
 
 void Hlas(const std::string& zprava) { std::fprintf(stderr, "quorlin-book: %s\n", zprava.c_str()); }
 
-int Pouziti() {
-  std::fprintf(stderr,
-               "usage: quorlin-book build [--pgn] [--plies N] [--min-games N] [--side white|black|both]\n"
-               "                          [--only-wins] IN... OUT.dat\n"
-               "       quorlin-book dump FILE.dat\n"
-               "       quorlin-book probe FILE.dat [FEN]\n");
+const char* const Pouziti =
+    "usage: quorlin-book build [--pgn] [--plies N] [--min-games N] [--side white|black|both]\n"
+    "                          [--only-wins] IN... OUT.dat\n"
+    "       quorlin-book dump FILE.dat\n"
+    "       quorlin-book probe FILE.dat [FEN]\n";
+
+const char* const Napoveda =
+    "\n"
+    "build  makes a book of the opening lines (\"Name; moves\", one a line) or of the games in PGN\n"
+    "       (inputs named *.pgn, or every input with --pgn) of the input files, merged; a book\n"
+    "       from games gets a side file, OUT.dat.games, with the games and points behind each move\n"
+    "dump   lists every record: FEN | moves | name\n"
+    "probe  shows the moves and the name of one position (default: the start position); exit\n"
+    "       code 1 when it is not in the book\n"
+    "\n"
+    "  --pgn          read every input as PGN\n"
+    "  --plies N      how deep the book goes, in plies (default 24)\n"
+    "  --min-games N  a move enters when at least N games played it (default 3)\n"
+    "  --side SIDE    whose moves enter: white, black or both (default both)\n"
+    "  --only-wins    only the moves of a side that went on to win or draw\n";
+
+int ChybaPouziti() {
+  std::fputs(Pouziti, stderr);
   return ChybaVstupu;
 }
 
@@ -160,24 +179,6 @@ std::string TahyZaznamu(const TKnihData& data, const std::array<TStatistikaTahu,
   return text;
 }
 
-// Writes the file beside the target and renames it, so that a failed write leaves no half file.
-void ZapisSoubor(const std::string& cil, std::ios::openmode rezim, const std::function<void(std::ostream&)>& zapis) {
-  const std::string docasny = cil + ".part";
-  {
-    std::ofstream soubor(docasny, rezim | std::ios::trunc);
-    if (soubor) zapis(soubor);
-    soubor.close();
-    if (!soubor) {
-      std::error_code chyba;
-      std::filesystem::remove(docasny, chyba);
-      throw EVstup("cannot write '" + cil + "'");
-    }
-  }
-  std::error_code chyba;
-  std::filesystem::rename(docasny, cil, chyba);
-  if (chyba) throw EVstup("cannot write '" + cil + "': " + chyba.message());
-}
-
 // The options of "build".
 struct TVolby {
   std::vector<std::string> vstupy;
@@ -251,6 +252,8 @@ TVolby CtiVolby(const std::vector<std::string>& argumenty) {
 
 // Opening lines: the files are read as one text, and every report names the file and its line.
 int SestavZLinii(const TVolby& volby) {
+  for (const std::string& vstup : volby.vstupy) OverSoubor(vstup);
+  tools::TOutputFile vystup(volby.vystup);
   std::string text;
   struct TUsek {
     int prvniRadek;
@@ -277,13 +280,15 @@ int SestavZLinii(const TVolby& volby) {
   for (const THlaseni& chyba : sestava.chyby) Hlas(misto(chyba.radek) + ": " + chyba.text);
   if (!sestava.chyby.empty()) throw EVstup(std::to_string(sestava.chyby.size()) + " error(s); nothing written");
 
-  ZapisSoubor(volby.vystup, std::ios::binary, [&](std::ostream& soubor) {
-    soubor.write(reinterpret_cast<const char*>(sestava.zaznamy.data()),
-                 static_cast<std::streamsize>(sestava.zaznamy.size() * sizeof(TKnihData)));
-  });
-  // Counts left from an earlier build from games would no longer belong to the book.
-  std::error_code chyba;
-  std::filesystem::remove(SouborPoctu(volby.vystup), chyba);
+  vystup.Write({reinterpret_cast<const char*>(sestava.zaznamy.data()), sestava.zaznamy.size() * sizeof(TKnihData)});
+  {
+    // Counts left from an earlier build from games would no longer belong to the book.
+    const tools::TSignalHold drz;
+    vystup.Commit();
+    std::error_code chyba;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(SouborPoctu(volby.vystup), chyba)))
+      std::filesystem::remove(SouborPoctu(volby.vystup), chyba);
+  }
   std::printf("%d lines, %zu records written to %s\n", sestava.pocetLinii, sestava.zaznamy.size(),
               volby.vystup.c_str());
   return 0;
@@ -291,8 +296,10 @@ int SestavZLinii(const TVolby& volby) {
 
 // Games: every file is read game by game, twice when the builder asks for a counting pass.
 int SestavZPartii(const TVolby& volby) {
-  TKnihaPartii kniha(volby.nastaveni);
   for (const std::string& vstup : volby.vstupy) OverSoubor(vstup);
+  tools::TOutputFile vystup(volby.vystup);
+  tools::TOutputFile vystupPoctu(SouborPoctu(volby.vystup));
+  TKnihaPartii kniha(volby.nastaveni);
   auto projdi = [&](bool pocitej) {
     TPartiePGN partie;
     for (const std::string& vstup : volby.vstupy) {
@@ -313,26 +320,29 @@ int SestavZPartii(const TVolby& volby) {
   if (kniha.DvaPruchody()) projdi(true);
   projdi(false);
 
-  // The book, then the side file with the book's size and hash.
+  // The book, then the side file with the book's size and hash; both take their names together.
   std::uint64_t hash = FnvZacatek;
   std::size_t zaznamu = 0;
-  ZapisSoubor(volby.vystup, std::ios::binary, [&](std::ostream& soubor) {
-    kniha.ProKazdyZaznam([&](const TZaznamPartii& zaznam) {
-      soubor.write(reinterpret_cast<const char*>(&zaznam.data), sizeof zaznam.data);
-      hash = HashBajtu(&zaznam.data, sizeof zaznam.data, hash);
-      ++zaznamu;
-    });
+  kniha.ProKazdyZaznam([&](const TZaznamPartii& zaznam) {
+    vystup.Write({reinterpret_cast<const char*>(&zaznam.data), sizeof zaznam.data});
+    hash = HashBajtu(&zaznam.data, sizeof zaznam.data, hash);
+    ++zaznamu;
   });
-  ZapisSoubor(SouborPoctu(volby.vystup), std::ios::out, [&](std::ostream& soubor) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    soubor << "quorlin-book games " << zaznamu << " " << text << "\n";
-    kniha.ProKazdyZaznam([&](const TZaznamPartii& zaznam) {
-      for (std::size_t slot = 0; slot < 5; ++slot)
-        soubor << (slot == 0 ? "" : " ") << zaznam.statistika[slot].hry << " " << zaznam.statistika[slot].pulBody;
-      soubor << "\n";
-    });
+  char text[64];
+  std::snprintf(text, sizeof text, "quorlin-book games %zu %016llx\n", zaznamu, static_cast<unsigned long long>(hash));
+  vystupPoctu.Write(text);
+  kniha.ProKazdyZaznam([&](const TZaznamPartii& zaznam) {
+    std::string radek;
+    for (std::size_t slot = 0; slot < 5; ++slot)
+      radek += (slot == 0 ? "" : " ") + std::to_string(zaznam.statistika[slot].hry) + " " +
+               std::to_string(zaznam.statistika[slot].pulBody);
+    vystupPoctu.Write(radek + "\n");
   });
+  {
+    const tools::TSignalHold drz;
+    vystup.Commit();
+    vystupPoctu.Commit();
+  }
   std::printf("%d games read (%d cut short at a bad move, %d skipped); %zu records written to %s\n", kniha.Prectenych(),
               kniha.Prerusenych(), kniha.Vynechanych(), zaznamu, volby.vystup.c_str());
   return 0;
@@ -378,9 +388,15 @@ int Zkus(const std::string& soubor, const std::string& fen) {
 
 int Spust(int argc, char** argv) {
   const std::vector<std::string> argumenty(argv + 1, argv + argc);
-  if (argumenty.empty()) return Pouziti();
+  if (std::find(argumenty.begin(), argumenty.end(), "--help") != argumenty.end()) {
+    std::printf("%s%s", Pouziti, Napoveda);
+    return 0;
+  }
+  if (argumenty.empty()) return ChybaPouziti();
+  // From here on a signal leaves no temporary file behind.
+  const tools::TSignalCleanup signaly;
   if (argumenty[0] == "build") {
-    if (argumenty.size() < 3) return Pouziti();
+    if (argumenty.size() < 3) return ChybaPouziti();
     const TVolby volby = CtiVolby(argumenty);
     return volby.pgn ? SestavZPartii(volby) : SestavZLinii(volby);
   }
@@ -391,7 +407,7 @@ int Spust(int argc, char** argv) {
     for (std::size_t i = 2; i < argumenty.size(); ++i) fen += (i > 2 ? " " : "") + argumenty[i];
     return Zkus(argumenty[1], fen);
   }
-  return Pouziti();
+  return ChybaPouziti();
 }
 
 }  // namespace

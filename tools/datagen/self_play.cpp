@@ -5,7 +5,7 @@
 #include <random>
 
 #include "core/rutiny.h"
-#include "search/strong/evaluate.h"
+#include "search/strong/draw_rules.h"
 #include "search/strong/movegen.h"
 #include "search/strong/score.h"
 #include "tools/book/notation.h"
@@ -65,9 +65,12 @@ TGameEnd EndByRules(const TBoard& board, const TMoveList& legal, const TGameStat
     whiteHalfPoints = board.SideToMove() == strong::White ? 0 : 2;
     return TGameEnd::Mate;
   }
-  if (state.Halfmoves >= 100) return TGameEnd::FiftyMoves;
-  if (std::count(state.Keys.begin(), state.Keys.end(), board.Key()) >= 2) return TGameEnd::Repetition;
-  if (strong::DeadDraw(board)) return TGameEnd::DeadDraw;
+  switch (strong::DrawByRules(board, state.Keys, state.Halfmoves, 100, 2)) {
+    case strong::TRuleDraw::None: return TGameEnd::Stopped;
+    case strong::TRuleDraw::FiftyMoves: return TGameEnd::FiftyMoves;
+    case strong::TRuleDraw::Repetition: return TGameEnd::Repetition;
+    case strong::TRuleDraw::DeadDraw: return TGameEnd::DeadDraw;
+  }
   return TGameEnd::Stopped;
 }
 

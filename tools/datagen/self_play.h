@@ -5,7 +5,7 @@
 //
 // Game end (checked before each search):
 //   by the rules: mate, stalemate, a position on the board for the third time, fifty moves without
-//   a capture or pawn move, material that can mate neither way (strong::DeadDraw);
+//   a capture or pawn move, material that can mate neither way (strong::DrawByRules);
 //   adjudicated (TAdjudicator): a win once the search has found a mate, or once the score (White's
 //   view) has stayed at WinScore or beyond for the same side over WinPlies plies in a row; a draw
 //   once it has stayed within +-DrawScore over DrawPlies plies in a row after move DrawFromMove; a

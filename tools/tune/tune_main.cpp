@@ -6,7 +6,9 @@
 // one gradient pass after another, each printing the training error and the error of the
 // held-out tenth; write the weights of the pass with the least held-out error (of the last pass
 // when the input is too small to hold lines out). Ctrl+C ends the fit after the pass in progress
-// and writes what it has.
+// and writes what it has; before the fit a signal ends the program. The files of --out and --text
+// appear only once written whole (tools/output_file.h): a run that fails or is ended leaves
+// whatever the names held before.
 // Bad lines are reported with their file and line number and passed over; a missing file, a
 // file with no usable line or a bad option ends the program with exit code 2.
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/signals.h"
 #include "search/strong/eval_params.h"
 #include "tools/command_line.h"
+#include "tools/output_file.h"
 #include "tools/tune/tune_data.h"
 #include "tools/tune/tuner.h"
 #include "tools/weights_option.h"
@@ -51,25 +54,18 @@ const char* const Usage =
     "  --out FILE.cpp    write the fitted table as source, for search/strong/eval_weights.cpp\n"
     "  --text FILE       write the fitted table as text, for the option Eval File\n";
 
-// Checks at the start that a file can be written, so that a long fit does not end in vain; the
-// file's content is left alone.
-void CheckWritable(const std::string& file) {
-  std::ofstream output(file, std::ios::binary | std::ios::app);
-  if (!output) throw tools::EBadInput("cannot write '" + file + "'");
-}
-
-void WriteText(const std::string& file, const std::string& text) {
-  std::ofstream output(file, std::ios::binary | std::ios::trunc);
-  output << text;
-  output.flush();
-  if (!output) throw tools::EBadInput("cannot write '" + file + "'");
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 int Run(int argc, char** argv) {
+  // Signals: during the passes they end the fit in order; otherwise they end the program.
+  std::atomic<bool> fitting{false}, stop{false};
+  const tools::TSignalCleanup signals([&](platform::ConsoleEvent) {
+    if (!fitting.load()) return false;
+    stop.store(true);
+    return true;
+  });
   const tools::TCommandLine line(
       argc, argv,
       {"--epochs", "--optimizer", "--rate", "--lambda", "--k", "--pull", "--threads", "--weights", "--out", "--text"},
@@ -90,8 +86,10 @@ int Run(int argc, char** argv) {
   const auto threads =
       static_cast<int>(line.Count("--threads", std::max(1u, std::thread::hardware_concurrency()), 1, 256));
   const strong::TSharedWeights startWeights = tools::WeightsOption(line);
-  for (const char* option : {"--out", "--text"})
-    if (line.Has(option)) CheckWritable(line.Text(option));
+  // Opened at the start, so that a long fit does not end in vain on a name that cannot be written.
+  std::optional<tools::TOutputFile> source, table;
+  if (line.Has("--out")) source.emplace(line.Text("--out"));
+  if (line.Has("--text")) table.emplace(line.Text("--text"));
 
   // Step 1. The positions.
   auto start = std::chrono::steady_clock::now();
@@ -127,8 +125,7 @@ int Run(int argc, char** argv) {
 
   // Step 3. The passes, until the count is done or Ctrl+C. The weights of the pass with the least
   // held-out error are kept: past it the fit learns the training games' results by heart.
-  std::atomic<bool> stop{false};
-  platform::InstallConsoleControlHandler([&stop](platform::ConsoleEvent) { stop.store(true); });
+  fitting.store(true);
   tune::TOptimizer optimizer(kind, rate, weights.size());
   std::vector<double> gradient;
   const tune::TWeights anchor = weights;
@@ -152,7 +149,7 @@ int Run(int argc, char** argv) {
                 Seconds(start));
     std::fflush(stdout);
   }
-  platform::RemoveConsoleControlHandler();
+  fitting.store(false);
   std::printf("%d passes in %.1f s; held-out error %s before, %s after", passes, Seconds(fitStart),
               text(heldOutBefore).c_str(), text(heldOutAfter).c_str());
   if (!heldOut.Empty()) std::printf("; least %s at pass %d, whose weights are written", text(least).c_str(), bestPass);
@@ -161,8 +158,11 @@ int Run(int argc, char** argv) {
   // Step 4. The table.
   std::vector<strong::TScore> fitted(strong::ParameterCount);
   tune::FromTuneWeights(best, fitted.data());
-  if (line.Has("--out")) WriteText(line.Text("--out"), strong::WeightsToSource(fitted.data()));
-  if (line.Has("--text")) WriteText(line.Text("--text"), strong::WeightsToText(fitted.data()));
+  if (source) source->Write(strong::WeightsToSource(fitted.data()));
+  if (table) table->Write(strong::WeightsToText(fitted.data()));
+  const tools::TSignalHold hold;
+  if (source) source->Commit();
+  if (table) table->Commit();
   return 0;
 }
 

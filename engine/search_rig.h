@@ -1,7 +1,8 @@
 // A fixed-depth search of one position with the real searcher and the real framework objects
 // (analysis information, stop manager, a maximal-depth level, the common options with random play
-// off) and an output that prints nothing. The search benchmark, the micro-benchmark and the tests
-// of the node counts share it; its node counts are the same on every machine and in every build.
+// off) and an output that prints nothing. The search benchmark (search_bench.h), the
+// micro-benchmark and the tests of the node counts share it; its node counts are the same on every
+// machine and in every build.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,57 +1,27 @@
 // The strong evaluation: colour symmetry, the trace that the tuner fits (its coefficients times
-// the weights give the evaluation back), the weights' text form, and judgement of positions whose
-// outcome is known.
+// the weights give the evaluation back), weights handed to each evaluator, and judgement of
+// positions whose outcome is known.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "core/rutiny.h"
 #include "search/strong/endgame.h"
 #include "search/strong/evaluate.h"
 #include "search/strong/quick_search.h"
-#include "tests/position_mirror.h"
+#include "tests/search/strong/strong_test_support.h"
 
 namespace {
 
 using namespace strong;
 
-Tpozice Fen(const std::string& fen) {
-  Tpozice pozice{};
-  EXPECT_EQ(CtiFEN(fen, pozice), "") << fen;
-  return pozice;
-}
-
-TBoard Board(const Tpozice& pozice) {
-  TBoard board;
-  board.Set(pozice);
-  return board;
-}
-
-// Random positions the board can stand for, with a few real ones.
-std::vector<Tpozice> Positions(int count) {
-  std::vector<Tpozice> positions;
-  for (const char* fen :
-       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r1bq1rk1/pp3ppp/2n2n2/3p4/3P4/2N2N2/PP3PPP/R1BQ1RK1 b - - 0 9",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1"})
-    positions.push_back(Fen(fen));
-  std::mt19937 random(20261216);
-  while (static_cast<int>(positions.size()) < count) {
-    const Tpozice pozice = NahodnaPozice(random);
-    if (TBoard::Representable(pozice)) positions.push_back(pozice);
-  }
-  return positions;
-}
-
 // Every term must look at both colours alike (pawn directions, the king's cover, outposts).
 TEST(StrongEvaluation, ColourMirrorScoresTheSame) {
   TEvaluator evaluator(BuiltInWeights());
-  for (const Tpozice& pozice : Positions(20000)) {
-    const TBoard board = Board(pozice), mirror = Board(ZrcadloBarev(pozice));
+  for (const Tpozice& position : strong_test::Positions(20000)) {
+    const TBoard board = strong_test::Board(position), mirror = strong_test::Board(ZrcadloBarev(position));
     const int score = evaluator.Evaluate(board);
     ASSERT_EQ(evaluator.Evaluate(mirror), score) << board.Fen();
     ASSERT_LE(std::abs(score), 32000) << board.Fen();
@@ -64,8 +34,8 @@ TEST(StrongEvaluation, ColourMirrorScoresTheSame) {
 TEST(StrongEvaluation, TraceTimesWeightsIsTheEvaluation) {
   TEvaluator evaluator(BuiltInWeights());
   int traced = 0;
-  for (const Tpozice& pozice : Positions(5000)) {
-    const TBoard board = Board(pozice);
+  for (const Tpozice& position : strong_test::Positions(5000)) {
+    const TBoard board = strong_test::Board(position);
     TTrace trace;
     const int white = evaluator.Trace(board, trace);
     const int plain = evaluator.Evaluate(board);
@@ -88,36 +58,6 @@ TEST(StrongEvaluation, TraceTimesWeightsIsTheEvaluation) {
   EXPECT_GT(traced, 4000);
 }
 
-TEST(StrongEvaluation, WeightsTravelAsTextAndRefuseMismatches) {
-  const std::string text = WeightsToText(DefaultWeights);
-  std::vector<TScore> loaded(ParameterCount);
-  std::string error;
-  ASSERT_TRUE(LoadWeights(text, loaded.data(), error)) << error;
-  for (int k = 0; k < ParameterCount; ++k) ASSERT_EQ(loaded[static_cast<std::size_t>(k)], DefaultWeights[k]) << k;
-  const std::string firstLine = text.substr(0, text.find('\n') + 1);
-  const struct {
-    std::string text;
-    const char* complaint;
-  } refused[] = {
-      {text.substr(firstLine.size()), "PieceValue[0] is missing"},
-      {text + firstLine, "is given twice"},
-      {text + "Nonsense 0 1 2\n", "unknown parameter Nonsense"},
-      {"PieceValue 7 1 2\n" + text, "PieceValue has no index 7"},
-      {"PieceValue 0 1\n" + text, "expected"},
-      {"PieceValue 0 x 2\n" + text, "expected"},
-      {"PieceValue 0 1 999999999\n" + text, "within"},
-  };
-  for (const auto& [bad, complaint] : refused) {
-    std::vector<TScore> untouched(ParameterCount, TScore(7, 7));
-    EXPECT_FALSE(LoadWeights(bad, untouched.data(), error));
-    EXPECT_NE(error.find(complaint), std::string::npos) << error;
-    EXPECT_EQ(untouched[0], TScore(7, 7));
-  }
-  // Comments, blank lines and Windows line ends are fine.
-  std::string commented = "# weights\r\n\r\n" + text;
-  EXPECT_TRUE(LoadWeights(commented, loaded.data(), error)) << error;
-}
-
 // Weights are handed to each evaluator, never shared through a global: evaluators of two sets
 // judge side by side, and one handed another set forgets the pawn scores it cached under the old
 // one (the pawn terms come from the cache whenever the pawns and kings are the same).
@@ -126,13 +66,14 @@ TEST(StrongEvaluation, EachEvaluatorJudgesWithTheWeightsItWasHanded) {
   changed[Tempo] = TScore(500, 0);
   for (int square = 0; square < 64; ++square) changed[PawnSquare + square] = TScore(square * 10, square * 10);
   const auto other = std::make_shared<const TEvalWeights>(changed.data());
-  const TBoard start = Board(Fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  const TBoard start =
+      strong_test::Board(strong_test::Position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
   TEvaluator builtIn(BuiltInWeights()), mine(other);
   EXPECT_EQ(mine.Evaluate(start), 500);
   EXPECT_EQ(builtIn.Evaluate(start), DefaultWeights[Tempo].Mg);
   EXPECT_EQ(mine.Evaluate(start), 500);
 
-  const TBoard pawns = Board(Fen("4k3/pp6/8/8/8/8/4PPPP/4K3 w - - 0 1"));
+  const TBoard pawns = strong_test::Board(strong_test::Position("4k3/pp6/8/8/8/8/4PPPP/4K3 w - - 0 1"));
   const int before = builtIn.Evaluate(pawns);
   builtIn.SetWeights(other);
   TEvaluator fresh(other);
@@ -144,8 +85,8 @@ TEST(StrongEvaluation, EachEvaluatorJudgesWithTheWeightsItWasHanded) {
 // bishop and knight in a corner of the bishop's colour.
 TEST(StrongEvaluation, DrivesTheLoneKing) {
   TEvaluator evaluator(BuiltInWeights());
-  auto score = [&](const char* fen) { return evaluator.Evaluate(Board(Fen(fen))); };
-  EXPECT_GT(score("8/8/8/8/8/8/1K6/R6k w - - 0 1"), score("8/8/8/3k4/8/8/1K6/R7 w - - 0 1"));
+  auto score = [&](const char* fen) { return evaluator.Evaluate(strong_test::Board(strong_test::Position(fen))); };
+  EXPECT_GT(score("8/8/8/8/8/8/RK6/7k w - - 0 1"), score("8/8/8/3k4/8/8/RK6/8 w - - 0 1"));
   // Light-squared bishop (f1... here e2): h1 and a8 are the corners to mate in.
   EXPECT_GT(score("8/8/8/8/8/4KN2/4B3/7k w - - 0 1"), score("7k/8/8/8/8/4KN2/4B3/8 w - - 0 1"));
   EXPECT_GT(score("8/8/8/8/8/4KN2/4B3/7k w - - 0 1"), 3000);
@@ -168,7 +109,7 @@ TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
   };
   for (const auto& c : cases) {
     search.NewGame();
-    const TQuickSearch::TResult result = search.Search(Fen(c.fen), {}, 0, 0, 10);
+    const TQuickSearch::TResult result = search.Search(strong_test::Position(c.fen), {}, 0, 0, 10);
     EXPECT_GE(result.Score, c.low) << c.fen;
     EXPECT_LE(result.Score, c.high) << c.fen;
   }
@@ -176,8 +117,10 @@ TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
   // with them and none without, but not four pawns' worth. Stockfish's 18-ply search: -2.18 and
   // 0.00 for these two.
   TEvaluator evaluator(BuiltInWeights());
-  const int withQueens = evaluator.Evaluate(Board(Fen("3qr1k1/5ppp/8/8/8/4K3/5PPP/3QR3 w - - 0 1")));
-  const int without = evaluator.Evaluate(Board(Fen("4r1k1/5ppp/8/8/8/4K3/5PPP/4R3 w - - 0 1")));
+  const int withQueens =
+      evaluator.Evaluate(strong_test::Board(strong_test::Position("3qr1k1/5ppp/8/8/8/4K3/5PPP/3QR3 w - - 0 1")));
+  const int without =
+      evaluator.Evaluate(strong_test::Board(strong_test::Position("4r1k1/5ppp/8/8/8/4K3/5PPP/4R3 w - - 0 1")));
   EXPECT_GE(without - withQueens, 1000) << withQueens << " " << without;
   EXPECT_LE(without - withQueens, 3000) << withQueens << " " << without;
 }

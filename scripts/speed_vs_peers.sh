@@ -5,7 +5,7 @@
 # nodes and time gives its rate. The engines take turns position by position, so a load that
 # comes and goes on a shared machine hits them alike; the ratios are what to read.
 #
-# usage: bench/speed_vs_peers.sh [QUORLIN] [SECONDS] [PEER...]
+# usage: scripts/speed_vs_peers.sh [QUORLIN] [SECONDS] [PEER...]
 #   QUORLIN  the program (default: build-test/quorlin)
 #   SECONDS  thinking time per position (default 2)
 #   PEER     glaurung, toga2, ethereal-chess, stockfish (default: the first three)

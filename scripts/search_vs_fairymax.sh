@@ -2,7 +2,7 @@
 # Measures the search's node rate side by side with Fairy-Max's on the same positions and prints
 # both rates and their ratio (ours divided by Fairy-Max's).
 #
-# usage: bench/search_vs_fairymax.sh [BUILD_DIR] [SECONDS] [SEARCH]
+# usage: scripts/search_vs_fairymax.sh [BUILD_DIR] [SECONDS] [SEARCH]
 #   BUILD_DIR  build tree holding tools/bench/quorlin-bench (default: build)
 #   SECONDS    Fairy-Max's thinking time per position (default 10)
 #   SEARCH     classic (default) or strong: which of Quorlin's searches is measured

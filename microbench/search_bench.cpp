@@ -2,7 +2,7 @@
 // nodes. The counter "nodes/s" is the figure to compare.
 #include <benchmark/benchmark.h>
 
-#include "tools/bench/search_rig.h"
+#include "engine/search_rig.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 # the ratios (N threads against one) of the best runs. Meaningful only on an otherwise idle
 # machine with at least N cores.
 #
-# usage: bench/threads_speed.sh [BUILD_DIR] [DEPTH] [THREADS] [REPEAT]   (build-test 14 2 3)
+# usage: scripts/threads_speed.sh [BUILD_DIR] [DEPTH] [THREADS] [REPEAT]   (build-test 14 2 3)
 set -euo pipefail
 build=${1:-build-test}
 depth=${2:-14}

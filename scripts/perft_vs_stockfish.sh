@@ -2,9 +2,9 @@
 # Runs the perft benchmark side by side with Stockfish's "go perft" on the same positions and
 # prints both leaf rates and their ratio.
 #
-# usage: bench/perft_vs_stockfish.sh [BUILD_DIR] [POSITIONS_FILE]
+# usage: scripts/perft_vs_stockfish.sh [BUILD_DIR] [POSITIONS_FILE]
 #   BUILD_DIR       build tree holding tools/perft/quorlin-perft (default: build)
-#   POSITIONS_FILE  lines "name; FEN; depth" (default: bench/perft_positions.txt)
+#   POSITIONS_FILE  lines "name; FEN; depth" (default: scripts/perft_positions.txt)
 #   STOCKFISH       the Stockfish binary (default: stockfish on PATH, else /usr/games/stockfish)
 #   REPEAT          runs per program and position, alternating; the fastest runs count (default 1)
 #

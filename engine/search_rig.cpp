@@ -1,4 +1,4 @@
-#include "tools/bench/search_rig.h"
+#include "engine/search_rig.h"
 
 #include <chrono>
 #include <memory>
