@@ -42,8 +42,8 @@ class TStrengthLimit {
   };
   static constexpr TAnchor Anchors[] = {{MinimalElo, 5000, 450},
                                         {1750, 20000, 300},
-                                        {1950, 26000, FallingTemperature(1950)},
-                                        {2100, 52000, 215},
+                                        {1950, 38000, FallingTemperature(1950)},
+                                        {2100, 62000, 215},
                                         {2200, 130000, FallingTemperature(2200)},
                                         {2400, 220000, FallingTemperature(2400)},
                                         {2750, 500000, FallingTemperature(2750)},
