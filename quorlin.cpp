@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
       engine->SetIsReady(true);
       application.AssignInternalEngine(engine.get());
       application.Run();
-      // A search still running, or an infinite one holding its move, reports its best move
-      // before the engine goes.
+      // A search still running, or an infinite one holding its move, reports its best move, and
+      // its thread ends, before the engine goes.
       application.AssignInternalEngine(nullptr);
-      if (engine->Searching() || engine->BestMoveHeld()) engine->Stop();
+      engine->StopForExit();
       engine.reset();
     }
     application.Destruct();

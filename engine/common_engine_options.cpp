@@ -43,11 +43,10 @@ const char* const TimeUsageUse =
     "Strong search: a scale on its own clock plan, 50 being the plan as designed (100 thinks twice as long, within "
     "the plan's hard limit and the Maximal Move Overhead).";
 const char* const AverageOverheadUse =
-    " Classic search, and a fixed time per move in either search: counted as part of the search time. Strong search "
-    "on a clock: the interface's delay per move, taken from the time of every move the plan looks ahead to.";
+    " Classic search: counted as part of the search time. The strong search uses Move Overhead instead.";
 const char* const MaximalOverheadUse =
     " Classic search: taken from the clock before the time is planned. Strong search: a reserve on the clock that "
-    "its plan never spends.";
+    "its plan never spends, at most a tenth of the clock.";
 
 }  // namespace
 
@@ -80,15 +79,24 @@ TCommonEngineOptions::TCommonEngineOptions() {
                                       OverheadAdvice + MaximalOverheadUse,
                                   0, 120000, 2500);
   FShowCurrLine = Switch("UCI_ShowCurrLine", "Send current search line every second.", false);
+  FMoveOverhead = Interval("Move Overhead",
+                           "[ms] The interface's delay per move, for the strong search: its clock plan takes it from "
+                           "the time of every move it looks ahead to, and a fixed time per move is used less this "
+                           "delay. On a short clock at most half the time a move has is counted (a tenth of a fixed "
+                           "time per move). The classic search uses Average Move Overhead instead.",
+                           0, 30000, 30);
+  FAnalyseMode =
+      Switch("UCI_AnalyseMode",
+             "The interface analyses: every search is searched, none answered from the opening book.", false);
   // A running search follows the switch through the searcher's flag.
   FShowCurrLine->SetOnChange([this](TCustomArgument&) { SetSearchShowCurrLine(FShowCurrLine->GetValue()); });
   SetSearchShowCurrLine(FShowCurrLine->GetValue());
 }
 
 std::vector<TCustomArgument*> TCommonEngineOptions::GetOptions() const {
-  return {FOwnBook.get(),     FBookFile.get(),  FContemptValue.get(),       FRandomPlay.get(),
-          FRandomValue.get(), FTimeUsage.get(), FAverageMoveOverhead.get(), FMaximalMoveOverhead.get(),
-          FShowCurrLine.get()};
+  return {FOwnBook.get(),      FBookFile.get(),     FContemptValue.get(),       FRandomPlay.get(),
+          FRandomValue.get(),  FTimeUsage.get(),    FAverageMoveOverhead.get(), FMaximalMoveOverhead.get(),
+          FShowCurrLine.get(), FMoveOverhead.get(), FAnalyseMode.get()};
 }
 
 void TCommonEngineOptions::AddTo(TArguments& table) const {

@@ -1,6 +1,8 @@
 // The options every internal engine has: the opening book, contempt, random play, time usage, the
-// move overheads and the current-line output. The block owns them; the engine adds them to its
-// option table, through which the protocols show and change them.
+// move overheads and the current-line output, then two standard names that interfaces and bots
+// set: "Move Overhead" (the strong search's lag per move) and "UCI_AnalyseMode" (the book is left
+// aside). The block owns them; the engine adds them to its option table, through which the
+// protocols show and change them.
 #pragma once
 #include <memory>
 #include <vector>
@@ -37,6 +39,10 @@ class TCommonEngineOptions : public TSearchOptions {
   // Milliseconds.
   TNumericalIntervalArgument& AverageMoveOverhead() noexcept { return *FAverageMoveOverhead; }
   TNumericalIntervalArgument& MaximalMoveOverhead() noexcept { return *FMaximalMoveOverhead; }
+  // Milliseconds: the interface's lag per move in the strong search's clock plan.
+  TNumericalIntervalArgument& MoveOverhead() noexcept { return *FMoveOverhead; }
+  // The interface analyses: no book move is played.
+  TSwitchArgument& AnalyseMode() noexcept { return *FAnalyseMode; }
 
  private:
   std::unique_ptr<TSwitchArgument> FOwnBook;
@@ -49,4 +55,6 @@ class TCommonEngineOptions : public TSearchOptions {
   std::unique_ptr<TNumericalIntervalArgument> FTimeUsage;
   std::unique_ptr<TNumericalIntervalArgument> FAverageMoveOverhead;
   std::unique_ptr<TNumericalIntervalArgument> FMaximalMoveOverhead;
+  std::unique_ptr<TNumericalIntervalArgument> FMoveOverhead;
+  std::unique_ptr<TSwitchArgument> FAnalyseMode;
 };

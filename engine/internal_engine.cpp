@@ -17,8 +17,18 @@ void TOneSecondTimer::DoTimer() {
   try {
     TInternalEngine* engine = FInternalEngine;
     if (engine == nullptr || engine->Output() == nullptr) return;
-    engine->Output()->OneSecond();
-    if (engine->CommonOptions().ShowCurrLine().GetValue()) engine->Output()->DrawCurrLine(engine->GetCurrentLine());
+    TEngineOutput& output = *engine->Output();
+    const bool showLine = engine->CommonOptions().ShowCurrLine().GetValue();
+    const std::string line = showLine ? engine->GetCurrentLine() : std::string();
+    // A tick may come late (the first one, due at once, on a loaded machine even after a search
+    // that was stopped at once has ended). It speaks only while the search runs, and in one block
+    // of the output: the end of the search stops the stopwatch before it reports its best move in
+    // a block of its own, so nothing of a tick ever follows the best move.
+    WriteBlock(output, [&] {
+      if (!engine->AnalysisInfo().ElapsedTimeStopwatch().GetIsRunning()) return;
+      output.OneSecond();
+      if (showLine) output.DrawCurrLine(line);
+    });
   } catch (const std::exception& error) {
     GlobalLog(error.what(), TMessageLevel::mlError);
   }
@@ -87,6 +97,7 @@ void TInternalEngine::Start() {
   try {
     // Step 2.
     FOutput->Start();
+    FStopManager->SetCompleteFirstIteration(UsesStrongClockPlan());
     FStopManager->Start();
     if (ponder) BeginPondering();
     // Step 3. The levels.
@@ -95,7 +106,7 @@ void TInternalEngine::Start() {
     FAnalysisInfo->ElapsedTimeStopwatch().Restart();
     FOneSecondTimer->SetEnabled(true);
     // Step 5. The book.
-    if (FCommonOptions->OwnBook().GetValue()) BookMoves();
+    if (ConsultsBook()) BookMoves();
     // Step 6. A book move ends the start without a search.
     if (FAnalysisInfo->AnalysisCount() > 0 && !FLevelManager->InfiniteAnalysis()) throw EAbort("Book move found.");
   } catch (const std::exception&) {
@@ -106,8 +117,23 @@ void TInternalEngine::Start() {
   }
 }
 
+bool TInternalEngine::ConsultsBook() const {
+  if (!FCommonOptions->OwnBook().GetValue() || FCommonOptions->AnalyseMode().GetValue()) return false;
+  if (!UsesStrongClockPlan()) return true;
+  // An analysis wants a searched answer: an infinite search, or a depth, node or mate limit.
+  if (FLevelManager->InfiniteAnalysis()) return false;
+  const std::shared_ptr<TCustomLevel> level = FLevelManager->MyLevel();
+  return dynamic_cast<const TDepthLimitLevel*>(level.get()) == nullptr &&
+         dynamic_cast<const TNodesLevel*>(level.get()) == nullptr;
+}
+
 void TInternalEngine::PrepareLevels(TCustomLevel* level) {
   if (level == nullptr) throw EInvalidOperation("No level is set.");
+  // A clock or a fixed time per move: the strong search's rules, and the lag they charge.
+  if (auto* time = dynamic_cast<TTimeLevel*>(level)) {
+    time->SetStrongPlan(UsesStrongClockPlan());
+    time->SetStrongLag(MillisecondsToTimeSpan(FCommonOptions->MoveOverhead().GetValue()));
+  }
   auto* clock = dynamic_cast<TTimeControlLevel*>(level);
   if (clock == nullptr) return;
   if (clock->MoveCount() == 0) {
@@ -116,7 +142,6 @@ void TInternalEngine::PrepareLevels(TCustomLevel* level) {
   }
   // The interface's clock, or the one the engine keeps when the interface tells none.
   clock->SetIncrementTime(FLevelManager->MyClockTold() ? FLevelManager->MyRemainTime() : clock->KeptClock());
-  clock->SetStrongPlan(UsesStrongClockPlan());
   const std::uint32_t moveNumber = GetGameMoveNumber();
   clock->SetMoveNumber(moveNumber);
   // A periodic clock's moves count by the game's move numbers (a position set by FEN brings its

@@ -67,8 +67,13 @@ class TInternalEngine : public TCommonEngine {
   virtual std::uint32_t GetOwnMovesPlayed() const = 0;
   // The number in the game of the move to be searched (the first move of either side is 1).
   virtual std::uint32_t GetGameMoveNumber() const { return GetOwnMovesPlayed() + 1; }
-  // Whether the next search plans a clock with the strong search's own plan (strong_clock.h).
+  // Whether the next search plans a clock with the strong search's own plan (strong_clock.h), and
+  // completes its first iteration whatever its level says.
   virtual bool UsesStrongClockPlan() const { return false; }
+  // Whether the next search asks the book first: "Own Book" on and "UCI_AnalyseMode" off; with the
+  // strong search only for a game's move (on a clock or a time per move), since an analysis (an
+  // infinite search, a depth, node or mate limit) wants a searched answer.
+  bool ConsultsBook() const;
   // Stores a different variant and reports "Game variant changed to: " + its name.
   virtual void SetGameVariant(TGameVariant* variant);
   // Ends a search: the best move, a draw offer, and the move itself when the engine plays alone.

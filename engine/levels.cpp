@@ -57,7 +57,7 @@ void TTimeControlLevel::SetMoveIndex(std::uint32_t index) {
   figures.SuddenDeath = SuddenDeath();
   figures.MoveNumber = MoveNumber();
   figures.TimeUsage = TimeUsage();
-  figures.Lag = AnalysisInfo() != nullptr ? AnalysisInfo()->AverageMoveOverhead() : 0;
+  figures.Lag = StrongLag();
   figures.Reserve = MaximalMoveOverhead();
   FStrongClock.Plan(figures);
 }
@@ -79,6 +79,8 @@ bool TTimeControlLevel::GetStopDepth() {
   TAnalysisInfo* info = AnalysisInfo();
   return info != nullptr && FStrongClock.StopBeforeIteration(*info);
 }
+
+std::string TTimeControlLevel::StopReason() const { return StrongPlan() ? FStrongClock.StopReason() : std::string(); }
 
 void TTimeControlLevel::ChargeMove(TTimeSpan used) noexcept {
   TTimeSpan clock = KeptClock() - used + MoveIncrementTime();
@@ -107,10 +109,17 @@ void TMoveTimeLevel::SetValue(TTimeSpan value) noexcept {
   SetMaximalTime(value);
 }
 
+TTimeSpan TMoveTimeLevel::StrongStopTime() const noexcept {
+  const TTimeSpan value = Value();
+  return value - std::clamp<TTimeSpan>(StrongLag(), 0, std::max<TTimeSpan>(0, value / StrongLagDivisor));
+}
+
 bool TMoveTimeLevel::GetStopDepth() {
   TAnalysisInfo* info = AnalysisInfo();
   if (info == nullptr || info->Depth() == 0) return false;
   TTimeSpan value = Value();
+  // The strong plan begins no iteration once the time is used up.
+  if (StrongPlan() && ValueType() == TLevelValueType::lvtEqual) return info->ElapsedTime() >= StrongStopTime();
   switch (ValueType()) {
     case TLevelValueType::lvtMinimal: return info->ElapsedTime() >= value;
     case TLevelValueType::lvtEqual: return false;
@@ -131,10 +140,17 @@ bool TMoveTimeLevel::GetStopNode() {
   TLevelValueType type = ValueType();
   if (type != TLevelValueType::lvtEqual && type != TLevelValueType::lvtMaximal) return false;
   TAnalysisInfo* info = AnalysisInfo();
-  return info != nullptr && info->ElapsedTimeWithAverageMoveOverhead() >= Value();
+  if (info == nullptr) return false;
+  if (StrongPlan()) return info->ElapsedTime() >= StrongStopTime();
+  return info->ElapsedTimeWithAverageMoveOverhead() >= Value();
 }
 
 std::string TMoveTimeLevel::GetAsString() const { return "Move Time: " + TimeSpanToString(Value()); }
+
+std::string TMoveTimeLevel::StopReason() const {
+  if (!StrongPlan()) return {};
+  return "move time " + TimeSpanToString(Value()) + " less the lag " + TimeSpanToString(Value() - StrongStopTime());
+}
 
 bool TNodesLevel::GetStopDepth() {
   TAnalysisInfo* info = AnalysisInfo();

@@ -39,6 +39,9 @@ class TCustomLevel {
   virtual bool GetStopAnalysis() { return false; }
   virtual bool GetStopDepth() { return false; }
   virtual std::string GetAsString() const = 0;
+  // What the level's last test that answered true found, in a few words for the stop cause
+  // ("target 1.875 reached"); empty when the cause says it all. Asked on the search thread.
+  virtual std::string StopReason() const { return {}; }
 
  private:
   TRelaxedAtomic<TAnalysisInfo*> FAnalysisInfo{nullptr};
@@ -59,6 +62,14 @@ class TTimeLevel : public TCustomLevel {
   bool GetStopDepth() override;
   std::string GetAsString() const override;
 
+  // The strong search's rules instead of the three times' (the engine switches them on before a
+  // strong search), and the interface's lag per move they charge ("Move Overhead"); the three
+  // times are still worked out as before, for the texts.
+  void SetStrongPlan(bool value) noexcept { FStrongPlan.Set(value); }
+  bool StrongPlan() const noexcept { return FStrongPlan.Get(); }
+  void SetStrongLag(TTimeSpan value) noexcept { FStrongLag.Set(value); }
+  TTimeSpan StrongLag() const noexcept { return FStrongLag.Get(); }
+
   TTimeSpan AverageTime() const noexcept { return FAverageTime.Get(); }
   TTimeSpan MaximalTime() const noexcept { return FMaximalTime.Get(); }
   TTimeSpan MinimalTime() const noexcept { return FMinimalTime.Get(); }
@@ -70,6 +81,8 @@ class TTimeLevel : public TCustomLevel {
   TRelaxedAtomic<TTimeSpan> FAverageTime{0};
   TRelaxedAtomic<TTimeSpan> FMaximalTime{0};
   TRelaxedAtomic<TTimeSpan> FMinimalTime{0};
+  TRelaxedAtomic<bool> FStrongPlan{false};
+  TRelaxedAtomic<TTimeSpan> FStrongLag{0};
 };
 
 // A chess clock: the time left for the rest of the control, the increment per move and the moves
@@ -83,15 +96,15 @@ class TTimeLevel : public TCustomLevel {
 // the engine's move, gains the increment after each move and the period's time after a period's
 // last move, as the interface's clock would.
 //
-// With the strong plan switched on (the engine does so before a strong search), SetMoveIndex also
-// makes the strong search's own plan, and the three stop tests are that plan's; the three times
-// are still worked out as before, for the texts.
+// With the strong plan switched on, SetMoveIndex also makes the strong search's own plan, and the
+// three stop tests are that plan's.
 class TTimeControlLevel : public TTimeLevel {
  public:
   std::string GetAsString() const override;
   bool GetStopNode() override;
   bool GetStopMove() override;
   bool GetStopDepth() override;
+  std::string StopReason() const override;
 
   void SetIncrementTime(TTimeSpan value) noexcept { FIncrementTime.Set(value); }
   void SetMoveIncrementTime(TTimeSpan value) noexcept { FMoveIncrementTime.Set(value); }
@@ -100,8 +113,6 @@ class TTimeControlLevel : public TTimeLevel {
   void SetMoveCount(std::uint32_t value) noexcept { FMoveCount.Set(value); }
   void SetTimeUsage(std::uint32_t value) noexcept { FTimeUsage.Set(value); }
   void SetPeriodic(bool value) noexcept { FPeriodic.Set(value); }
-  // The strong search's plan instead of the three times' rules.
-  void SetStrongPlan(bool value) noexcept { FStrongPlan.Set(value); }
   // The clock gave no number of moves: the move count is only the engine's default horizon.
   void SetSuddenDeath(bool value) noexcept { FSuddenDeath.Set(value); }
   // The own move's number in the game, which the strong plan weighs.
@@ -129,7 +140,6 @@ class TTimeControlLevel : public TTimeLevel {
   std::uint32_t TimeUsage() const noexcept { return FTimeUsage.Get(); }
   std::uint32_t MoveIndex() const noexcept { return FMoveIndex.Get(); }
   bool Periodic() const noexcept { return FPeriodic.Get(); }
-  bool StrongPlan() const noexcept { return FStrongPlan.Get(); }
   bool SuddenDeath() const noexcept { return FSuddenDeath.Get(); }
   std::uint32_t MoveNumber() const noexcept { return FMoveNumber.Get(); }
   TTimeSpan PeriodTime() const noexcept { return FPeriodTime.Get(); }
@@ -145,7 +155,6 @@ class TTimeControlLevel : public TTimeLevel {
   TRelaxedAtomic<std::uint32_t> FTimeUsage{100};
   TRelaxedAtomic<TTimeSpan> FMaximalMoveOverhead{0};
   TRelaxedAtomic<bool> FPeriodic{false};
-  TRelaxedAtomic<bool> FStrongPlan{false};
   TRelaxedAtomic<bool> FSuddenDeath{false};
   TRelaxedAtomic<std::uint32_t> FMoveNumber{1};
   TRelaxedAtomic<TTimeSpan> FPeriodTime{0};
@@ -154,8 +163,14 @@ class TTimeControlLevel : public TTimeLevel {
 };
 
 // A fixed time per move. lvtEqual (the default) uses exactly the time: it stops only at a node.
+//
+// With the strong plan the time is the value less the lag, which may take at most a tenth of it
+// (the average move overhead is not counted), and no iteration begins once that time is used.
 class TMoveTimeLevel : public TTimeLevel {
  public:
+  // The lag takes at most this part of the time.
+  static constexpr int StrongLagDivisor = 10;
+
   bool GetStopNode() override;
   // The exact and the maximal type read the clock at every node.
   std::uint64_t NextStopNodeTest(std::uint64_t nodes) const noexcept override {
@@ -165,6 +180,9 @@ class TMoveTimeLevel : public TTimeLevel {
   bool GetStopMove() override;
   bool GetStopDepth() override;
   std::string GetAsString() const override;
+  std::string StopReason() const override;
+  // The search time at which the strong plan stops.
+  TTimeSpan StrongStopTime() const noexcept;
 
   void SetValueType(TLevelValueType value) noexcept { FValueType.Set(value); }
   TLevelValueType ValueType() const noexcept { return FValueType.Get(); }

@@ -170,6 +170,12 @@ bool TQuorlinEngine::Searching() const {
   return FSearchRunning;
 }
 
+void TQuorlinEngine::StopForExit() {
+  SetPonderAfterMove(false);
+  if (Searching() || BestMoveHeld()) Stop();
+  JoinSearch();
+}
+
 void TQuorlinEngine::JoinSearch() {
   if (!FEngineThread) return;
   {

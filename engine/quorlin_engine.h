@@ -95,6 +95,10 @@ class TQuorlinEngine : public TInternalEngine {
 
   // Whether a search thread is running (it may be ending already).
   bool Searching() const;
+  // The program ends: a search still running, or an infinite one holding its move, reports its
+  // best move (and plays it when the engine plays alone), no ponder search follows that move, and
+  // the search thread has ended on return, so nothing of a search comes after its best move.
+  void StopForExit();
   // A copy of the engine's position.
   Tpozice Pozice() const override;
   // The whole FEN of the engine's position; the move number goes on from the position set's.

@@ -54,9 +54,16 @@ void TStopManager::Abort() {
     abort();
 }
 
-void TStopManager::SetCause(TStopCause cause) {
+void TStopManager::SetCause(TStopCause cause, const std::string& reason) {
   FCause.store(cause, std::memory_order_relaxed);
-  Tell(std::string("Stop Cause: ") + StopCauseText(cause));
+  Tell(std::string("Stop Cause: ") + StopCauseText(cause) + (reason.empty() ? "" : " (" + reason + ")"));
+}
+
+void TStopManager::SetLevelCause(TStopCause cause) { SetCause(cause, FLevel ? FLevel->StopReason() : std::string()); }
+
+bool TStopManager::LevelApplies() const noexcept {
+  if (InfiniteAnalysis() || !FLevel) return false;
+  return !FCompleteFirstIteration.Get() || FAnalysisInfo == nullptr || FAnalysisInfo->Depth() >= 2;
 }
 
 void TStopManager::Tell(const std::string& message) {
@@ -89,7 +96,7 @@ void TStopManager::UpdateStopNode() {
     if (Stopped()) return;
   }
   // Step 2. The level's node test.
-  if (!InfiniteAnalysis() && FLevel && FLevel->GetStopNode()) SetCause(TStopCause::scLevelOnNode);
+  if (LevelApplies() && FLevel->GetStopNode()) SetLevelCause(TStopCause::scLevelOnNode);
 }
 
 void TStopManager::ThrottleNodeRate(std::uint64_t nodes) {
@@ -114,8 +121,8 @@ void TStopManager::ThrottleNodeRate(std::uint64_t nodes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     slept += static_cast<double>(milliseconds);
     if (Stopped()) return;
-    if (!InfiniteAnalysis() && FLevel && FLevel->GetStopNode()) {
-      SetCause(TStopCause::scLevelOnNode);
+    if (LevelApplies() && FLevel->GetStopNode()) {
+      SetLevelCause(TStopCause::scLevelOnNode);
       return;
     }
     seconds = TimeSpanToSeconds(FAnalysisInfo->SearchTime());
@@ -123,7 +130,7 @@ void TStopManager::ThrottleNodeRate(std::uint64_t nodes) {
 }
 
 void TStopManager::UpdateStopMove() {
-  if (!InfiniteAnalysis() && FLevel && FLevel->GetStopMove()) SetCause(TStopCause::scLevelOnMove);
+  if (LevelApplies() && FLevel->GetStopMove()) SetLevelCause(TStopCause::scLevelOnMove);
 }
 
 void TStopManager::UpdateStopAnalysis() {
@@ -151,12 +158,14 @@ void TStopManager::UpdateStopAnalysis() {
   // Step 2. Infinite analysis ends only by a stop.
   if (InfiniteAnalysis()) return;
   // Step 3. The level's analysis test.
-  if (FLevel && FLevel->GetStopAnalysis()) SetCause(TStopCause::scLevelOnAnalysis);
+  if (LevelApplies() && FLevel->GetStopAnalysis()) SetLevelCause(TStopCause::scLevelOnAnalysis);
 }
 
 void TStopManager::UpdateStopDepth() {
   if (FAnalysisInfo == nullptr) return;
   int depth = FAnalysisInfo->Depth();
+  // A first iteration that must be completed begins whatever the rules say.
+  if (depth == 0 && FCompleteFirstIteration.Get()) return;
   // The first rule that applies decides.
   if (depth >= FMaxDepth.Get()) {
     SetCause(TStopCause::scLevelOnDepth);
@@ -173,6 +182,6 @@ void TStopManager::UpdateStopDepth() {
              last && last->Status.Score <= ScoreLoseLimit && last->Status.Score != ScoreNone) {
     SetCause(TStopCause::scLoseScore);
   } else if (FLevel && FLevel->GetStopDepth()) {
-    SetCause(TStopCause::scLevelOnDepth);
+    SetLevelCause(TStopCause::scLevelOnDepth);
   }
 }

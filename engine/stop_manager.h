@@ -6,6 +6,11 @@
 // A ponder search (thinking on the opponent's time) is judged like an infinite analysis until
 // PonderHit: no level stops it, only Abort or the rules that end any search by themselves.
 //
+// A search that must complete its first iteration (the strong search's) is not judged before its
+// second begins: neither the level nor the manager's own rules stop it earlier, only Abort, the
+// node rate's pauses and a mate found. So a time per move below the lag, "go nodes 0", "go depth 0"
+// or "sd 0" still give a searched move.
+//
 // Threads: Abort and PonderHit run on the command thread while the search thread runs the updates;
 // FCause is an atomic byte and no lock is taken. Start keeps a reference to the own level for the
 // whole search, so a command that replaces the level meanwhile cannot free it under the search.
@@ -68,6 +73,9 @@ class TStopManager : public TSearchStopManager {
   void SetEngineOutput(TEngineOutput* output) noexcept { FEngineOutput.Set(output); }
   void SetLevelManager(TLevelManager* manager) noexcept { FLevelManager = manager; }
   void SetLevelMaxDepth(int value) noexcept { FLevelMaxDepth.Set(value); }
+  // From the next Start on, the search completes its first iteration whatever the level says.
+  void SetCompleteFirstIteration(bool value) noexcept { FCompleteFirstIteration.Set(value); }
+  bool CompleteFirstIteration() const noexcept { return FCompleteFirstIteration.Get(); }
   // x nodes per second at most (0 or less: no limit); the rate is checked every x / 60 + 1 nodes.
   void SetLimitNodesPerSecond(double value) noexcept;
 
@@ -84,8 +92,14 @@ class TStopManager : public TSearchStopManager {
  private:
   // The node count at which the node test is next due, after a test at this count.
   void PlanNodeTest(std::uint64_t nodes) noexcept;
-  // Stores the cause and reports "Stop Cause: " and its text; a later cause overwrites.
-  void SetCause(TStopCause cause);
+  // Whether the level may be asked now: not in infinite analysis, and not during the first
+  // iteration when it must be completed.
+  bool LevelApplies() const noexcept;
+  // Stores the cause and reports "Stop Cause: " and its text, with the level's reason in brackets
+  // when it gives one; a later cause overwrites.
+  void SetCause(TStopCause cause, const std::string& reason = {});
+  // The level's cause with its reason.
+  void SetLevelCause(TStopCause cause);
   void Tell(const std::string& message);
 
   // Sleeps until the search time catches up with the node count at the allowed rate.
@@ -95,6 +109,7 @@ class TStopManager : public TSearchStopManager {
   TRelaxedAtomic<TEngineOutput*> FEngineOutput{nullptr};
   TRelaxedAtomic<int> FMaxDepth{DefaultLevelMaxDepth};
   TRelaxedAtomic<int> FLevelMaxDepth{DefaultLevelMaxDepth};
+  TRelaxedAtomic<bool> FCompleteFirstIteration{false};
   TLevelManager* FLevelManager = nullptr;
   TRelaxedAtomic<std::uint64_t> FSleepAfterNodes{0};
   TRelaxedAtomic<double> FLimitNodesPerSecond{0.0};

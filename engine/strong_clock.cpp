@@ -46,28 +46,39 @@ double TStrongClock::MoveWeight(std::uint32_t moveNumber) noexcept {
 }
 
 void TStrongClock::Plan(const TStrongClockFigures& figures) {
-  const double lag = static_cast<double>(std::max<TTimeSpan>(0, figures.Lag));
+  const double clock = std::max(0.0, static_cast<double>(figures.Clock));
   const double increment = static_cast<double>(std::max<TTimeSpan>(0, figures.Increment));
-  const double usable =
-      std::max(0.0, static_cast<double>(figures.Clock) - static_cast<double>(std::max<TTimeSpan>(0, figures.Reserve)));
   const std::uint32_t moves = std::max<std::uint32_t>(1, figures.MovesToGo);
   const std::uint32_t moveNumber = std::max<std::uint32_t>(1, figures.MoveNumber);
-  // Step 1. The budget of the moves to come: the clock above the reserve and the increments still
-  // to come, less the interface's lag of every move.
+  // Step 1. The lag and the reserve as the user set them, scaled down on a short clock: the lag to
+  // a part of the time a move has, the reserve to a part of the clock but never below a few lags.
+  const double lag = std::min(static_cast<double>(std::max<TTimeSpan>(0, figures.Lag)),
+                              LagClockShare * clock / moves + LagIncrementShare * increment);
+  const double reserve = std::min(static_cast<double>(std::max<TTimeSpan>(0, figures.Reserve)),
+                                  std::max(ReserveShare * clock, ReserveLags * lag));
+  const double usable = std::max(0.0, static_cast<double>(figures.Clock) - reserve);
+  // Step 2. The budget of the moves to come: the clock above the reserve and the increments still
+  // to come, less the lag of every move.
   const double budget = std::max(0.0, usable + (moves - 1.0) * increment - moves * lag);
-  // Step 2. This move's share by its weight.
-  const double share = budget * MoveWeight(moveNumber) / WeightSum(moveNumber, moves);
-  // Step 3. The soft target, scaled by the user's time usage.
+  // Step 3. This move's share by its weight; without a period, within a part of the clock.
+  double share = budget * MoveWeight(moveNumber) / WeightSum(moveNumber, moves);
+  if (figures.SuddenDeath) share = std::min(share, ClockShare * usable);
+  // Step 4. The soft target, scaled by the user's time usage.
   double soft = share * SoftPercent / 100 * std::max<std::uint32_t>(1, figures.TimeUsage) / 50;
-  // Step 4. The hard limit: a fraction of the clock above the reserve and the lag of the moves
-  // to come, so that a search that overruns its estimate still leaves time for the moves after it.
+  // Step 5. The hard limit: a fraction of what this move may spend, so that a search that
+  // overruns its estimate still leaves time for the moves after it. This move pays its own lag;
+  // each move to come pays what of its lag its increment does not cover.
+  const double spendable = std::max(0.0, usable - lag - (moves - 1.0) * std::max(0.0, lag - increment));
   const double fraction = moves == 1 && !figures.SuddenDeath ? 0.9 : 0.8;
-  const double hard = std::min(fraction * std::max(0.0, usable - moves * lag), std::max(soft, HardShares * share));
+  const double hard = std::min(fraction * spendable, std::max(soft, HardShares * share));
   soft = std::min(soft, hard);
   FShare.Set(ToSpan(share));
   FSoftTarget.Set(ToSpan(soft));
   FHardLimit.Set(ToSpan(hard));
   FTarget.Set(ToSpan(soft));
+  FLag.Set(ToSpan(lag));
+  FReserve.Set(ToSpan(reserve));
+  FStop.Set(TStrongClockStop::scsNone);
   FLearntDepth.Set(0);
   FIterations.Set(0);
   FStable.Set(0);
@@ -122,19 +133,45 @@ bool TStrongClock::StopBeforeIteration(TAnalysisInfo& info) {
   Learn(info);
   const TTimeSpan elapsed = info.ElapsedTime();
   const TTimeSpan target = Target();
-  return elapsed >= target || elapsed + EstimateNextIteration(info) > target;
+  if (elapsed >= target) {
+    FStop.Set(TStrongClockStop::scsTargetReached);
+    return true;
+  }
+  // The first iteration carries the search's start (the table's first pages, the threads, a
+  // loaded machine), so it foretells nothing: the estimate waits for a second one.
+  if (info.Depth() >= 2 && elapsed + EstimateNextIteration(info) > target) {
+    FStop.Set(TStrongClockStop::scsIterationTooLong);
+    return true;
+  }
+  return false;
 }
 
 bool TStrongClock::StopAtRootMove(TAnalysisInfo& info) {
-  if (info.Depth() < 2 || info.BadMove() || info.ChangedMove()) return false;
-  return info.ElapsedTime() >= Target();
+  if (info.Depth() < 2 || info.BadMove() || info.ChangedMove() || info.ElapsedTime() < Target()) return false;
+  FStop.Set(TStrongClockStop::scsTargetPassed);
+  return true;
 }
 
 bool TStrongClock::StopAtNode(TAnalysisInfo& info) {
-  return info.AnalysisCount() > 0 && info.ElapsedTime() >= HardLimit();
+  if (info.AnalysisCount() == 0 || info.ElapsedTime() < HardLimit()) return false;
+  FStop.Set(TStrongClockStop::scsHardLimit);
+  return true;
 }
 
 std::string TStrongClock::GetAsString() const {
   return "Strong Clock: Share: " + TimeSpanToString(Share()) + " | Soft: " + TimeSpanToString(SoftTarget()) +
-         " | Hard: " + TimeSpanToString(HardLimit());
+         " | Hard: " + TimeSpanToString(HardLimit()) + " | Lag: " + TimeSpanToString(Lag()) +
+         " | Reserve: " + TimeSpanToString(Reserve());
+}
+
+std::string TStrongClock::StopReason() const {
+  switch (FStop.Get()) {
+    case TStrongClockStop::scsNone: return {};
+    case TStrongClockStop::scsTargetReached: return "target " + TimeSpanToString(Target()) + " reached";
+    case TStrongClockStop::scsIterationTooLong:
+      return "next iteration would end past the target " + TimeSpanToString(Target());
+    case TStrongClockStop::scsTargetPassed: return "target " + TimeSpanToString(Target()) + " passed";
+    case TStrongClockStop::scsHardLimit: return "hard limit " + TimeSpanToString(HardLimit()) + " reached";
+  }
+  return {};
 }

@@ -46,4 +46,14 @@ void ZeroLarge(void* block, std::size_t bytes) noexcept {
   if (madvise(block, RoundToPages(bytes), MADV_DONTNEED) != 0) std::memset(block, 0, bytes);
 }
 
+bool BackLarge(void* start, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  return start != nullptr && madvise(start, RoundToPages(bytes), MADV_POPULATE_WRITE) == 0;
+#else
+  (void)start;
+  (void)bytes;
+  return false;
+#endif
+}
+
 }  // namespace platform

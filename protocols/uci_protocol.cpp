@@ -201,12 +201,14 @@ void TUCICommand::CreateVariantOptions() {
     FUCI_Chess960->SetOnChange([this](TCustomArgument&) { Chess960Changed(); });
     options.Add(FUCI_Chess960.get());
   }
-  // Step 3.
-  FUCI_AnalyseMode = VariantOption<TSwitchArgument>("UCI_AnalyseMode");
-  FUCI_AnalyseMode->SetOnChange([this](TCustomArgument&) {
-    if (TCommonProtocol* protocol = FConsoleEngine->Protocol()) protocol->SetAnalyzeMode(FUCI_AnalyseMode->GetValue());
+  // Step 3. The engine declares "UCI_AnalyseMode" itself (its book is left aside while the switch
+  // is on), so no second option of the name is made: the protocol's analyze mode follows the
+  // engine's switch. The handler holds the console engine, which outlives the engine's options.
+  FUCI_AnalyseMode = &FConsoleEngine->InternalEngine()->CommonOptions().AnalyseMode();
+  FUCI_AnalyseMode->SetOnChange([consoleEngine = FConsoleEngine](TCustomArgument& sender) {
+    if (TCommonProtocol* protocol = consoleEngine->Protocol())
+      protocol->SetAnalyzeMode(static_cast<TSwitchArgument&>(sender).GetValue());
   });
-  options.Add(FUCI_AnalyseMode.get());
   // Step 4.
   FUCI_Opponent = VariantOption<TStringArgument>("UCI_Opponent");
   FUCI_Opponent->SetOnChange([this](TCustomArgument&) { OpponentChanged(); });

@@ -67,12 +67,15 @@ class TUCICommand : public TProtocolCommand {
   void SetGameVariants(TGameVariants* variants) noexcept { FGameVariants = variants; }
   TComboArgument* UCIVariant() const noexcept { return FUCI_Variant.get(); }
   TSwitchArgument* UCIChess960() const noexcept { return FUCI_Chess960.get(); }
-  TSwitchArgument* UCIAnalyseMode() const noexcept { return FUCI_AnalyseMode.get(); }
+  // The engine's own switch (its book is left aside while it is on), which the protocol's analyze
+  // mode follows once the variant options are made.
+  TSwitchArgument* UCIAnalyseMode() const noexcept { return FUCI_AnalyseMode; }
   TStringArgument* UCIOpponent() const noexcept { return FUCI_Opponent.get(); }
 
  private:
-  // Step 1 of "uci": "UCI_Variant", "UCI_Chess960" (when "chess960" is registered),
-  // "UCI_AnalyseMode" and "UCI_Opponent", each added to the engine's options when made.
+  // Step 1 of "uci": "UCI_Variant", "UCI_Chess960" (when "chess960" is registered) and
+  // "UCI_Opponent", each added to the engine's options when made, and the engine's own
+  // "UCI_AnalyseMode" given the protocol's handler.
   void CreateVariantOptions();
   void VariantChanged();
   void Chess960Changed();
@@ -82,7 +85,7 @@ class TUCICommand : public TProtocolCommand {
   std::ptrdiff_t FindChess960 = -1;
   std::unique_ptr<TComboArgument> FUCI_Variant;
   std::unique_ptr<TSwitchArgument> FUCI_Chess960;
-  std::unique_ptr<TSwitchArgument> FUCI_AnalyseMode;
+  TSwitchArgument* FUCI_AnalyseMode = nullptr;
   std::unique_ptr<TStringArgument> FUCI_Opponent;
 };
 

@@ -12,6 +12,15 @@ games, and every game lost on time.
 
 A move without a time comment (a book move that XBoard did not annotate) counts as 0 seconds.
 Exit code 0, or 1 when a game was lost on time by the engine, 2 for wrong arguments.
+
+    scripts/clock_use.py GAMES.pgn --debug XBOARD.debug
+
+adds the milliseconds of every move from XBoard's debug log (the comments are rounded to a tenth
+of a second, too coarse for bullet games): for each of the two engines XBoard ran (the first and
+the second), the time from the line that gave it the move to make ("go", or "usermove" with the
+opponent's move) to its "move", as XBoard counts it against the clock, by the phases of its
+moves in each game (1-25, 26-40, after), the longest, and the lowest clock XBoard told it
+("time", in centiseconds) before a move.
 """
 import argparse
 import re
@@ -75,6 +84,59 @@ def parse_moves(tags, movetext):
     return tags, moves, termination
 
 
+DEBUG_LINE = re.compile(r'^(\d+) ([<>])(first |second): ?(.*)$')
+PHASES = ((1, FIRST_PHASE), (FIRST_PHASE + 1, SECOND_PHASE_END), (SECOND_PHASE_END + 1, None))
+
+
+def read_debug(text):
+    """Per engine ('first', 'second'): the (move index in its game, milliseconds) of every move and
+    the clocks (centiseconds) XBoard told it before a move."""
+    engines = {name: {'moves': [], 'clocks': [], 'index': 0, 'start': None, 'clock': None}
+               for name in ('first', 'second')}
+    for line in text.splitlines():
+        match = DEBUG_LINE.match(line)
+        if not match:
+            continue
+        stamp, direction, name, body = int(match.group(1)), match.group(2), match.group(3).strip(), match.group(4)
+        engine = engines[name]
+        if direction == '>':
+            if body == 'new':
+                engine['index'], engine['start'], engine['clock'] = 0, None, None
+            elif body.startswith('time '):
+                engine['clock'] = int(body.split()[1]) if body.split()[1].lstrip('-').isdigit() else None
+            elif body == 'go' or body.startswith('usermove'):
+                engine['start'] = stamp
+        elif body.startswith('move ') and engine['start'] is not None:
+            engine['index'] += 1
+            engine['moves'].append((engine['index'], stamp - engine['start']))
+            if engine['clock'] is not None:
+                engine['clocks'].append(engine['clock'])
+            engine['start'] = None
+    return engines
+
+
+def report_debug(path):
+    try:
+        with open(path, encoding='utf-8', errors='replace') as source:
+            engines = read_debug(source.read())
+    except OSError as error:
+        print(f'{path}: {error.strerror}', file=sys.stderr)
+        return False
+    for name, engine in engines.items():
+        moves = engine['moves']
+        if not moves:
+            print(f'The {name} engine: no moves in {path}.')
+            continue
+        total = sum(ms for _, ms in moves)
+        print(f'The {name} engine: {len(moves)} moves, {total / len(moves):.0f} ms a move, the longest '
+              f'{max(ms for _, ms in moves)} ms, its lowest clock {min(engine["clocks"], default=0) / 100:.2f} s')
+        for first, last in PHASES:
+            phase = [ms for index, ms in moves if index >= first and (last is None or index <= last)]
+            if phase:
+                print(f'  moves {first}-{last or ""}: {len(phase)} moves, {sum(phase) / len(phase):.0f} ms a move')
+    return True
+
+
 def period_of(tags, given):
     if given:
         return given
@@ -87,6 +149,7 @@ def main():
     parser.add_argument('pgn')
     parser.add_argument('--engine', default='Quorlin')
     parser.add_argument('--period', type=int, default=0, help='moves per period (default: from TimeControl)')
+    parser.add_argument('--debug', help="XBoard's debug log of the same games: milliseconds per move")
     arguments = parser.parse_args()
     try:
         with open(arguments.pgn, encoding='utf-8', errors='replace') as source:
@@ -133,6 +196,8 @@ def main():
         print(f'Period {period_index + 1}, phase {phase + 1}: {seconds:.1f} s over {count} moves in '
               f'{game_count} games, {seconds / game_count:.1f} s a game, {seconds / count:.2f} s a move')
     print(f'Lost on time: {forfeits}')
+    if arguments.debug and not report_debug(arguments.debug):
+        return 2
     return 1 if forfeits else 0
 
 

@@ -12,7 +12,7 @@
 #   TIMECONTROL   MOVES/BASE   a conventional clock: MOVES moves in BASE (minutes or m:ss),
 #                              for example 40/1 ("level 40 1 0")
 #                 BASE+INC     an incremental clock: BASE plus INC seconds per move, for example
-#                              2+1 ("level 0 2 1") or 0:20+0
+#                              2+1 ("level 0 2 1"), 0:20+0 or 0:10+0.1
 #                 st=SECONDS   a fixed time per move, for example st=1 ("st 1")
 #
 # The engine is $QUORLIN when set, else build-test/quorlin of this tree; $QUORLIN_OPTIONS sets its
@@ -81,7 +81,7 @@ if [[ "$timecontrol" =~ ^st=([0-9]+)$ ]]; then
   clock=(-st "$((seconds / 60)):$(printf '%02d' $((seconds % 60)))")
 elif [[ "$timecontrol" =~ ^([0-9]+)/([0-9]+(:[0-9][0-9])?)$ ]]; then
   clock=(-mps "${BASH_REMATCH[1]}" -tc "${BASH_REMATCH[2]}")
-elif [[ "$timecontrol" =~ ^([0-9]+(:[0-9][0-9])?)\+([0-9]+)$ ]]; then
+elif [[ "$timecontrol" =~ ^([0-9]+(:[0-9][0-9])?)\+([0-9]+(\.[0-9]+)?)$ ]]; then
   clock=(-tc "${BASH_REMATCH[1]}" -inc "${BASH_REMATCH[3]}")
 else
   echo "Unknown time control '$timecontrol': MOVES/BASE, BASE+INC or st=SECONDS" >&2

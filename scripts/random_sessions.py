@@ -120,8 +120,11 @@ def pause(rng, longest=0.3):
     return Pause(round(rng.uniform(0.0, longest), 3))
 
 
-def scenario(rng, kind):
+def scenario(rng, kind, strong=False):
     """Lines of one scenario and, for each "go" in it, the moves its answer may be (None: any)."""
+    # A time per move below the overheads: the strong search still finishes a first iteration and
+    # finds the mate in one; the classic search may stop inside it and play any legal move.
+    short_search = {'a1a8'} if strong else None
     option = OPTION[kind]
     hash_line = 'setoption name {} value {}'.format(option['Hash'], rng.choice([1, 2, 16, 64, 256]))
     threads_line = 'setoption name Threads value {}'.format(
@@ -149,7 +152,7 @@ def scenario(rng, kind):
         # A search that ends by itself (a mate) holds or reports its move; a second "go" follows.
         first = rng.choice(['go infinite', 'go ponder wtime 500 btime 500', 'go depth 3'])
         return ['position fen ' + MATE_IN_ONE, first, pause(rng, 0.5), 'go movetime 10', pause(rng), 'stop'], \
-            [{'a1a8'}, {'a1a8'}]
+            [{'a1a8'}, short_search]
     if pick == 4:
         # Many threads, stopped soon (perhaps before the mate is seen: any legal move then).
         return [threads_line, 'position fen ' + BACK_RANK, 'go infinite', pause(rng), 'stop',
@@ -171,7 +174,7 @@ def scenario(rng, kind):
                                 'go bogus', 'go movetime 10'])
         lines = ['position fen ' + MATE_IN_ONE, first, Pause(1.0), following]
         if is_go(following):
-            return lines, [{'a1a8'}, {'a1a8'}]
+            return lines, [{'a1a8'}, short_search if following == 'go movetime 10' else {'a1a8'}]
         return lines + ['stop'], [{'a1a8'}]
     # A table of gigabytes, made and emptied between searches (it is never searched here).
     return [hash_line.rsplit(' ', 1)[0] + ' 4096', 'isready', 'ucinewgame' if kind == 'uci' else 'usinewgame',
@@ -196,7 +199,7 @@ def session(seed, strong=False, threads=None):
         if rng.random() < 0.05:
             lines.append(STOP[kind])
         if rng.random() < 0.12 and kind in OPTION:
-            scenario_lines, answers = scenario(rng, kind)
+            scenario_lines, answers = scenario(rng, kind, strong)
             gos = [k for k, line in enumerate(scenario_lines) if not isinstance(line, Pause) and is_go(line)]
             for k, moves in zip(gos, answers):
                 if moves is not None:

@@ -122,15 +122,10 @@ bool LoadWeights(std::string_view text, TScore* weights, std::string& error) {
 
 TSharedWeights LoadWeightsFile(const std::string& file, std::string& error) {
   std::string text;
-  switch (platform::ReadRegularFile(file, MaxWeightsFileBytes, text)) {
-    case platform::ReadRefusal::None: break;
-    case platform::ReadRefusal::Missing: error = "no such file"; return nullptr;
-    case platform::ReadRefusal::Directory: error = "a directory, not a file"; return nullptr;
-    case platform::ReadRefusal::NotRegular: error = "not a regular file (a pipe, a device or a socket)"; return nullptr;
-    case platform::ReadRefusal::TooLarge:
-      error = "larger than " + std::to_string(MaxWeightsFileBytes >> 20) + " MB";
-      return nullptr;
-    case platform::ReadRefusal::Unreadable: error = "cannot read the file"; return nullptr;
+  if (const platform::ReadRefusal refusal = platform::ReadRegularFile(file, MaxWeightsFileBytes, text);
+      refusal != platform::ReadRefusal::None) {
+    error = platform::ReadRefusalText(refusal, MaxWeightsFileBytes);
+    return nullptr;
   }
   std::vector<TScore> weights(ParameterCount);
   if (!LoadWeights(text, weights.data(), error)) return nullptr;

@@ -1,7 +1,9 @@
 #include "search/strong/transposition.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "platform/large_memory.h"
 #include "search/strong/score.h"
@@ -25,6 +27,12 @@ constexpr int AgePenalty = 2;
 constexpr int EmptyWorth = -1000;
 // HashFull samples the entries of this many buckets at the table's start.
 constexpr std::size_t HashFullBuckets = 250;
+// The table's thread backs its pages this many bytes at a time (a multiple of the huge page).
+constexpr std::size_t BackingPiece = std::size_t{4} << 20;
+// Clear writes the zeroes of a table up to this size itself (a few milliseconds), so that its pages
+// stay backed and the first search of a new game finds them in memory; a larger one is given back
+// to the system and backed anew on the table's thread.
+constexpr std::size_t ZeroedInPlaceBytes = std::size_t{64} << 20;
 
 std::uint64_t Pack(const TTtData& data, std::uint8_t generation) noexcept {
   return static_cast<std::uint64_t>(data.Move) |
@@ -63,13 +71,17 @@ int ValueFromTt(int value, int ply) noexcept {
   return value;
 }
 
-TTranspositionTable::~TTranspositionTable() { platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket)); }
+TTranspositionTable::~TTranspositionTable() {
+  StopBacking();
+  platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket));
+}
 
 bool TTranspositionTable::Resize(std::size_t megaBytes) noexcept {
   if (megaBytes == 0 || megaBytes > SIZE_MAX / MegaByte) return false;
   const std::size_t count = megaBytes * MegaByte / sizeof(TBucket);
   void* block = platform::AllocateLarge(count * sizeof(TBucket));
   if (block == nullptr) return false;
+  StopBacking();
   platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket));
   // The mapping is zeroed, which is every entry empty; the entries begin their life here without
   // a write (they have no initialiser), so no page is touched.
@@ -77,12 +89,44 @@ bool TTranspositionTable::Resize(std::size_t megaBytes) noexcept {
   FBucketCount = count;
   FMegaBytes = megaBytes;
   FGeneration = 0;
+  StartBacking();
   return true;
 }
 
 void TTranspositionTable::Clear() noexcept {
-  platform::ZeroLarge(FBuckets, FBucketCount * sizeof(TBucket));
+  StopBacking();
+  const std::size_t bytes = FBucketCount * sizeof(TBucket);
   FGeneration = 0;
+  if (bytes <= ZeroedInPlaceBytes) {
+    if (FBuckets != nullptr) std::memset(static_cast<void*>(FBuckets), 0, bytes);
+    return;
+  }
+  platform::ZeroLarge(FBuckets, bytes);
+  // Backed again at once, while the system still holds the pages it was given back.
+  StartBacking();
+}
+
+void TTranspositionTable::WaitUntilBacked() noexcept {
+  if (FBacker.joinable()) FBacker.join();
+}
+
+void TTranspositionTable::StartBacking() noexcept {
+  if (FBuckets == nullptr) return;
+  FStopBacking.store(false, std::memory_order_relaxed);
+  try {
+    FBacker = std::thread([this, start = reinterpret_cast<char*>(FBuckets), bytes = FBucketCount * sizeof(TBucket)] {
+      // A piece at a time, so that a stop waits for one piece at most.
+      for (std::size_t done = 0; done < bytes && !FStopBacking.load(std::memory_order_relaxed); done += BackingPiece)
+        if (!platform::BackLarge(start + done, std::min(BackingPiece, bytes - done))) return;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the searches back the pages as they touch them.
+  }
+}
+
+void TTranspositionTable::StopBacking() noexcept {
+  FStopBacking.store(true, std::memory_order_relaxed);
+  WaitUntilBacked();
 }
 
 bool TTranspositionTable::Probe(std::uint64_t key, TTtData& data) const noexcept {

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 #include "search/strong/board.h"
 
@@ -59,15 +60,21 @@ class TTranspositionTable {
 
   // A table of the given megabytes, empty. False (and the old table kept) when the memory cannot
   // be had. Only while no search runs. The new mapping is empty as it comes from the system: no
-  // entry is written, so the size costs no time now, whatever it is; the pages are backed as the
-  // searches touch them.
+  // entry is written, so the size costs the caller no time, whatever it is. Its pages are backed
+  // on a thread of the table's own meanwhile (platform::BackLarge), so that the searches do not
+  // pay for them node by node: a node that touches a page first waits for the system to zero a
+  // huge page, which on a virtual machine can take milliseconds, so that the first searches with a
+  // table of gigabytes would search a few hundred nodes a second.
   bool Resize(std::size_t megaBytes) noexcept;
   std::size_t SizeMegaBytes() const noexcept { return FMegaBytes; }
   std::size_t BucketCount() const noexcept { return FBucketCount; }
-  // Empties every entry, lazily (platform::ZeroLarge): the pages return to the system and are
-  // backed anew, zeroed, when a search touches them, so a table of gigabytes is emptied in
+  // Empties every entry. A table of up to 64 MB is written with zeroes, keeping its pages; a
+  // larger one lazily (platform::ZeroLarge): the pages return to the system, read as zero and are
+  // backed anew on the table's thread, as after Resize, so a table of gigabytes is emptied in
   // milliseconds. Only while no search runs.
   void Clear() noexcept;
+  // Waits until the table's thread has backed every page (for measurements and tests).
+  void WaitUntilBacked() noexcept;
   // A new search: entries of earlier searches become the first to be replaced.
   void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & GenerationMask); }
 
@@ -105,10 +112,17 @@ class TTranspositionTable {
     return FBuckets + static_cast<std::size_t>((static_cast<unsigned __int128>(key) * FBucketCount) >> 64);
   }
 
+  // The thread that backs the pages of the table after Resize and Clear, and its stop; both wait
+  // for it to end before they change the mapping.
+  void StartBacking() noexcept;
+  void StopBacking() noexcept;
+
   TBucket* FBuckets = nullptr;
   std::size_t FBucketCount = 0;
   std::size_t FMegaBytes = 0;
   std::uint8_t FGeneration = 0;
+  std::thread FBacker;
+  std::atomic<bool> FStopBacking{false};
 };
 
 }  // namespace strong

@@ -1,7 +1,10 @@
 // The option "Search" as a chess interface meets it: both searchers answer the same commands with
 // the same kinds of lines; the strong one keeps every level, the root-move filter and "stop", and
 // its transposition table follows "Hash" and "ucinewgame".
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 #include "uci_support.h"
@@ -415,9 +418,17 @@ void ExpectWithinThePlan(const std::optional<std::chrono::milliseconds>& took, c
   EXPECT_LE(static_cast<double>(took->count()), plan->hard + 1000) << session.Transcript();
 }
 
+// A WinBoard session with the strong search in debug mode (which shows the plan) and further
+// options (each line ending in a line break), in force mode on the position.
+void StartWinBoard(TUciSession& session, const std::string& options, const std::string& fen) {
+  session.Send("xboard\nprotover 2");
+  ASSERT_TRUE(session.WaitFor("feature done=1")) << session.Transcript();
+  session.Send("option Search=Strong\ndebug on\n" + options + "new\nforce\nsetboard " + fen);
+}
+
 // With only "Search" set to Strong, 40 moves in a minute: the move comes within the strong plan
 // (which debug mode shows), under UCI and under the WinBoard protocol; a fixed time per move is
-// used up to the average move overhead.
+// used up to the lag ("Move Overhead").
 TEST(StrongClockE2E, ConventionalClockWithDefaultOptions) {
   {
     TempHome home;
@@ -429,10 +440,8 @@ TEST(StrongClockE2E, ConventionalClockWithDefaultOptions) {
   }
   TempHome home;
   TUciSession session(home);
-  session.Send("xboard\nprotover 2");
-  ASSERT_TRUE(session.WaitFor("feature done=1")) << session.Transcript();
-  session.Send(std::string("option Search=Strong\ndebug on\nnew\nforce\nsetboard ") + MiddlegameFen +
-               "\nlevel 40 1 0\ntime 6000\notim 6000");
+  StartWinBoard(session, "", MiddlegameFen);
+  session.Send("level 40 1 0\ntime 6000\notim 6000");
   ExpectWithinThePlan(session.Timed("go", "move ", 30s), session);
   session.Send(std::string("force\nsetboard ") + MiddlegameFen + "\nst 1");
   const std::optional<std::chrono::milliseconds> took = session.Timed("go", "move ", 10s);
@@ -459,6 +468,173 @@ TEST(StrongClockE2E, DefaultOptionsRepeatTheirSearch) {
   EXPECT_GT(searches[0].second, 0u);
   EXPECT_EQ(searches[0], searches[1]) << session.Transcript();
   ExpectCleanEnd(session, 2);
+}
+
+// The deepest iteration that a line with a principal variation reports among the lines.
+int DeepestDepth(const std::vector<std::string>& lines) {
+  int deepest = -1;
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find(" depth ");
+    if (at == std::string::npos || line.find(" pv ") == std::string::npos) continue;
+    deepest = std::max(deepest, std::atoi(line.c_str() + at + 7));
+  }
+  return deepest;
+}
+
+// The clocks that used to give moves of the first iteration (the share, the soft target or the
+// hard limit was nothing): each gets a plan, a search of several iterations and its move within
+// the hard limit, a second to spare for slow builds.
+TEST(StrongClockE2E, ShortClocksGetARealSearch) {
+  const char* const clocks[] = {
+      "go wtime 5000 btime 5000 winc 50 binc 50", "go wtime 3000 btime 3000 winc 30 binc 30",
+      "go wtime 1000 btime 1000 winc 10 binc 10", "go wtime 1000 btime 1000 winc 1000 binc 1000",
+      "go wtime 2000 btime 2000 movestogo 1",
+  };
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Search value Strong\ndebug on");
+  for (const char* clock : clocks) {
+    SCOPED_TRACE(clock);
+    session.Send(std::string("ucinewgame\nposition fen ") + MiddlegameFen);
+    const std::optional<std::chrono::milliseconds> took = session.Timed(clock, "bestmove ", 10s);
+    ASSERT_TRUE(took) << session.Transcript();
+    const std::optional<TPlanFigures> plan = PlanOf(session.Skipped());
+    ASSERT_TRUE(plan) << session.Transcript();
+    EXPECT_GT(plan->share, 0) << session.Transcript();
+    EXPECT_GT(plan->soft, 0) << session.Transcript();
+    EXPECT_GE(plan->hard, plan->soft) << session.Transcript();
+    EXPECT_GE(DeepestDepth(session.Skipped()), 3) << session.Transcript();
+    EXPECT_LE(static_cast<double>(took->count()), plan->hard + 1000) << session.Transcript();
+  }
+  ExpectCleanEnd(session, static_cast<int>(std::size(clocks)));
+}
+
+// Limits that leave nothing (a time per move at or below the lag, no nodes, no depth, no mate
+// distance) still give the move of a finished first iteration: here the mate in one with its
+// score, where the move generated first (f2f3) used to be played after one node. WinBoard's "st 0"
+// and "sd 0" likewise.
+TEST(StrongClockE2E, EveryLimitFinishesAFirstIteration) {
+  const char* const fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+  const char* const limits[] = {"go movetime 100", "go movetime 50", "go movetime 1", "go movetime 0",
+                                "go nodes 0",      "go depth 0",     "go depth -1",   "go mate 0"};
+  {
+    TempHome home;
+    TUciSession session(home);
+    session.Handshake();
+    session.Send("setoption name Search value Strong");
+    for (const char* limit : limits) {
+      SCOPED_TRACE(limit);
+      session.Send(std::string("position fen ") + fen + "\n" + limit);
+      const std::optional<std::string> best = session.WaitFor("bestmove ", 10s);
+      ASSERT_TRUE(best) << session.Transcript();
+      EXPECT_EQ(BestMoveOf(*best), "d1d8") << session.Transcript();
+      EXPECT_NE(LastPv(session).find(" score mate 1 "), std::string::npos) << session.Transcript();
+    }
+    ExpectCleanEnd(session, static_cast<int>(std::size(limits)));
+  }
+  for (const char* limit : {"st 0", "sd 0"}) {
+    SCOPED_TRACE(limit);
+    TempHome home;
+    TUciSession session(home);
+    StartWinBoard(session, "", fen);
+    session.Send(limit);
+    const std::optional<std::chrono::milliseconds> took = session.Timed("go", "move ", 10s);
+    ASSERT_TRUE(took) << session.Transcript();
+    EXPECT_EQ(session.AllLines().back(), "move d1d8") << session.Transcript();
+    EXPECT_EQ(session.Finish("quit"), 0);
+  }
+}
+
+// "Move Overhead" is the strong plan's lag: a clock's plan names it (on a short clock at most half
+// the clock's time per move and three quarters of the increment), and a time per move is used
+// less it (at most a tenth of the time); under WinBoard too.
+TEST(StrongClockE2E, MoveOverheadIsTheStrongLag) {
+  auto planLine = [](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+      if (line.find("Strong Clock: ") != std::string::npos) return line;
+    return std::string();
+  };
+  {
+    TempHome home;
+    TUciSession session(home);
+    session.Handshake();
+    session.Send(std::string("setoption name Search value Strong\ndebug on\nsetoption name Move Overhead value 20\n") +
+                 "position fen " + MiddlegameFen + "\ngo wtime 60000 btime 60000 movestogo 40");
+    ASSERT_TRUE(session.WaitFor("bestmove ", 30s)) << session.Transcript();
+    EXPECT_NE(planLine(session.Skipped()).find("| Lag: 0.020 | Reserve: 2.500"), std::string::npos)
+        << session.Transcript();
+    // A lag of a second on a clock of one: half a move's time and three quarters of the
+    // increment count (0.022), the reserve a tenth of the clock or five lags (0.109).
+    session.Send("setoption name Move Overhead value 1000\ngo wtime 1000 btime 1000 winc 10 binc 10");
+    ASSERT_TRUE(session.WaitFor("bestmove ", 10s)) << session.Transcript();
+    EXPECT_NE(planLine(session.Skipped()).find("| Lag: 0.022 | Reserve: 0.109"), std::string::npos)
+        << session.Transcript();
+    session.Send("setoption name Move Overhead value 20\ngo movetime 300");
+    ASSERT_TRUE(session.WaitFor("bestmove ", 10s)) << session.Transcript();
+    const std::vector<std::string>& lines = session.Skipped();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.rfind("info string Stop Cause: Level On ", 0) == 0 &&
+             line.find(" (move time 0.300 less the lag 0.020)") != std::string::npos;
+    })) << session.Transcript();
+    ExpectCleanEnd(session, 3);
+  }
+  TempHome home;
+  TUciSession session(home);
+  StartWinBoard(session, "option Move Overhead=20\n", MiddlegameFen);
+  session.Send("level 40 1 0\ntime 6000\notim 6000");
+  ASSERT_TRUE(session.Timed("go", "move ", 30s)) << session.Transcript();
+  EXPECT_NE(planLine(session.AllLines()).find("| Lag: 0.020 | Reserve: 2.500"), std::string::npos)
+      << session.Transcript();
+  EXPECT_EQ(session.Finish("quit"), 0);
+}
+
+// The book answers a game's move; an analysis wants a searched answer. The strong search leaves
+// the book aside for depth, node and mate limits and for infinite analysis; "UCI_AnalyseMode"
+// leaves it aside in either search. The classic search keeps its book rules otherwise. From the
+// start position, which the book knows: its moves come as lines of depth 0.
+TEST(StrongClockE2E, TheBookIsLeftAsideForAnAnalysis) {
+  const struct {
+    const char* search;
+    bool analyse;
+    const char* go;
+    bool book;
+  } cases[] = {
+      {"Strong", false, "go depth 3", false},
+      {"Strong", false, "go nodes 3000", false},
+      {"Strong", false, "go mate 2", false},
+      {"Strong", false, "go infinite", false},
+      {"Strong", false, "go movetime 200", true},
+      {"Strong", false, "go wtime 60000 btime 60000", true},
+      {"Strong", true, "go wtime 60000 btime 60000", false},
+      {"Classic", false, "go depth 3", true},
+      {"Classic", true, "go depth 3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.search) + (c.analyse ? ", UCI_AnalyseMode, " : ", ") + c.go);
+    TempHome home;
+    TUciSession session(home);
+    session.Handshake();
+    session.Send(std::string("setoption name Search value ") + c.search + "\nsetoption name UCI_AnalyseMode value " +
+                 (c.analyse ? "true" : "false") + "\nposition startpos");
+    const std::size_t from = session.AllLines().size();
+    session.Send(c.go);
+    if (std::string(c.go) == "go infinite") {
+      ASSERT_TRUE(session.WaitFor("info depth 3 ", 10s)) << session.Transcript();
+      session.Send("stop");
+    }
+    ASSERT_TRUE(session.WaitFor("bestmove ", 30s)) << session.Transcript();
+    const std::vector<std::string> lines(session.AllLines().begin() + static_cast<std::ptrdiff_t>(from),
+                                         session.AllLines().end());
+    const bool bookLines = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find(" depth 0 ") != std::string::npos && line.find(" pv ") != std::string::npos;
+    });
+    EXPECT_EQ(bookLines, c.book) << session.Transcript();
+    if (!c.book) {
+      EXPECT_GE(DeepestDepth(lines), 1) << session.Transcript();
+    }
+    ExpectCleanEnd(session, 1);
+  }
 }
 
 // With the address space limited to about a gigabyte, a table of four cannot be had: the option

@@ -60,6 +60,8 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Average Move Overhead type spin default 100 min 0 max 30000",
       "option name Maximal Move Overhead type spin default 2500 min 0 max 120000",
       "option name UCI_ShowCurrLine type check default false",
+      "option name Move Overhead type spin default 30 min 0 max 30000",
+      "option name UCI_AnalyseMode type check default false",
       "option name Aspiration Window Size type spin default 250 min 0 max 10000",
       "option name Show Current Move type combo default Every second var Every second var On change var Disabled",
       "option name Show Selective Depth type combo default Every second var Every second var On change var Disabled",

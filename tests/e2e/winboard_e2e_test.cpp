@@ -47,6 +47,8 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Average Move Overhead -spin 100 0 30000\"",
       "feature option=\"Maximal Move Overhead -spin 2500 0 120000\"",
       "feature option=\"UCI_ShowCurrLine -check 0\"",
+      "feature option=\"Move Overhead -spin 30 0 30000\"",
+      "feature option=\"UCI_AnalyseMode -check 0\"",
       "feature option=\"Aspiration Window Size -spin 250 0 10000\"",
       "feature option=\"Search -combo *Classic /// Strong\"",
       "feature option=\"Hash -spin 16 1 4096\"",

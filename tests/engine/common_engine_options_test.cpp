@@ -52,15 +52,21 @@ TEST(CommonEngineOptions, NamesKindsDefaultsAndDescriptionsInOrder) {
       {"Average Move Overhead", "100", "<Interval [0..30,000]>",
        OverheadPurpose + "The recommended value is 30 milliseconds for local GUI and 100 milliseconds for internet." +
            OverheadAdvice +
-           " Classic search, and a fixed time per move in either search: counted as part of the search time. Strong "
-           "search on a clock: the interface's delay per move, taken from the time of every move the plan looks ahead "
-           "to."},
+           " Classic search: counted as part of the search time. The strong search uses Move Overhead instead."},
       {"Maximal Move Overhead", "2500", "<Interval [0..120,000]>",
        OverheadPurpose + "The recommended value is 60 milliseconds for local GUI and 2500 milliseconds for internet." +
            OverheadAdvice +
            " Classic search: taken from the clock before the time is planned. Strong search: a reserve "
-           "on the clock that its plan never spends."},
+           "on the clock that its plan never spends, at most a tenth of the clock."},
       {"UCI_ShowCurrLine", "false", "", "Send current search line every second."},
+      // The standard names that interfaces and bots set, after the family's own options.
+      {"Move Overhead", "30", "<Interval [0..30,000]>",
+       "[ms] The interface's delay per move, for the strong search: its clock plan takes it from the time of every "
+       "move it looks ahead to, and a fixed time per move is used less this delay. On a short clock at most half the "
+       "time a move has is counted (a tenth of a fixed time per move). The classic search uses Average Move Overhead "
+       "instead."},
+      {"UCI_AnalyseMode", "false", "",
+       "The interface analyses: every search is searched, none answered from the opening book."},
   };
   std::vector<TCustomArgument*> created = options.GetOptions();
   ASSERT_EQ(created.size(), expected.size());
@@ -80,6 +86,8 @@ TEST(CommonEngineOptions, NamesKindsDefaultsAndDescriptionsInOrder) {
   ASSERT_EQ(table.GetDefinedCount(), expected.size());
   EXPECT_EQ(table.FindByString("uci_showcurrline"), &options.ShowCurrLine());
   EXPECT_EQ(table.Get(8), &options.ShowCurrLine());
+  EXPECT_EQ(table.FindByString("move overhead"), &options.MoveOverhead());
+  EXPECT_EQ(table.FindByString("uci_analysemode"), &options.AnalyseMode());
 }
 
 TEST(CommonEngineOptions, RangesAndTheirMessages) {
@@ -112,6 +120,8 @@ TEST(CommonEngineOptions, RangesAndTheirMessages) {
             "Invalid argument 'Maximal Move Overhead' value '120001'. Interval [0..120,000] expected.");
   EXPECT_EQ(OutOfRangeMessage(options.AverageMoveOverhead(), "-1"),
             "Invalid argument 'Average Move Overhead' value '-1'. Interval [0..30,000] expected.");
+  EXPECT_EQ(OutOfRangeMessage(options.MoveOverhead(), "30001"),
+            "Invalid argument 'Move Overhead' value '30001'. Interval [0..30,000] expected.");
 }
 
 TEST(CommonEngineOptions, ChangeHandlersSeeNewValues) {

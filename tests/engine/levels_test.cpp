@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,41 @@ TEST_F(LevelFixture, MoveTimeEqualStopsOnlyAtANode) {
   At(5, 100000, 7);
   EXPECT_FALSE(level.GetStopMove());
   EXPECT_FALSE(level.GetStopDepth());
+}
+
+// With the strong plan an exact time per move is used less the lag ("Move Overhead"), which takes
+// at most a tenth of it; the average move overhead is not counted. No iteration begins once the
+// time is used.
+TEST_F(LevelFixture, MoveTimeWithTheStrongPlan) {
+  const struct {
+    std::int64_t valueMs, lagMs;
+    double stopMs;
+  } cases[] = {
+      {1000, 30, 970},  // the lag as set
+      {100, 30, 90},    // a tenth of the time at most
+      {100, 0, 100},   {1, 30, 0.9}, {0, 30, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.valueMs) + " ms, lag " + std::to_string(c.lagMs));
+    TMoveTimeLevel level;
+    level.SetAnalysisInfo(&info);
+    level.SetValue(Ms(c.valueMs));
+    level.SetStrongPlan(true);
+    level.SetStrongLag(Ms(c.lagMs));
+    info.SetAverageMoveOverhead(Ms(500));
+    const auto stop = static_cast<TTimeSpan>(std::llround(c.stopMs * static_cast<double>(Ms(1000)) / 1000));
+    EXPECT_EQ(level.StrongStopTime(), stop);
+    At(5, 0, 7);
+    if (stop > 0) {
+      info.FixElapsedTime(stop - 1);
+      EXPECT_FALSE(level.GetStopNode());
+      EXPECT_FALSE(level.GetStopDepth());
+    }
+    info.FixElapsedTime(stop);
+    EXPECT_TRUE(level.GetStopNode());
+    EXPECT_TRUE(level.GetStopDepth());
+    EXPECT_FALSE(level.GetStopMove());
+  }
 }
 
 TEST_F(LevelFixture, MoveTimeOtherTypes) {

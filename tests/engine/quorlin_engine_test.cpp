@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/rutiny.h"
@@ -302,6 +304,60 @@ TEST_F(QuorlinEngineTest, TheOneSecondTickShowsTheCurrentLineWhileTheCommandThre
   EXPECT_TRUE(engine.WaitForCalculationDone(10000));
   EXPECT_GE(Count("OneSecond"), 2u);
   EXPECT_EQ(Count("ShowBestMove"), 1u);
+}
+
+// The first tick comes at once when the timer is first enabled, beside the search; on a loaded
+// machine it may run only when a search stopped at once has already reported its move (as "quit"
+// or the end of input does). Here the tick is held at its start until the best move is out:
+// nothing of it may follow the best move, in either search.
+TEST_F(QuorlinEngineTest, ATickHeldPastTheEndOfTheSearchSaysNothingAfterTheBestMove) {
+  for (const std::ptrdiff_t search : {TStrongOptions::SearchClassic, TStrongOptions::SearchStrong}) {
+    SCOPED_TRACE(search == TStrongOptions::SearchStrong ? "strong" : "classic");
+    struct {
+      std::mutex Lock;
+      std::condition_variable Changed;
+      bool Entered = false;
+      bool Released = false;
+    } gate;
+    auto other = std::make_unique<TQuorlinEngine>();
+    auto fake = std::make_unique<TFakeEngineOutput>();
+    TFakeEngineOutput* calls = fake.get();
+    other->SetOutput(std::move(fake));
+    other->CommonOptions().OwnBook().SetValue(false);
+    other->CommonOptions().ShowCurrLine().SetValue(true);
+    other->StrongOptions().Search.SetValue(search);
+    other->LevelManager().SetMyLevel(std::make_shared<TInfiniteLevel>());
+    other->LevelManager().SetInfiniteAnalysis(true);
+    other->OneSecondTimer().SetOnTimer([&gate](TKwThreadTimer&) {
+      std::unique_lock lock(gate.Lock);
+      gate.Entered = true;
+      gate.Changed.notify_all();
+      gate.Changed.wait(lock, [&] { return gate.Released; });
+    });
+    other->Start();
+    bool entered = false;
+    {
+      std::unique_lock lock(gate.Lock);
+      entered = gate.Changed.wait_for(lock, std::chrono::seconds(10), [&] { return gate.Entered; });
+    }
+    other->Stop();
+    const bool done = other->WaitForCalculationDone(10000);
+    {
+      std::lock_guard lock(gate.Lock);
+      gate.Released = true;
+    }
+    gate.Changed.notify_all();
+    // The tick goes on from where it was held; the timer's end waits for it.
+    other->OneSecondTimer().TerminateAndWaitFor();
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(done);
+    const std::vector<std::string> seen = calls->Calls();
+    const auto best = std::find(seen.begin(), seen.end(), "ShowBestMove");
+    ASSERT_NE(best, seen.end());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "ShowBestMove"), 1);
+    for (auto call = best + 1; call != seen.end(); ++call)
+      EXPECT_FALSE(*call == "OneSecond" || call->starts_with("DrawCurrLine")) << *call << " after the best move";
+  }
 }
 
 TEST_F(QuorlinEngineTest, EngineStateShowsTheModes) {

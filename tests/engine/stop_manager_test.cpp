@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -417,4 +418,149 @@ TEST(StopManagerThread, AbortFromTheCommandThreadEndsTheSearchLoop) {
   EXPECT_GE(info.Nodes(), 10000u);
   EXPECT_EQ(stop.Cause(), TStopCause::scUserAbort);
   EXPECT_EQ(output.Infos(), (Lines{"Stop Cause: User Abort"}));
+}
+
+namespace {
+
+// Levels that leave no time, no nodes or no depth, as "go movetime 0", "go nodes 0", "go depth 0",
+// "go depth -1", "go mate 0" and WinBoard's "sd 0" give them.
+struct TEmptyLevel {
+  const char* name;
+  std::function<std::shared_ptr<TCustomLevel>()> make;
+  int levelMaxDepth = TStopManager::DefaultLevelMaxDepth;
+};
+
+std::vector<TEmptyLevel> EmptyLevels() {
+  return {
+      {"move time 0",
+       [] {
+         auto level = std::make_shared<TMoveTimeLevel>();
+         level->SetValue(0);
+         level->SetStrongPlan(true);
+         return level;
+       }},
+      {"nodes 0",
+       [] {
+         auto level = std::make_shared<TNodesLevel>();
+         level->SetValue(0);
+         return level;
+       }},
+      {"depth 0",
+       [] {
+         auto level = std::make_shared<TMaximalDepthLevel>();
+         level->SetValue(0);
+         return level;
+       }},
+      {"depth -1",
+       [] {
+         auto level = std::make_shared<TMaximalDepthLevel>();
+         level->SetValue(-1);
+         return level;
+       }},
+      {"mate 0",
+       [] {
+         auto level = std::make_shared<TWinInLevel>();
+         level->SetValue(0);
+         return level;
+       }},
+      {"sd 0", [] { return std::make_shared<TInfiniteLevel>(); }, 0},
+  };
+}
+
+}  // namespace
+
+// A search that must complete its first iteration hears neither the level nor the depth rules
+// before its second begins, however little the level leaves; then the level stops it. Without the
+// flag the same levels stop it before or during the first iteration, as they always did.
+TEST_F(StopManagerFixture, AFirstIterationToCompleteIsNotCutShort) {
+  for (const TEmptyLevel& empty : EmptyLevels()) {
+    SCOPED_TRACE(empty.name);
+    SetLevel(empty.make());
+    stop.SetLevelMaxDepth(empty.levelMaxDepth);
+    stop.SetCompleteFirstIteration(true);
+    stop.Start();
+    info.Clear();
+    info.FixElapsedTime(Ms(50));
+    // Before the first iteration, and at its root moves and nodes.
+    stop.UpdateStopDepth();
+    EXPECT_FALSE(stop.Stopped());
+    Iteration(1, 0);
+    info.SetNodes(5000);
+    stop.UpdateStopMove();
+    stop.UpdateStopNode();
+    Record(20);
+    stop.UpdateStopAnalysis();
+    EXPECT_FALSE(stop.Stopped());
+    // The first iteration is done: before the second, or at its first node, the level speaks.
+    info.SetSelDepth(1);
+    stop.UpdateStopDepth();
+    if (!stop.Stopped()) {
+      Iteration(2, 0);
+      stop.UpdateStopNode();
+    }
+    EXPECT_TRUE(stop.Stopped());
+
+    stop.SetCompleteFirstIteration(false);
+    stop.Start();
+    info.Clear();
+    info.FixElapsedTime(Ms(50));
+    stop.UpdateStopDepth();
+    if (!stop.Stopped()) {
+      Iteration(1, 0);
+      info.SetNodes(5000);
+      stop.UpdateStopNode();
+    }
+    EXPECT_TRUE(stop.Stopped());
+  }
+  stop.SetLevelMaxDepth(TStopManager::DefaultLevelMaxDepth);
+}
+
+// A stop from outside ends a first iteration to complete at once.
+TEST_F(StopManagerFixture, AbortEndsAFirstIterationToComplete) {
+  SetLevel(std::make_shared<TInfiniteLevel>());
+  stop.SetCompleteFirstIteration(true);
+  stop.Start();
+  Iteration(1, 0);
+  stop.Abort();
+  EXPECT_EQ(stop.Cause(), TStopCause::scUserAbort);
+}
+
+// A level that gives its reason has it in brackets after the cause; the classic levels give none.
+TEST_F(StopManagerFixture, TheStopCauseNamesTheLevelsReason) {
+  auto moveTime = std::make_shared<TMoveTimeLevel>();
+  moveTime->SetValue(Ms(100));
+  moveTime->SetStrongPlan(true);
+  moveTime->SetStrongLag(Ms(30));
+  SetLevel(moveTime);
+  stop.Start();
+  Iteration(3, 3);
+  info.FixElapsedTime(Ms(90));
+  stop.UpdateStopNode();
+  EXPECT_EQ(stop.Cause(), TStopCause::scLevelOnNode);
+
+  auto clock = std::make_shared<TTimeControlLevel>();
+  clock->SetAnalysisInfo(&info);
+  clock->SetMoveCount(5);
+  clock->SetIncrementTime(Ms(5000));
+  clock->SetMaximalMoveOverhead(0);
+  clock->SetStrongPlan(true);
+  clock->SetMoveNumber(40);
+  clock->SetTimeUsage(50);
+  clock->SetMoveIndex(0);
+  SetLevel(clock);
+  stop.Start();
+  Iteration(3, 3);
+  Record(20);
+  info.FixElapsedTime(Ms(4000));  // the hard limit: four fifths of the clock
+  stop.UpdateStopNode();
+  EXPECT_EQ(stop.Cause(), TStopCause::scLevelOnNode);
+
+  moveTime->SetStrongPlan(false);
+  SetLevel(moveTime);
+  stop.Start();
+  info.FixElapsedTime(Ms(100));
+  stop.UpdateStopNode();
+  EXPECT_EQ(output.Infos(),
+            (Lines{"Stop Cause: Level On Node (move time 0.100 less the lag 0.010)",
+                   "Stop Cause: Level On Node (hard limit 4.000 reached)", "Stop Cause: Level On Node"}));
 }

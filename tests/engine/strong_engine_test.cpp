@@ -270,6 +270,36 @@ TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
   EXPECT_EQ(engine.MovesPlayed(), 5);
 }
 
+// The program's end while the engine plays alone with pondering on (WinBoard's way), thinking on
+// its own move or pondering after it: the move thought on is played and shown, and nothing
+// follows it (no ponder search starts after it); the search thread has ended on return.
+TEST_F(StrongEngineTest, AtTheProgramsEndNoSearchFollowsTheLastMove) {
+  engine.CommonOptions().RandomPlay().SetValue(false);
+  engine.StrongOptions().Ponder.SetValue(true);
+  engine.SetDoMoveAfterStop(true);
+  const struct {
+    const char* Name;
+    int Depth;           // the level of the engine's own search
+    std::size_t Starts;  // the searches begun when the program ends
+  } cases[] = {{"thinking on its move", 60, 1}, {"pondering after its move", 4, 2}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.Name);
+    output->ClearCalls();
+    engine.SetPonderAfterMove(true);
+    engine.SetPositionFromString("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    SetDepthLevel(row.Depth);
+    engine.Start();
+    ASSERT_TRUE(output->WaitForCalls("Start", row.Starts, 30s));
+    ASSERT_TRUE(output->WaitForCalls("DrawAMoves", 1, 30s));
+    engine.StopForExit();
+    EXPECT_FALSE(engine.Searching());
+    EXPECT_EQ(Count("Start"), row.Starts);
+    EXPECT_EQ(Count("DoImportMove"), 1u);
+    EXPECT_EQ(engine.MovesPlayed(), 1);
+    EXPECT_FALSE(engine.Pondering());
+  }
+}
+
 // The table's keys leave the castling set-up out, and one position may castle otherwise in a
 // standard game and a Chess960 one (other rooks, or the move written otherwise): a new set-up
 // empties the table, a new position of the same set-up keeps it. The strong search itself plays

@@ -323,7 +323,6 @@ TEST_F(UciApplicationTest, VariantOptionsExistOnlyWithRegisteredVariants) {
   const std::string reply = console.Out.substr(console.Out.find("id name"));
   // The engine plays Chess960 itself: its own switch of that name stands, the protocol adds none.
   EXPECT_NE(reply.find("option name UCI_Variant type combo default chess var losers var chess var chess960\n"
-                       "option name UCI_AnalyseMode type check default false\n"
                        "option name UCI_Opponent type string default \n"),
             std::string::npos)
       << reply;
@@ -331,6 +330,10 @@ TEST_F(UciApplicationTest, VariantOptionsExistOnlyWithRegisteredVariants) {
   ASSERT_NE(reply.find(chess960), std::string::npos) << reply;
   EXPECT_EQ(reply.find(chess960, reply.find(chess960) + 1), std::string::npos) << reply;
   EXPECT_EQ(uci->UCIChess960(), nullptr);
+  // The engine's own "UCI_AnalyseMode" serves the protocol too: it is listed once.
+  const std::size_t analyse = reply.find("option name UCI_AnalyseMode type check default false\n");
+  EXPECT_NE(analyse, std::string::npos) << reply;
+  EXPECT_EQ(reply.find("option name UCI_AnalyseMode", analyse + 1), std::string::npos) << reply;
   console.Out.clear();
 
   // The engine gets the variant; the switch is the engine's and leaves the variant alone.
@@ -346,6 +349,7 @@ TEST_F(UciApplicationTest, VariantOptionsExistOnlyWithRegisteredVariants) {
 
   application.HandleInputText("setoption name UCI_AnalyseMode value true");
   EXPECT_TRUE(application.Protocol()->AnalyzeMode());
+  EXPECT_TRUE(engine.CommonOptions().AnalyseMode().GetValue());
   application.HandleInputText("setoption UCI_Opponent value IM 2450 human Some One");
   EXPECT_EQ(engine.Opponent().Title, "IM");
   EXPECT_EQ(engine.Opponent().Elo, 2450);

@@ -1,15 +1,18 @@
 // The strong search's shared resources under sizes and thread counts a user may ask for: a table
-// of any size costs no time to make or empty (no page of it is written), and helpers beyond the
-// processors take turns, so that no more search threads are runnable than there are processors.
+// of any size costs its caller no time to make or empty (its own thread backs the pages), and
+// helpers beyond the processors take turns, so that no more search threads are runnable than there
+// are processors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/rutiny.h"
+#include "platform/large_memory.h"
 #include "platform/system_info.h"
 #include "search/strong/threads.h"
 #include "search/strong/transposition.h"
@@ -25,13 +28,33 @@ std::uint64_t ResidentMegaBytes() {
   return resident * platform::PageSize() / strong::TTranspositionTable::MegaByte;
 }
 
-TEST(TranspositionTable, MadeAndEmptiedWithoutWritingIt) {
+// The processor time of the calling thread, in milliseconds: what a call costs its caller,
+// whatever other threads do meanwhile.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Whether the system backs the pages of a block on request (Linux 5.14 and later).
+bool SystemBacksPages() {
+  constexpr std::size_t Bytes = std::size_t{2} << 20;
+  void* block = platform::AllocateLarge(Bytes);
+  const bool backs = platform::BackLarge(block, Bytes);
+  platform::FreeLarge(block, Bytes);
+  return backs;
+}
+
+TEST(TranspositionTable, MadeAndEmptiedAtOnceAndBackedOnItsOwnThread) {
   const std::uint64_t before = ResidentMegaBytes();
   strong::TTranspositionTable table;
+  // Writing 512 MB costs a processor tens of milliseconds at the least (on a virtual machine
+  // seconds); making the table costs its caller next to nothing.
+  const double start = ThreadMilliseconds();
   ASSERT_TRUE(table.Resize(512));
-  EXPECT_LT(ResidentMegaBytes(), before + 32) << "a new table is not written";
+  EXPECT_LT(ThreadMilliseconds() - start, 10.0) << "the caller writes no page of a new table";
   // A few entries (in the first buckets, the high bits of a key choose its bucket), then a new
-  // game: they are gone.
+  // game: they are gone, and the emptied table takes entries again.
   strong::TTtData data;
   data.Depth = 5;
   data.Bound = strong::TBound::Exact;
@@ -43,11 +66,39 @@ TEST(TranspositionTable, MadeAndEmptiedWithoutWritingIt) {
   table.Clear();
   for (std::uint64_t k = 1; k <= 16; ++k) EXPECT_FALSE(table.Probe(key(k), found)) << k;
   EXPECT_EQ(table.HashFull(), 0);
-  EXPECT_LT(ResidentMegaBytes(), before + 32);
-  // The emptied table takes entries again.
   table.Store(42, data);
   EXPECT_TRUE(table.Probe(42, found));
   EXPECT_EQ(found.Depth, 5);
+
+  // Meanwhile the table's own thread backs its pages, so that the searches do not pay for each
+  // page they touch first; after a new game again.
+  if (!SystemBacksPages()) GTEST_SKIP() << "this system cannot back pages in advance";
+  table.WaitUntilBacked();
+  EXPECT_GE(ResidentMegaBytes(), before + 480) << "the pages of a new table are backed";
+  table.Clear();
+  table.WaitUntilBacked();
+  EXPECT_GE(ResidentMegaBytes(), before + 480) << "the pages of an emptied table are backed again";
+  EXPECT_FALSE(table.Probe(42, found));
+}
+
+// A small table is emptied in place: its pages stay in memory, so that the first search of a new
+// game does not wait for the system page by page (on a virtual machine tens of milliseconds for
+// 16 MB, which a short clock's first move cannot spare).
+TEST(TranspositionTable, SmallTableKeepsItsPagesWhenEmptied) {
+  if (!SystemBacksPages()) GTEST_SKIP() << "this system cannot back pages in advance";
+  strong::TTranspositionTable table;
+  ASSERT_TRUE(table.Resize(16));
+  table.WaitUntilBacked();
+  strong::TTtData data;
+  data.Depth = 3;
+  data.Bound = strong::TBound::Lower;
+  table.Store(7, data);
+  const std::uint64_t backed = ResidentMegaBytes();
+  table.Clear();
+  EXPECT_GE(ResidentMegaBytes() + 1, backed) << "no page of the emptied table was given back";
+  strong::TTtData found;
+  EXPECT_FALSE(table.Probe(7, found));
+  EXPECT_EQ(table.HashFull(), 0);
 }
 
 // Eight helpers and two turns: never more than two search at once, and each of them still
