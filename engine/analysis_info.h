@@ -112,6 +112,10 @@ class TAnalysisInfo : public TSearchAnalysisInfo {
   TTimeSpan BestMoveSince() const noexcept { return FBestMoveSince.Get(); }
   void SetStartPosition(const std::string& value);
   std::string StartPosition() const;
+  // The material of the position searched (search/win_draw_loss.h counts it), which the win, draw
+  // and loss chances of its scores depend on.
+  void SetMaterial(int value) noexcept { FMaterial.Set(value); }
+  int Material() const noexcept { return FMaterial.Get(); }
 
   // Appends a record of the first highIndex + 1 moves; for a record of line 1 the first move of
   // the actual record becomes the best move; then OnAddAnalysis runs.
@@ -169,6 +173,7 @@ class TAnalysisInfo : public TSearchAnalysisInfo {
   TRelaxedAtomic<TTimeSpan> FLastCallTime{0};
   TRelaxedAtomic<std::uint64_t> FDepthNodes{0};
   TRelaxedAtomic<std::uint64_t> FLastDepthNodes{0};
+  TRelaxedAtomic<int> FMaterial{0};
   TRelaxedAtomic<std::uint64_t> FLastCallNodes{0};
   TRelaxedAtomic<std::uint64_t> FNodesPerSec{0};
   TRelaxedAtomic<TStopCause> FStopCause{TStopCause::scNone};

@@ -12,6 +12,7 @@
 #include "core/rutiny.h"
 #include "core/rychle.h"
 #include "engine/console_displays.h"
+#include "search/win_draw_loss.h"
 #include "support/exceptions.h"
 
 TNewThread::TNewThread(TProcedure procedure, std::string name)
@@ -308,6 +309,7 @@ void TQuorlinEngine::PrepareSearcher(TSearcher& searcher) {
       TSearchLinks{FAnalysisInfo.get(), FOutput.get(), FCommonOptions.get(), &FSearchRootMoves, FStopManager.get()});
   std::lock_guard lock(FBoardLock);
   searcher.SetGame(FPozice, FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
+  FAnalysisInfo->SetMaterial(WdlMaterial(FPozice));
 }
 
 void TQuorlinEngine::BookMoves() {
@@ -481,6 +483,7 @@ bool TQuorlinEngine::StartPonderSearch() {
     PridejDoPartie(FPartie, DoplnTah(tah, FPozice));
     try {
       FSilnyMyslitel->SetGame(after, FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
+      FAnalysisInfo->SetMaterial(WdlMaterial(after));
     } catch (...) {
       OdeberZPartie(FPartie);
       throw;

@@ -4,9 +4,13 @@
 
 #include "search/strong/eval_params.h"
 #include "support/exceptions.h"
+#include "support/random.h"
 
 TStrongOptions::TStrongOptions(TSilnyMyslitel& searcher, TCommonEngineOptions& common, TWhenIdle whenIdle)
-    : FSearcher(searcher), FCommon(common), FWhenIdle(std::move(whenIdle)) {}
+    : FSearcher(searcher), FCommon(common), FWhenIdle(std::move(whenIdle)) {
+  TKwRandomGenerator generator;
+  FDrawnStrengthSeed = generator.RandomU8();
+}
 
 void TStrongOptions::OnSearch() {
   // The strong search plays its best move unless asked otherwise: choosing it switches random play
@@ -92,7 +96,15 @@ void TStrongOptions::EvalFileRefused(const std::string& error, TSearchOutput& ou
 
 void TStrongOptions::ApplyBeforeSearch(TSearchOutput& output) {
   if (!ApplyHash()) output.TellGUIError(HashRefusal(Hash.GetValue()));
-  FSearcher.SetThreadCount(static_cast<int>(Threads.GetValue()));
+  // A limited strength searches on one thread, so that its node budget means the same everywhere
+  // and a seed gives the same moves.
+  const bool limited = LimitStrength.GetValue();
+  FSearcher.SetThreadCount(limited ? 1 : static_cast<int>(Threads.GetValue()));
+  const std::int64_t seed = StrengthSeed.GetValue();
+  FSearcher.SetStrength(limited
+                            ? strong::TStrengthLimit(static_cast<int>(Elo.GetValue()),
+                                                     seed != 0 ? static_cast<std::uint64_t>(seed) : FDrawnStrengthSeed)
+                            : strong::TStrengthLimit());
   FSearcher.SetMultiPv(static_cast<int>(MultiPv.GetValue()));
   if (std::string error; !ApplyEvalFile(error)) EvalFileRefused(error, output);
 }

@@ -1,5 +1,6 @@
 // The options of the strong search: "Search" (which searcher runs), "Hash", "Threads", "MultiPV",
-// "Ponder", "Clear Hash" and "Eval File", each declared once below (option_set.h). The engine adds
+// "Ponder", "Clear Hash", "Eval File" and the strength limit ("UCI_LimitStrength", "UCI_Elo",
+// "Strength Seed"), each declared once below (option_set.h). The engine adds
 // them to its option table after the classic search's and lists them after every option of the
 // family, the protocol's included (All). Before each strong search it applies them to the strong
 // searcher (ApplyBeforeSearch).
@@ -24,6 +25,7 @@
 class TStrongOptions : public TOptionSet {
  public:
   static constexpr std::ptrdiff_t SearchClassic = 0, SearchStrong = 1;
+  static constexpr std::int64_t MaximalStrengthSeed = 2147483647;
   // Runs a change of the strong search's table or weights now, unless a strong search uses them.
   using TWhenIdle = std::function<void(const std::function<void()>& change)>;
 
@@ -66,6 +68,8 @@ class TStrongOptions : public TOptionSet {
   bool FClearHashPending = false;
   // The file whose weights are in use; empty for the built-in ones.
   std::string FEvalFileInUse;
+  // The seed of the strength limit when Strength Seed is 0: drawn once, when the options are made.
+  std::uint64_t FDrawnStrengthSeed = 0;
 
  public:
   TComboArgument& Search =
@@ -102,4 +106,19 @@ class TStrongOptions : public TOptionSet {
            "Weights of the strong evaluation, as quorlin-tune writes them with --text; empty: the built-in weights. "
            "Takes effect from the next strong search.",
            [this] { OnEvalFile(); });
+  TSwitchArgument& LimitStrength =
+      Switch("UCI_LimitStrength",
+             "Plays at the strength of UCI_Elo: fewer nodes (so less time) and now and then a move a little worse "
+             "than the best, on one thread. The strong search only; the classic search ignores it.",
+             false);
+  TNumericalIntervalArgument& Elo = Number(
+      "UCI_Elo",
+      "The strength of UCI_LimitStrength on the Elo scale of the rating lists, calibrated against engines "
+      "of known rating (README). The strong search only.",
+      strong::TStrengthLimit::MinimalElo, strong::TStrengthLimit::MaximalElo, strong::TStrengthLimit::MaximalElo);
+  TNumericalIntervalArgument& StrengthSeed =
+      Number("Strength Seed",
+             "The seed of UCI_LimitStrength's choice of move: with the same seed the same commands give the same "
+             "moves; 0 draws a seed when the program starts.",
+             0, MaximalStrengthSeed, 0);
 };

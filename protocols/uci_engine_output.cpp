@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "search/win_draw_loss.h"
 #include "support/exceptions.h"
 #include "support/main_timer.h"
 
@@ -216,6 +217,12 @@ void TUCIEngineOutput::DrawAMoves() {
     Write(std::to_string(NodesPerSecond(record->Nodes, record->ElapsedTime)), Value);
     Write(" score ", Keyword);
     Write(ScoreToStr(record->Status.Score, record->Status.ScoreBound), Value);
+    if (ShowWdl()) {
+      const TWinDrawLoss chances = WinDrawLossOfScore(record->Status.Score, FAnalysisInfo->Material());
+      Write(" wdl ", Keyword);
+      Write(std::to_string(chances.Win) + " " + std::to_string(chances.Draw) + " " + std::to_string(chances.Loss),
+            Value);
+    }
     Write(" pv ", Keyword);
     WriteLine(line, Value);
   });

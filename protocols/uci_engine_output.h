@@ -40,11 +40,15 @@ class TUCIEngineOutput : public TProtocolEngineOutput {
   void DrawMove1() override;
   void DrawRefutation() override {}
   // "info depth D seldepth S multipv K time T nodes N nps R score X pv m1 m2 ...", K the record's
-  // line (1 unless the searcher reports several).
+  // line (1 unless the searcher reports several); with ShowWdl " wdl W D L" follows the score: the
+  // chances in permille of the score at the material of the position searched
+  // (search/win_draw_loss.h).
   void DrawAMoves() override;
   void DrawCurrLine(const std::string& line) override;
   std::string ScoreToStr(std::int16_t score, TScoreBound bound) override { return UciScoreToStr(score, bound); }
 
+  void SetShowWdl(bool value) noexcept { FShowWdl.store(value); }
+  bool ShowWdl() const noexcept { return FShowWdl.load(); }
   void SetShowCurrentMoveOnChange(bool value) noexcept { FShowCurrentMoveOnChange.store(value); }
   void SetShowCurrentMoveEverySecond(bool value) noexcept { FShowCurrentMoveEverySecond.store(value); }
   void SetShowSelectiveDepthOnChange(bool value) noexcept { FShowSelectiveDepthOnChange.store(value); }
@@ -69,6 +73,7 @@ class TUCIEngineOutput : public TProtocolEngineOutput {
   // One block of "info string " + prefix + each line of the message.
   void WriteStringLines(const std::string& prefix, const std::string& message, TTextType textType);
 
+  std::atomic<bool> FShowWdl{false};
   std::atomic<bool> FShowCurrentMoveOnChange{false};
   std::atomic<bool> FShowCurrentMoveEverySecond{false};
   TTimeSpan FLastDrawSelDepthTime = 0;

@@ -42,7 +42,17 @@ std::unique_ptr<TOption> VariantOption(const std::string& name) {
 TUCIProtocol::TUCIProtocol() {
   FShowCurrentMoveArgument = DisplayOption("Show Current Move", "When the root move being searched is shown.");
   FShowSelectiveDepthArgument = DisplayOption("Show Selective Depth", "When the selective search depth is shown.");
+  FShowWdlArgument = std::make_unique<TSwitchArgument>();
+  FShowWdlArgument->SetShortcut("UCI_ShowWDL");
+  FShowWdlArgument->SetDescription(
+      "Shows beside each score the chances of a win, a draw and a loss in permille (wdl W D L), from a model of "
+      "the engine's own games.");
+  FShowWdlArgument->SetDefaultValue(false);
+  FShowWdlArgument->SetDefault();
   // Attached after the defaults were set, so creating the options fires nothing.
+  FShowWdlArgument->SetOnChange([this](TCustomArgument& sender) {
+    if (TUCIEngineOutput* output = UCIOutput()) output->SetShowWdl(static_cast<TSwitchArgument&>(sender).GetValue());
+  });
   FShowCurrentMoveArgument->SetOnChange([this](TCustomArgument& sender) {
     const std::ptrdiff_t choice = static_cast<TComboArgument&>(sender).GetValue();
     if (TUCIEngineOutput* output = UCIOutput()) {
@@ -73,6 +83,7 @@ void TUCIProtocol::Initialize() {
   if (TUCIEngineOutput* output = UCIOutput()) output->SetShowCurrentMoveEverySecond(true);
   FInternalEngine->Options().Add(FShowSelectiveDepthArgument.get());
   if (TUCIEngineOutput* output = UCIOutput()) output->SetShowSelectiveDepthEverySecond(true);
+  if (OffersWdl) FInternalEngine->Options().Add(FShowWdlArgument.get());
   FInternalEngine->ProtocolOptionsAdded();
   // Step 4.
   AddCommand(std::make_unique<TIsReadyCommand>());

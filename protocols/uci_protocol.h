@@ -1,7 +1,7 @@
-// The UCI protocol: the command "uci" that chooses it, the protocol object with its two display
-// options, and the simple UCI commands (isready, setoption, register, ucinewgame, stop,
-// ponderhit). "position" and "go" live in position_go_commands.h; the lines the engine prints
-// under UCI in uci_engine_output.h.
+// The UCI protocol: the command "uci" that chooses it, the protocol object with its display
+// options ("Show Current Move", "Show Selective Depth", "UCI_ShowWDL"), and the simple UCI
+// commands (isready, setoption, register, ucinewgame, stop, ponderhit). "position" and "go" live
+// in position_go_commands.h; the lines the engine prints under UCI in uci_engine_output.h.
 //
 // "uci" installs the UCI output and the protocol; the protocol's Initialize adds its options and
 // commands and sends the identification block: "id name", "id author", one "option" line per
@@ -25,6 +25,7 @@ class TUCIProtocol : public TCommonProtocol {
 
   TComboArgument& ShowCurrentMoveArgument() noexcept { return *FShowCurrentMoveArgument; }
   TComboArgument& ShowSelectiveDepthArgument() noexcept { return *FShowSelectiveDepthArgument; }
+  TSwitchArgument& ShowWdlArgument() noexcept { return *FShowWdlArgument; }
   TCustomCommand* GetNewGameCommand() const noexcept { return NewGameCommand; }
 
  protected:
@@ -33,6 +34,10 @@ class TUCIProtocol : public TCommonProtocol {
 
   std::unique_ptr<TComboArgument> FShowCurrentMoveArgument;
   std::unique_ptr<TComboArgument> FShowSelectiveDepthArgument;
+  // "UCI_ShowWDL": win, draw and loss chances beside each score. A UCI option only (USI leaves it
+  // out: OffersWdl false).
+  std::unique_ptr<TSwitchArgument> FShowWdlArgument;
+  bool OffersWdl = true;
   // The last line of the identification block.
   std::string InitializationReply = "uciok";
   // Kept so that USI can rename it; owned by the command table.

@@ -41,7 +41,8 @@ void TUSIProtocol::Initialize() {
   // Chess960 is no game of shogi's interface: its switch is not offered there.
   if (TCustomArgument* chess960 = options.FindByString("UCI_Chess960")) options.Remove(chess960);
   for (std::size_t i = 0; i < options.GetDefinedCount(); ++i) RemoveBlanks(*options.Get(i));
-  // Step 3.
+  // Step 3. USI has no field for win, draw and loss chances.
+  OffersWdl = false;
   TUCIProtocol::Initialize();
   // Step 4. The table receives the commands after Initialize, so it knows only the new name.
   NewGameCommand->SetShortcut("usinewgame");

@@ -82,7 +82,10 @@ void TSilnyMyslitel::DejTah() {
     // The stop manager's rule for a single legal move must not see the filter's choice: a search
     // of one chosen move still goes as deep as its level says.
     FLinks.AnalysisInfo->SetMoveCount(legal.Count);
-    FShared.MultiPv = std::min(FMultiPv, std::max(n, 1));
+    // A limited strength chooses among several lines within its node budget.
+    const int lines = FStrength.Active() ? std::max(FMultiPv, TStrengthLimit::LimitLines) : FMultiPv;
+    FShared.MultiPv = std::min(lines, std::max(n, 1));
+    FShared.NodeLimit = FStrength.Active() ? FStrength.NodeBudget() : 0;
     // Step 4. No move to search. When the position has none at all, the game is over, and the
     // interface learns how: a record without moves whose score is the result, mated (a mate in no
     // plies) or stalemated (a draw).
@@ -107,8 +110,9 @@ void TSilnyMyslitel::DejTah() {
         static_cast<int>(std::clamp<std::int64_t>(10 * FLinks.Options->SearchContempt(), -EvalLimit, EvalLimit));
     // Random play: every root move gets a bonus drawn once for the search from 0 up to the
     // tolerance (at most a pawn), so only moves within that margin of the best can be chosen.
-    // Several lines are an analysis, each with its true value: no bonus then.
-    const int most = FShared.MultiPv == 1 ? std::clamp(FRandomTolerance, 0, MaxRandomBonus) : 0;
+    // Several lines are an analysis, each with its true value, and a limited strength draws its
+    // own error: no bonus then.
+    const int most = FShared.MultiPv == 1 && !FStrength.Active() ? std::clamp(FRandomTolerance, 0, MaxRandomBonus) : 0;
     for (TRootMove& rootMove : rootMoves)
       rootMove.Bonus = most > 0 ? static_cast<int>(FRandomGenerator.RangeU4(static_cast<std::uint32_t>(most))) : 0;
     if (most > 0 && FLinks.Output->DebugMode())
@@ -129,6 +133,7 @@ void TSilnyMyslitel::DejTah() {
     }
     FThreads.StopHelpers();
     FReporter.Finish();
+    if (FStrength.Active()) PlayLimitedLine();
     // Step 6. Nothing reported yet: the first move with the static evaluation; a search stopped
     // before it searched a move reports nothing it did not search, and only names a move to play.
     if (FLinks.AnalysisInfo->AnalysisCount() == 0 && FLinks.StopManager->Stopped()) {
@@ -144,4 +149,19 @@ void TSilnyMyslitel::DejTah() {
     FReporter.ClearCurrentLine();
     FLinks.Output->TellGUIError(error.what());
   }
+}
+
+void TSilnyMyslitel::PlayLimitedLine() {
+  // The lines of the worker whose move would be played, as its last finished iteration left them
+  // (a single line needs no choice).
+  const std::vector<TRootMove>& lines = FThreads.Best().CompletedLines();
+  if (lines.empty()) return;
+  const int chosen = FStrength.ChooseLine(lines, ZobristKlic(FPozice));
+  if (FLinks.Output->DebugMode())
+    FLinks.Output->TellGUIDebug("Strength " + std::to_string(FStrength.Elo()) + ": line " + std::to_string(chosen + 1) +
+                                " of " + std::to_string(lines.size()) + " played");
+  // Announced also when it is line 1: a stop within the next iteration may have reported lines
+  // that this choice was not made among.
+  const TRootMove& line = lines[static_cast<std::size_t>(chosen)];
+  FReporter.Announce(line, line.Score, TScoreBound::sbExact);
 }

@@ -18,6 +18,7 @@
 #include "search/search_link.h"
 #include "search/searcher.h"
 #include "search/strong/framework_reporter.h"
+#include "search/strong/strength.h"
 #include "search/strong/threads.h"
 #include "search/strong/transposition.h"
 #include "search/strong/worker.h"
@@ -68,6 +69,11 @@ class TSilnyMyslitel final : public TSearcher {
   // may vary.
   void SetRandomTolerance(int thousandths) noexcept { FRandomTolerance = thousandths; }
   int RandomTolerance() const noexcept { return FRandomTolerance; }
+  // The strength limit for the next search (strength.h; a default one is off): a node budget, at
+  // least TStrengthLimit::LimitLines lines and a move drawn among them, which random play then
+  // leaves alone. Only between searches.
+  void SetStrength(const strong::TStrengthLimit& limit) noexcept { FStrength = limit; }
+  const strong::TStrengthLimit& Strength() const noexcept { return FStrength; }
 
   // Searches the position and reports the move to play.
   void DejTah() override;
@@ -76,6 +82,9 @@ class TSilnyMyslitel final : public TSearcher {
   std::string CurrentLine() const override { return FReporter.CurrentLine(); }
 
  private:
+  // After a limited search: the line the strength limit draws becomes line 1, the move played.
+  void PlayLimitedLine();
+
   TSearchLinks FLinks;
 
   Tpozice FPozice{};
@@ -86,4 +95,5 @@ class TSilnyMyslitel final : public TSearcher {
   TKwRandomGenerator FRandomGenerator;
   int FMultiPv = 1;
   int FRandomTolerance = 0;
+  strong::TStrengthLimit FStrength;
 };

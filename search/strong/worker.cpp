@@ -41,6 +41,7 @@ void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootM
   FEvaluator.SetWeights(FShared.Weights);
   FBoard.Set(pozice);
   FRootMoves = rootMoves;
+  FCompletedLines.clear();
   FHistoryCount = static_cast<int>(FShared.GameKeys.size());
   FKeys.assign(static_cast<std::size_t>(FHistoryCount + MaxPly + 4), 0);
   std::copy(FShared.GameKeys.begin(), FShared.GameKeys.end(), FKeys.begin());
@@ -574,6 +575,7 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
       reporter.Lines(std::span<const TRootMove>(FRootMoves.data(), static_cast<std::size_t>(finished)));
     if (FStopped) break;
     FCompletedDepth = depth;
+    if (lines > 1) FCompletedLines.assign(FRootMoves.begin(), FRootMoves.begin() + lines);
     // Step 3. The iteration is done.
     reporter.IterationDone(depth, FRootMoves.front());
     // Step 4. A mate proven well within the depth: deeper iterations cannot change it (with

@@ -63,6 +63,9 @@ class TWorker {
   std::uint64_t Nodes() const noexcept { return FNodes.load(std::memory_order_relaxed); }
   int CompletedDepth() const noexcept { return FCompletedDepth; }
   const std::vector<TRootMove>& RootMoves() const noexcept { return FRootMoves; }
+  // With several lines: the lines as the last finished iteration left them, best first (empty
+  // before the first one). A stop within an iteration leaves the root moves' scores half new.
+  const std::vector<TRootMove>& CompletedLines() const noexcept { return FCompletedLines; }
   const TBoard& Board() const noexcept { return FBoard; }
 
   // The capture search from the root with the widest window: its score, and its principal
@@ -117,6 +120,7 @@ class TWorker {
   THistory FHistory;
   TEvaluator FEvaluator;
   std::vector<TRootMove> FRootMoves;
+  std::vector<TRootMove> FCompletedLines;
   std::vector<std::uint64_t> FKeys;  // the game's keys, then one per ply of the search
   int FHistoryCount = 0;
   TStack FStack[MaxPly + StackOffset + 4]{};

@@ -7,6 +7,8 @@
 #include <random>
 #include <sstream>
 
+#include "core/rutiny.h"
+#include "search/win_draw_loss.h"
 #include "uci_support.h"
 
 namespace {
@@ -63,6 +65,7 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Aspiration Window Size type spin default 250 min 0 max 10000",
       "option name Show Current Move type combo default Every second var Every second var On change var Disabled",
       "option name Show Selective Depth type combo default Every second var Every second var On change var Disabled",
+      "option name UCI_ShowWDL type check default false",
       "option name Search type combo default Classic var Classic var Strong",
       "option name Hash type spin default 16 min 1 max 4096",
       "option name Threads type spin default 1 min 1 max 256",
@@ -70,6 +73,9 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Ponder type check default false",
       "option name Clear Hash type button",
       "option name Eval File type string default ",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 3000 min 1320 max 3000",
+      "option name Strength Seed type spin default 0 min 0 max 2147483647",
       "option name UCI_Chess960 type check default false",
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
@@ -519,7 +525,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
   // The searcher's options come after every option of the family, the protocol's included, in
   // USI's own words where it has them.
   // Chess960 is not shogi's: its switch is left out.
-  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 8), block.end());
+  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 11), block.end());
   const std::vector<std::string> expected = {"option name Search type combo default Classic var Classic var Strong",
                                              "option name USI_Hash type spin default 16 min 1 max 4096",
                                              "option name Threads type spin default 1 min 1 max 256",
@@ -527,6 +533,9 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
                                              "option name USI_Ponder type check default false",
                                              "option name ClearHash type button",
                                              "option name EvalFile type string default ",
+                                             "option name UCI_LimitStrength type check default false",
+                                             "option name UCI_Elo type spin default 3000 min 1320 max 3000",
+                                             "option name StrengthSeed type spin default 0 min 0 max 2147483647",
                                              "usiok"};
   EXPECT_EQ(last, expected) << session.Transcript();
   for (const std::string& line : block) {
@@ -579,4 +588,59 @@ TEST(UciE2E, TheShippedBookAnswersFromAnotherFolder) {
   const std::string move = BestMoveOf(session.AllLines().back());
   EXPECT_TRUE(move == "e7e5" || move == "c7c5" || move == "e7e6" || move == "c7c6" || move == "d7d5") << move;
   ExpectCleanEnd(session, 1);
+}
+
+// With UCI_ShowWDL every score comes with its chances, " wdl W D L" in permille summing to 1000,
+// a mate as a certain result; switched off, none.
+TEST(UciE2E, WinDrawLossStandsBesideEveryScore) {
+  TempHome home;
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Own Book value false\nsetoption name UCI_ShowWDL value true");
+  struct TCase {
+    const char* search;
+    std::string fen;
+    bool mates;
+  };
+  const TCase cases[] = {
+      {"Classic", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false},
+      {"Strong", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8", false},
+      {"Strong", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", true},
+      {"Classic", MateInTwo, true},
+  };
+  for (const TCase& c : cases) {
+    session.Send(std::string("setoption name Search value ") + c.search + "\nposition fen " + c.fen + "\ngo depth 5");
+    ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+    Tpozice pozice{};
+    ASSERT_EQ(CtiFEN(c.fen, pozice), "");
+    int scores = 0, mates = 0;
+    for (const std::string& line : session.Skipped()) {
+      if (line.rfind("info string", 0) == 0 || line.find(" score ") == std::string::npos) continue;
+      ++scores;
+      std::istringstream words(line.substr(line.find(" score ") + 7));
+      std::string kind, bound, keyword;
+      int value = 0, win = -1, draw = -1, loss = -1;
+      words >> kind >> value >> keyword;
+      if (keyword == "lowerbound" || keyword == "upperbound") words >> keyword;
+      words >> win >> draw >> loss;
+      ASSERT_EQ(keyword, "wdl") << line;
+      EXPECT_EQ(win + draw + loss, 1000) << line;
+      EXPECT_TRUE(win >= 0 && draw >= 0 && loss >= 0) << line;
+      if (kind == "mate") {
+        ++mates;
+        EXPECT_EQ(value > 0 ? win : loss, 1000) << line;
+      } else {
+        // The model's chances at the material of the position searched.
+        EXPECT_EQ((TWinDrawLoss{win, draw, loss}),
+                  WinDrawLossOfScore(static_cast<std::int16_t>(value), WdlMaterial(pozice)))
+            << line;
+      }
+    }
+    EXPECT_GT(scores, 0) << c.fen;
+    EXPECT_EQ(mates > 0, c.mates) << session.Transcript();
+  }
+  session.Send("setoption name UCI_ShowWDL value false\nposition startpos\ngo depth 3");
+  ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
+  for (const std::string& line : session.Skipped()) EXPECT_EQ(line.find(" wdl "), std::string::npos) << line;
+  ExpectCleanEnd(session, 5);
 }

@@ -57,6 +57,9 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Ponder -check 0\"",
       "feature option=\"Clear Hash -button\"",
       "feature option=\"Eval File -string \"",
+      "feature option=\"UCI_LimitStrength -check 0\"",
+      "feature option=\"UCI_Elo -spin 3000 1320 3000\"",
+      "feature option=\"Strength Seed -spin 0 0 2147483647\"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);
