@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "search/strong/nnue/network.h"
 
 namespace strong {
 
@@ -116,17 +117,27 @@ bool LoadWeights(std::string_view text, TScore* weights, std::string& error) {
   return true;
 }
 
-TSharedWeights LoadWeightsFile(const std::string& file, std::string& error) {
-  std::string text;
-  switch (platform::ReadRegularFile(file, MaxWeightsFileBytes, text)) {
-    case platform::ReadRefusal::None: break;
-    case platform::ReadRefusal::Missing: error = "no such file"; return nullptr;
-    case platform::ReadRefusal::Directory: error = "a directory, not a file"; return nullptr;
-    case platform::ReadRefusal::NotRegular: error = "not a regular file (a pipe, a device or a socket)"; return nullptr;
+bool ReadEvalFile(const std::string& file, std::string& bytes, std::string& error) {
+  switch (platform::ReadRegularFile(file, MaxWeightsFileBytes, bytes)) {
+    case platform::ReadRefusal::None: return true;
+    case platform::ReadRefusal::Missing: error = "no such file"; return false;
+    case platform::ReadRefusal::Directory: error = "a directory, not a file"; return false;
+    case platform::ReadRefusal::NotRegular: error = "not a regular file (a pipe, a device or a socket)"; return false;
     case platform::ReadRefusal::TooLarge:
       error = "larger than " + std::to_string(MaxWeightsFileBytes >> 20) + " MB";
-      return nullptr;
-    case platform::ReadRefusal::Unreadable: error = "cannot read the file"; return nullptr;
+      return false;
+    case platform::ReadRefusal::Unreadable: break;
+  }
+  error = "cannot read the file";
+  return false;
+}
+
+TSharedWeights LoadWeightsFile(const std::string& file, std::string& error) {
+  std::string text;
+  if (!ReadEvalFile(file, text, error)) return nullptr;
+  if (nnue::IsNetworkFile(text)) {
+    error = "a net, not the weights' text";
+    return nullptr;
   }
   std::vector<TScore> weights(ParameterCount);
   if (!LoadWeights(text, weights.data(), error)) return nullptr;

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "search/strong/evaluate.h"
 #include "uci_support.h"
 
 namespace {
@@ -68,6 +69,7 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Ponder type check default false",
       "option name Clear Hash type button",
       "option name Eval File type string default ",
+      std::string("option name Use NNUE type check default ") + (strong::BuiltInNetwork() ? "true" : "false"),
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
   // The choice is made for good; the console's commands stay.
@@ -515,15 +517,17 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
             block.end());
   // The searcher's options come after every option of the family, the protocol's included, in
   // USI's own words where it has them.
-  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 8), block.end());
-  const std::vector<std::string> expected = {"option name Search type combo default Classic var Classic var Strong",
-                                             "option name USI_Hash type spin default 16 min 1 max 4096",
-                                             "option name Threads type spin default 1 min 1 max 256",
-                                             "option name MultiPV type spin default 1 min 1 max 256",
-                                             "option name USI_Ponder type check default false",
-                                             "option name ClearHash type button",
-                                             "option name EvalFile type string default ",
-                                             "usiok"};
+  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 9), block.end());
+  const std::vector<std::string> expected = {
+      "option name Search type combo default Classic var Classic var Strong",
+      "option name USI_Hash type spin default 16 min 1 max 4096",
+      "option name Threads type spin default 1 min 1 max 256",
+      "option name MultiPV type spin default 1 min 1 max 256",
+      "option name USI_Ponder type check default false",
+      "option name ClearHash type button",
+      "option name EvalFile type string default ",
+      std::string("option name UseNNUE type check default ") + (strong::BuiltInNetwork() ? "true" : "false"),
+      "usiok"};
   EXPECT_EQ(last, expected) << session.Transcript();
   for (const std::string& line : block) {
     if (line.rfind("option name ", 0) != 0) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "search/strong/evaluate.h"
 #include "winboard_support.h"
 
 namespace {
@@ -55,6 +56,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Ponder -check 0\"",
       "feature option=\"Clear Hash -button\"",
       "feature option=\"Eval File -string \"",
+      std::string("feature option=\"Use NNUE -check ") + (strong::BuiltInNetwork() ? "1" : "0") + "\"",
       "feature done=1",
   };
   EXPECT_EQ(features, expected);
