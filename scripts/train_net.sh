@@ -17,13 +17,14 @@
 #     --out DIR            where the data, the net, the logs, the engine and the match go
 #                          (default build/net-data; never inside the source tree's tracked files)
 #     --data FILE          train on a snapshot of FILE's whole records instead of playing games
+#     --records N          with --data: the snapshot holds FILE's first N records (default: all)
 #     --positions N        positions to play (default 20000000); DIR/data.bin is added to up to N,
 #                          so a run that stopped goes on (with a seed of its own for the new games)
 #     --nodes N            nodes searched per move in the games (default: quorlin-datagen's)
 #     --seed N             seed of the games and of the training (default 1)
 #     --weights FILE       the games are played with the net or the weights of FILE (a net for a
 #                          second generation); default: the built-in weights
-#     --hidden N           neurons per perspective (default 256)
+#     --hidden N           neurons per perspective (default 128)
 #     --epochs N           training passes (default 30; the rate drops at 60 % of them)
 #     --result-weight W    the game result's share of the target (default 0.25)
 #     --threads N          threads for the data and the training (default: every core)
@@ -44,7 +45,8 @@ positions=20000000
 nodes=""
 seed=1
 weights=""
-hidden=256
+hidden=128
+records=""
 epochs=30
 result_weight=0.25
 threads=$(nproc)
@@ -54,12 +56,12 @@ jobs=4
 build=${QUORLIN_BUILD:-$root/build}
 
 usage() {
-  sed -n '16,36p' "${BASH_SOURCE[0]}" | sed '1s/^#   /usage: /;2,$s/^# //' >&2
+  sed -n '16,37p' "${BASH_SOURCE[0]}" | sed '1s/^#   /usage: /;2,$s/^# \{0,1\}//' >&2
   exit 2
 }
 while [ $# -gt 0 ]; do
   case $1 in
-    --positions | --nodes | --seed | --hidden | --epochs | --threads | --games | --jobs)
+    --positions | --records | --nodes | --seed | --hidden | --epochs | --threads | --games | --jobs)
       [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
       name=${1#--}
       declare "${name//-/_}=$2"
@@ -97,6 +99,10 @@ echo "build: $(took "$start")"
 start=$(clock)
 if [ -n "$data" ]; then
   count=$(records "$data")
+  if [ -n "$records" ]; then
+    [ "$records" -le "$count" ] || { echo "$data holds $count records, not $records" >&2; exit 1; }
+    count=$records
+  fi
   head -c $((count * 32)) "$data" >"$out/data.bin"
   echo "data: a snapshot of $count positions of $data ($(took "$start"))"
 else
