@@ -19,7 +19,10 @@ void SmazPartii(PJednoPartie& partie) noexcept {
 
 bool JeNevratny(const TSch& sch, const TTah2& tah) noexcept {
   const std::int8_t figura = sch[PoleNaIndex(tah.p2)];
-  return tah.bere != 0 || tah.promena != 0 || figura == pesec || figura == -pesec;
+  // A Chess960 castling "takes" the own rook: no capture.
+  const bool bilyTahl = (tah.stav.b & bBilyTahne) != 0;
+  const bool brani = tah.bere != 0 && (tah.bere > 0) != bilyTahl;
+  return brani || tah.promena != 0 || figura == pesec || figura == -pesec;
 }
 
 int KopirujPartii(const Tpozice& pozice, PJednoPartie partie, PJednoPartie& kopie) {

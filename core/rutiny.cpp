@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "core/partie.h"
+#include "core/rosady.h"
 #include "core/tabulky.h"
 #include "support/exceptions.h"
 
@@ -132,9 +133,24 @@ TTah1 TextNaTah(std::string_view text, bool cerny) {
   return tah;
 }
 
+TTah1 TextNaTahVPozici(std::string_view text, const Tpozice& pozice) {
+  const bool bily = (pozice.stav.b & bBilyTahne) != 0;
+  const bool mala = text == "O-O" || text == "0-0";
+  if (!mala && text != "O-O-O" && text != "0-0-0") return TextNaTah(text, !bily);
+  const TRosady& rosady = RosadyPartie;
+  const int rada = bily ? 0 : 7;
+  const int kralX = rosady.Kral[bily] >= 0 ? rosady.Kral[bily] : 4;
+  int cilX = kralX;
+  if (!rosady.Chess960)
+    cilX = KralPoRosade(mala);
+  else if (const int vezX = mala ? rosady.MalaVez[bily] : rosady.VelkaVez[bily]; vezX >= 0)
+    cilX = vezX;
+  return TTah1{static_cast<std::uint8_t>(kralX + 16 * rada), static_cast<std::uint8_t>(cilX + 16 * rada), 0};
+}
+
 // Reads the fields into the position and the fifty-move counter into pultahu; the caller stores
 // the counter only when the reading did not raise.
-static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64_t& pultahu) {
+static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64_t& pultahu, std::string& rosady) {
   std::string zpravy;
   auto zprava = [&](const std::string& radek) { zpravy += radek + "\n"; };
   std::size_t pos = 0;
@@ -196,21 +212,14 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64
     zprava("Side specification w or b required.");
   }
 
-  // 4. Castling rights; a field that ends the text keeps its last letter.
+  // 4. Castling rights: the letters are collected here and read against the board afterwards; a
+  // field that ends the text keeps its last letter.
   if (konec()) return zpravy;
   preskocMezery();
   for (; pos < delka; ++pos) {
-    const char znak = text[pos];
-    if (znak == 'K')
-      pozice.stav.b |= bBileMaleRosada;
-    else if (znak == 'Q')
-      pozice.stav.b |= bBileVelkeRosada;
-    else if (znak == 'k')
-      pozice.stav.b |= bCerneMaleRosada;
-    else if (znak == 'q')
-      pozice.stav.b |= bCerneVelkeRosada;
-    else if (znak != '-')
-      break;
+    const char znak = text[pos], velke = Velke(znak);
+    if (velke != 'K' && velke != 'Q' && (velke < 'A' || velke > 'H') && znak != '-') break;
+    rosady += znak;
   }
 
   // 5. En-passant file; a letter outside a-h means no en-passant file.
@@ -246,25 +255,54 @@ static std::string CtiPoleFEN(std::string_view text, Tpozice& pozice, std::int64
   return zpravy;
 }
 
-// Rights and the en-passant file that the board cannot back are dropped: castling needs the king
-// and the rook on their first squares, and an en-passant file needs the pawn that has just
-// advanced two squares with the two squares behind it empty. Interfaces often send "KQkq" or an
-// en-passant square loosely; left in place they would let the generator make a move the rules do
-// not allow.
-static void OpravStav(Tpozice& pozice) noexcept {
+// The castling field read against the board, as Shredder-FEN (the rooks' files, "HAha") or
+// X-FEN ("KQkq" for the outermost rook on that side of the king, a file letter where another
+// rook stands further out). A right stands for the king on its first rank and the rook it names;
+// a right without them is dropped, since interfaces often send "KQkq" loosely and a right left
+// in place would let the generator make a move the rules do not allow. Standard chess castles
+// with the king on e and the rooks on a and h only: a file letter that names another rook is
+// refused there with an exception, rather than read as a position with other rights.
+static TRosady CtiRosady(const std::string& pole, Tpozice& pozice, bool chess960) {
+  TRosady rosady{chess960, {-1, -1}, {-1, -1}, {-1, -1}};
+  pozice.stav.b &= static_cast<std::uint8_t>(~15);
+  for (const char znak : pole) {
+    if (znak == '-') continue;
+    const bool bily = Velke(znak) == znak;
+    const int rada = bily ? 0 : 7;
+    const std::int8_t znamenko = bily ? 1 : -1;
+    auto je = [&](int x, std::int8_t druh) { return pozice.sch[x * 8 + rada] == znamenko * druh; };
+    int kralX = 0;
+    while (kralX < 8 && !je(kralX, kral)) ++kralX;
+    if (kralX == 8) continue;
+    int vezX = -1;
+    bool kralovska = Velke(znak) == 'K';
+    if (Velke(znak) == 'K') {
+      for (int x = 7; x > kralX && vezX < 0; --x)
+        if (je(x, vez)) vezX = x;
+    } else if (Velke(znak) == 'Q') {
+      for (int x = 0; x < kralX && vezX < 0; ++x)
+        if (je(x, vez)) vezX = x;
+    } else {
+      const int x = Velke(znak) - 'A';
+      kralovska = x > kralX;
+      if (!chess960 && x != 0 && x != 7)
+        throw EConvertError("Castling field '" + pole + "' names the rook on " + PoleNaText(x, rada) +
+                            ": castling with it needs Chess960.");
+      if (je(x, vez)) vezX = x;
+    }
+    if (vezX < 0 || (!chess960 && (kralX != 4 || vezX != (kralovska ? 7 : 0)))) continue;
+    pozice.stav.b |=
+        bily ? (kralovska ? bBileMaleRosada : bBileVelkeRosada) : (kralovska ? bCerneMaleRosada : bCerneVelkeRosada);
+    rosady.Kral[bily] = static_cast<std::int8_t>(kralX);
+    (kralovska ? rosady.MalaVez : rosady.VelkaVez)[bily] = static_cast<std::int8_t>(vezX);
+  }
+  return chess960 ? rosady : StandardniRosady;
+}
+
+// An en-passant file that the board cannot back is dropped: it needs the pawn that has just
+// advanced two squares with the two squares behind it empty.
+static void OpravMimochod(Tpozice& pozice) noexcept {
   const TSch& sch = pozice.sch;
-  struct TPravo {
-    std::uint8_t bit;
-    int kral, vez;
-    std::int8_t znamenko;
-  };
-  constexpr TPravo prava[4] = {{bBileMaleRosada, 32, 56, 1},
-                               {bBileVelkeRosada, 32, 0, 1},
-                               {bCerneMaleRosada, 39, 63, -1},
-                               {bCerneVelkeRosada, 39, 7, -1}};
-  for (const TPravo& pravo : prava)
-    if (sch[pravo.kral] != pravo.znamenko * kral || sch[pravo.vez] != pravo.znamenko * vez)
-      pozice.stav.b &= static_cast<std::uint8_t>(~pravo.bit);
   const int soubor = pozice.stav.mimoch;
   if (soubor < 0 || soubor > 7) {
     pozice.stav.mimoch = ZadnyMimochod;
@@ -278,13 +316,21 @@ static void OpravStav(Tpozice& pozice) noexcept {
     pozice.stav.mimoch = ZadnyMimochod;
 }
 
-std::string CtiFEN(std::string_view text, Tpozice& pozice) {
-  // A text refused for an unknown piece letter leaves the counter of the position kept so far.
+std::string CtiFEN(std::string_view text, Tpozice& pozice, TRosady& rosady) {
+  // A text refused for an unknown piece letter or a castling field leaves the counter of the
+  // position kept so far.
   std::int64_t pultahu = 100;
-  std::string zpravy = CtiPoleFEN(text, pozice, pultahu);
+  std::string poleRosad;
+  std::string zpravy = CtiPoleFEN(text, pozice, pultahu, poleRosad);
+  rosady = CtiRosady(poleRosad, pozice, rosady.Chess960);
   PultahuDoRemizy = pultahu;
-  OpravStav(pozice);
+  OpravMimochod(pozice);
   return zpravy;
+}
+
+std::string CtiFEN(std::string_view text, Tpozice& pozice) {
+  TRosady rosady = StandardniRosady;
+  return CtiFEN(text, pozice, rosady);
 }
 
 std::string PoziceNaFEN(const Tpozice& pozice) {
@@ -311,10 +357,23 @@ std::string PoziceNaFEN(const Tpozice& pozice) {
   }
   const std::uint8_t b = pozice.stav.b;
   fen += (pozice.stav.b & bBilyTahne) != 0 ? " w " : " b ";
-  if (b & bBileMaleRosada) fen += 'K';
-  if (b & bBileVelkeRosada) fen += 'Q';
-  if (b & bCerneMaleRosada) fen += 'k';
-  if (b & bCerneVelkeRosada) fen += 'q';
+  // X-FEN: in Chess960 a rook with another one further out on its side goes by its file.
+  const TRosady& rosady = RosadyPartie;
+  auto pravo = [&](std::uint8_t bit, bool bily, bool kralovska) {
+    if (!(b & bit)) return;
+    char pismeno = kralovska ? 'K' : 'Q';
+    if (rosady.Chess960) {
+      const int rada = bily ? 0 : 7, smer = kralovska ? 1 : -1;
+      const int vezX = kralovska ? rosady.MalaVez[bily] : rosady.VelkaVez[bily];
+      for (int x = vezX + smer; x >= 0 && x < 8; x += smer)
+        if (pozice.sch[x * 8 + rada] == (bily ? vez : -vez)) pismeno = static_cast<char>('A' + vezX);
+    }
+    fen += bily ? pismeno : static_cast<char>(std::tolower(static_cast<unsigned char>(pismeno)));
+  };
+  pravo(bBileMaleRosada, true, true);
+  pravo(bBileVelkeRosada, true, false);
+  pravo(bCerneMaleRosada, false, true);
+  pravo(bCerneVelkeRosada, false, false);
   if ((b & 15) == 0) fen += '-';
   const int mimoch = pozice.stav.mimoch;
   if (mimoch >= 0 && mimoch <= 7) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/coty.h"
+#include "core/rosady.h"
 
 // King-file value for "no king" in NajdiVazby.
 constexpr int ZadnyKral = -1;
@@ -41,12 +42,25 @@ std::string TahNaText(const TTah1& tah);
 // characters or with squares off the board, and "Invalid figure letter (x)." for an unknown
 // promotion letter. The promoted piece is Black when cerny is set.
 TTah1 TextNaTah(std::string_view text, bool cerny);
+// Reads a move of the side to move: coordinate notation as TextNaTah reads it, or castling as
+// "O-O" / "O-O-O" (also with zeros), made the castling move of the game's set-up (in Chess960
+// the king taking its rook). A castling the set-up has no rook for gives a move no position
+// allows (the king staying on its square).
+TTah1 TextNaTahVPozici(std::string_view text, const Tpozice& pozice);
 // The four key fields of a FEN: placement, side to move, castling rights and the en-passant
-// square ("-" when none). A board byte that is no piece code is written as "?".
+// square ("-" when none). A board byte that is no piece code is written as "?". In a Chess960
+// game the castling field is X-FEN: "KQkq" for the outermost rooks, a rook's file letter where
+// another rook stands further out on its side.
 std::string PoziceNaFEN(const Tpozice& pozice);
 // Fills the position (and PultahuDoRemizy) from a FEN text; returns the complaints, one line
 // each, every line ended by a line feed, empty when the text was read without complaint. An
-// unknown piece letter raises and leaves PultahuDoRemizy as it was. Castling
-// rights without the king and the rook on their first squares, and an en-passant file without the
-// pawn that has just advanced, are dropped without complaint.
+// unknown piece letter raises and leaves PultahuDoRemizy as it was. The castling field may be
+// "KQkq", X-FEN or Shredder-FEN ("HAha"); rosady.Chess960 tells whether the game is Chess960, and
+// rosady receives the game's castling set-up read from the field and the board. In standard
+// chess a rook's file letter other than a or h raises ("Castling field 'HFhf' names the rook on
+// f1: castling with it needs Chess960."). Castling rights without the king on its first rank and
+// the rook they name, and an en-passant file without the pawn that has just advanced, are
+// dropped without complaint.
+std::string CtiFEN(std::string_view text, Tpozice& pozice, TRosady& rosady);
+// The same for standard chess.
 std::string CtiFEN(std::string_view text, Tpozice& pozice);

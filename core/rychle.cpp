@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "core/rosady.h"
 #include "core/tabulky.h"
 #include "support/exceptions.h"
 
@@ -278,7 +279,21 @@ bool Generuj(const Tpozice& pozice, TTahy& tahy) {
 
 bool GenerujTahy(const Tpozice& pozice, TTahy& tahy) {
   tahy.poctah = 0;
-  return (pozice.stav.b & bBilyTahne) ? Generuj<true, false>(pozice, tahy) : Generuj<false, false>(pozice, tahy);
+  // A Chess960 game: the moves of standard chess without its castling, then the castlings of the
+  // game's set-up (never in check). The standard chess path is the one call of the generator.
+  const bool chess960 = RosadyPartie.Chess960;
+  Tpozice bezRosad;
+  const Tpozice* generovana = &pozice;
+  if (chess960) [[unlikely]] {
+    bezRosad = pozice;
+    bezRosad.stav.b &= static_cast<std::uint8_t>(~15);
+    generovana = &bezRosad;
+  }
+  const bool sach =
+      (pozice.stav.b & bBilyTahne) ? Generuj<true, false>(*generovana, tahy) : Generuj<false, false>(*generovana, tahy);
+  if (chess960 && !sach) [[unlikely]]
+    PridejRosady960(pozice, tahy);
+  return sach;
 }
 
 bool GenerujBrani(const Tpozice& pozice, TTahy& tahy) {

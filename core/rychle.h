@@ -10,7 +10,8 @@
 #include "core/coty.h"
 
 // Empties the list and fills it with every legal move, captures and queen promotions gathered
-// at the front; returns whether the side to move is in check. A 129th move raises
+// at the front; returns whether the side to move is in check. Castling follows the game's set-up
+// (RosadyPartie): in Chess960 the king taking its rook, at the end of the list. A 129th move raises
 // "Moc tahů v pozici" (the list then holds the first 128).
 bool GenerujTahy(const Tpozice& pozice, TTahy& tahy);
 

@@ -13,6 +13,7 @@
 #endif
 
 #include "core/coty.h"
+#include "core/rosady.h"
 
 namespace tabulky {
 
@@ -267,10 +268,60 @@ inline std::uint64_t VazbyMaskami(const TMasky& masky, int kralPole) {
   return vazby;
 }
 
+// Proved in a Chess960 game: the rights follow the set-up's files, and a castling is the king
+// moving onto its own rook.
+template <bool Bily>
+[[gnu::noinline]] void Proved960(Tpozice& pozice, int z, int na, std::int8_t promena) {
+  TSch& sch = pozice.sch;
+  const TRosady& rosady = RosadyPartie;
+  std::uint8_t b = pozice.stav.b;
+  pozice.stav.mimoch = ZadnyMimochod;
+  const int zX = z >> 3, zY = z & 7, naX = na >> 3, naY = na & 7;
+  const int zadniRada = Bily ? 0 : 7, ciziZadniRada = Bily ? 7 : 0;
+  const std::uint8_t mala = Bily ? bBileMaleRosada : bCerneMaleRosada;
+  const std::uint8_t velka = Bily ? bBileVelkeRosada : bCerneVelkeRosada;
+  const std::int8_t pesec = Kod<Bily>(1);
+  if (naY == ciziZadniRada) {
+    if (naX == rosady.MalaVez[!Bily])
+      b &= Bily ? ~bCerneMaleRosada : ~bBileMaleRosada;
+    else if (naX == rosady.VelkaVez[!Bily])
+      b &= Bily ? ~bCerneVelkeRosada : ~bBileVelkeRosada;
+  }
+  if (sch[z] == pesec) {
+    if (zY == (Bily ? 1 : 6) && naY == (Bily ? 3 : 4)) pozice.stav.mimoch = static_cast<std::int8_t>(zX);
+    if (zY == (Bily ? 4 : 3) && sch[na] == 0 && (zX - naX == 1 || naX - zX == 1)) sch[naX * 8 + zY] = 0;
+  }
+  if (zY == zadniRada) {
+    if (zX == rosady.Kral[Bily]) {
+      b &= static_cast<std::uint8_t>(~(mala | velka));
+      if (sch[z] == Kod<Bily>(6) && sch[na] == Kod<Bily>(4)) {
+        const bool kralovska = naX > zX;
+        sch[z] = 0;
+        sch[na] = 0;
+        sch[KralPoRosade(kralovska) * 8 + zadniRada] = Kod<Bily>(6);
+        sch[VezPoRosade(kralovska) * 8 + zadniRada] = Kod<Bily>(4);
+        pozice.stav.b = static_cast<std::uint8_t>(Bily ? b & ~bBilyTahne : b | bBilyTahne);
+        return;
+      }
+    } else if (zX == rosady.MalaVez[Bily]) {
+      b &= static_cast<std::uint8_t>(~mala);
+    } else if (zX == rosady.VelkaVez[Bily]) {
+      b &= static_cast<std::uint8_t>(~velka);
+    }
+  }
+  pozice.stav.b = static_cast<std::uint8_t>(Bily ? b & ~bBilyTahne : b | bBilyTahne);
+  sch[na] = promena != 0 ? promena : sch[z];
+  sch[z] = 0;
+}
+
 // The board changes of a move made by the colour Bily (position's side to move), as the move
 // routines describe them: castling and en passant are recognised from the board.
 template <bool Bily>
 inline void Proved(Tpozice& pozice, int z, int na, std::int8_t promena) {
+  if (RosadyPartie.Chess960) [[unlikely]] {
+    Proved960<Bily>(pozice, z, na, promena);
+    return;
+  }
   TSch& sch = pozice.sch;
   std::uint8_t b = pozice.stav.b;
   pozice.stav.mimoch = ZadnyMimochod;
@@ -319,6 +370,16 @@ inline void Vrat(Tpozice& pozice, int z, int na, std::int8_t promena, std::int8_
   TSch& sch = pozice.sch;
   const int zX = z >> 3, zY = z & 7, naX = na >> 3;
   const int zadniRada = Bily ? 0 : 7;
+  // A Chess960 castling took the own rook: the king and the rook go back to their squares.
+  if (bere == Kod<Bily>(4)) [[unlikely]] {
+    const bool kralovska = naX > zX;
+    sch[KralPoRosade(kralovska) * 8 + zY] = 0;
+    sch[VezPoRosade(kralovska) * 8 + zY] = 0;
+    sch[z] = Kod<Bily>(6);
+    sch[na] = bere;
+    pozice.stav = stav;
+    return;
+  }
   const std::int8_t figura = sch[na];
   if (zY == (Bily ? 4 : 3) && figura == Kod<Bily>(1) && (zX - naX == 1 || naX - zX == 1) && bere == 0)
     sch[naX * 8 + zY] = Kod<!Bily>(1);

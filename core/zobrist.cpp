@@ -1,5 +1,6 @@
 #include "core/zobrist.h"
 
+#include "core/rosady.h"
 #include "core/rutiny.h"
 
 namespace zobrist {
@@ -55,7 +56,12 @@ void ProvedTahSKlicem(Tpozice& pozice, const TTah1& tah, std::uint64_t& klic) no
   int pocet = 2;
   const int zX = z >> 3, zY = z & 7, naX = na >> 3;
   if ((figura == pesec || figura == -pesec) && zX != naX && pozice.sch[na] == 0) pole[pocet++] = naX * 8 + zY;
-  if ((figura == kral || figura == -kral) && zX == 4 && (naX == 2 || naX == 6)) {
+  if (JeRosada960(pozice.sch, z, na)) {
+    // The king's and the rook's targets, each listed once: either may be the other's start.
+    const bool kralovska = naX > zX;
+    for (const int cil : {KralPoRosade(kralovska) * 8 + zY, VezPoRosade(kralovska) * 8 + zY})
+      if (cil != z && cil != na) pole[pocet++] = cil;
+  } else if (!RosadyPartie.Chess960 && (figura == kral || figura == -kral) && zX == 4 && (naX == 2 || naX == 6)) {
     pole[pocet++] = (naX == 2 ? 0 : 7) * 8 + zY;
     pole[pocet++] = (naX == 2 ? 3 : 5) * 8 + zY;
   }

@@ -72,10 +72,12 @@ void TInternalEngine::ReleaseHeldBestMove() {
 void TInternalEngine::Start() {
   // A ponder request belongs to this start only, also when the start is refused.
   const bool ponder = FPonderRequest.exchange(false) && CanPonder();
+  // Every search reports its best move once: one still held goes out before the next begins,
+  // while the analysis information still holds it (a move is held only by a search that has
+  // ended, so a start that is refused below has released nothing).
+  ReleaseHeldBestMove();
   // Step 1. A refusal while a search runs leaves that search alone.
   TCommonEngine::Start();
-  // Every search reports its best move once: one still held goes out before the next begins.
-  ReleaseHeldBestMove();
   FStopRequested.store(false);
   FMovePlayed.store(false);
   {

@@ -52,7 +52,7 @@ bool IsLegal(const Tpozice& pozice, const TTah1& tah) {
 // The move a text names in the position; raises "Illegal move: " + the text for one that is not
 // legal there, and the reading's own error for one that is no move at all.
 TTah1 LegalMove(const Tpozice& pozice, const std::string& move) {
-  const TTah1 tah = TextNaTah(move, (pozice.stav.b & bBilyTahne) == 0);
+  const TTah1 tah = TextNaTahVPozici(move, pozice);
   if (!IsLegal(pozice, tah)) throw EConvertError("Illegal move: " + move);
   return tah;
 }
@@ -65,14 +65,39 @@ TQuorlinEngine::TQuorlinEngine() {
   FMyslitel->SetStopManager(FStopManager.get());
   FMyslitel->SetAnalysisInfo(FAnalysisInfo.get());
   // The book asks the filter too, before the search is prepared.
-  FMyslitel->SetRootMoves(FRootMoves.get());
+  FMyslitel->SetRootMoves(&FSearchRootMoves);
   for (TCustomArgument* option : FClassicOptions.All()) FOptions->Add(option);
   // The strong search and its options, after the options every engine of the family has.
   FSilnyMyslitel = std::make_unique<TSilnyMyslitel>();
   FStrongOptions = std::make_unique<TStrongOptions>(
       *FSilnyMyslitel, *FCommonOptions, [this](const std::function<void()>& change) { WithIdleTable(change); });
   for (TCustomArgument* option : FStrongOptions->All()) FOptions->Add(option);
+  for (TCustomArgument* option : FGameOptions.All()) FOptions->Add(option);
   FPozice = ZakladniPozice;
+}
+
+void TQuorlinEngine::SetRosady(const TRosady& rosady) {
+  if (rosady == RosadyPartie) return;
+  // The generators of a running search read the set-up: a search that still thinks about the
+  // previous game is stopped and waited for first (it reports its move as any stopped search).
+  FinishEndedSearch();
+  JoinSearch();
+  {
+    std::lock_guard lock(FBoardLock);
+    RosadyPartie = rosady;
+    // The stored root states hold move lists, which the set-up decides: the same board may castle
+    // otherwise now.
+    FMyslitel->MeziVypocet().SmazSeznam();
+  }
+  // So may the strong search's table, whose keys (the core's) leave the set-up out: it is emptied
+  // as for a new game (outside the board's lock: a ponder start takes the ponder lock, then the
+  // board's).
+  FStrongOptions->NewGame();
+}
+
+void TQuorlinEngine::Chess960Changed() {
+  if (FChess960.GetValue() == RosadyPartie.Chess960) return;
+  SetStartPos();
 }
 
 void TQuorlinEngine::WithIdleTable(const std::function<void()>& change) {
@@ -191,11 +216,15 @@ std::string TQuorlinEngine::RootMoveText(const std::string& move) const {
 
 void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int& sideToMove) {
   FinishEndedSearch();
-  // An unknown piece letter raises before anything changes: the position, the record, the
-  // fifty-move counter and the root-move filter stay as they were.
+  // An unknown piece letter or a castling field the game cannot have raises before anything
+  // changes: the position, the record, the fifty-move counter and the root-move filter stay as
+  // they were.
   Tpozice pozice{};
-  const std::string complaints = CtiFEN(text, pozice);
+  TRosady rosady = StandardniRosady;
+  rosady.Chess960 = FChess960.GetValue();
+  const std::string complaints = CtiFEN(text, pozice, rosady);
   TInternalEngine::SetPositionFromStringSpecific(text, sideToMove);
+  SetRosady(rosady);
   {
     std::lock_guard lock(FBoardLock);
     SmazPartii(FPartie);
@@ -214,6 +243,9 @@ void TQuorlinEngine::SetPositionFromStringSpecific(const std::string& text, int&
 
 void TQuorlinEngine::SetStartPos() {
   FinishEndedSearch();
+  TRosady rosady = StandardniRosady;
+  rosady.Chess960 = FChess960.GetValue();
+  SetRosady(rosady);
   std::lock_guard lock(FBoardLock);
   SmazPartii(FPartie);
   SetSideToMove(0);
@@ -246,6 +278,9 @@ void TQuorlinEngine::GetPerft(int depth) {
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t leaves = Perft(pozice, depth);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // The leaf count is the walk's result; a depth below 1 walks nothing and says nothing.
+  if (FOutput && depth >= 1)
+    FOutput->TellGUIInfo("Perft " + std::to_string(depth) + ": " + std::to_string(leaves) + " leaves");
   if (FOutput && FOutput->DebugMode()) {
     char text[160];
     std::snprintf(text, sizeof text, "Perft %d: %llu leaves in %.3f s (%.0f leaves per second)", depth,
@@ -262,14 +297,17 @@ bool TQuorlinEngine::WaitForCalculationDone(std::int64_t milliseconds) {
 }
 
 void TQuorlinEngine::PrepareSearcher(TSearcher& searcher) {
+  FSearchRootMoves.SetState(FRootMoves->State());
   searcher.Connect(
-      TSearchLinks{FAnalysisInfo.get(), FOutput.get(), FCommonOptions.get(), FRootMoves.get(), FStopManager.get()});
+      TSearchLinks{FAnalysisInfo.get(), FOutput.get(), FCommonOptions.get(), &FSearchRootMoves, FStopManager.get()});
   std::lock_guard lock(FBoardLock);
   searcher.SetGame(FPozice, FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
 }
 
 void TQuorlinEngine::BookMoves() {
   TInternalEngine::BookMoves();
+  // The book holds standard chess only.
+  if (RosadyPartie.Chess960) return;
   FinishEndedSearch();
   // The book is the classic searcher's, whichever search runs.
   PrepareSearcher(*FMyslitel);
@@ -341,12 +379,14 @@ struct TQuorlinGame : TGameSnapshot {
   std::int64_t PultahuDoRemizy = 100;
   int SideToMove = 0;
   int StartFullmove = 1;
+  TRosady Rosady = StandardniRosady;
 };
 
 }  // namespace
 
 void TQuorlinEngine::ProtocolOptionsAdded() {
   for (TCustomArgument* option : FStrongOptions->All()) FOptions->MoveToEnd(option);
+  for (TCustomArgument* option : FGameOptions.All()) FOptions->MoveToEnd(option);
 }
 
 std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
@@ -358,12 +398,14 @@ std::unique_ptr<TGameSnapshot> TQuorlinEngine::SaveGame() const {
   game->PultahuDoRemizy = PultahuDoRemizy.load();
   game->SideToMove = SideToMove();
   game->StartFullmove = FStartFullmove.load();
+  game->Rosady = RosadyPartie;
   return game;
 }
 
 void TQuorlinEngine::RestoreGame(const TGameSnapshot& snapshot) {
   const auto& game = dynamic_cast<const TQuorlinGame&>(snapshot);
   FinishEndedSearch();
+  SetRosady(game.Rosady);
   std::lock_guard lock(FBoardLock);
   SmazPartii(FPartie);
   for (const TTah2& tah : game.Tahy) PridejDoPartie(FPartie, tah);
@@ -425,8 +467,12 @@ bool TQuorlinEngine::StartPonderSearch() {
     const TTah1 tah = TextNaTah(reply, (FPozice.stav.b & bBilyTahne) == 0);
     if (!IsLegal(FPozice, tah)) return false;
     Tpozice after = FPozice;
-    PridejDoPartie(FPartie, DoplnTah(tah, after));
+    // The filter was the last position's: every reply of the new one is searched.
+    FSearchRootMoves.Clear();
     ProvedTah(after, tah);
+    // A position the strong search hands to the classic one is not pondered on.
+    if (!TSilnyMyslitel::CanSearch(after)) return false;
+    PridejDoPartie(FPartie, DoplnTah(tah, FPozice));
     try {
       FSilnyMyslitel->SetGame(after, FPartie, PultahuDoRemizy.load(std::memory_order_relaxed));
     } catch (...) {
@@ -489,7 +535,8 @@ TQuorlinEngine::TClocks TQuorlinEngine::Clocks() const {
 
 std::string TQuorlinEngine::FenOfPosition() const {
   const TClocks clocks = Clocks();
-  return PoziceNaFEN(Pozice()) + " " + std::to_string(clocks.Halfmoves) + " " + std::to_string(clocks.Fullmove);
+  return PoziceNaFEN(Pozice()) + " " + std::to_string(clocks.Halfmoves) + " " +
+         std::to_string(FStartFullmove.load() - 1 + clocks.Fullmove);
 }
 
 void TQuorlinEngine::ToConsole(const std::vector<std::string>& lines) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/coty.h"
+#include "core/rosady.h"
 #include "engine/internal_engine.h"
 #include "engine/option_set.h"
 #include "engine/strong_options.h"
@@ -58,14 +59,15 @@ class TQuorlinEngine : public TInternalEngine {
   std::string RootMoveText(const std::string& move) const override;
   void SetPositionFromStringSpecific(const std::string& text, int& sideToMove) override;
   void SetStartPos() override;
-  // The perft walk of the position; in debug mode it reports the leaves, the time and the rate.
+  // The perft walk of the position: reports the leaves ("Perft 4: 197281 leaves"), and in debug
+  // mode also the time and the rate.
   void GetPerft(int depth) override;
   bool WaitForCalculationDone(std::int64_t milliseconds) override;
   void Start() override;
   void CancelSearch() override;
   void WaitForStoppingSearch() override;
-  // The options of the strong search (strong_options.h) are listed after every option of the
-  // family, the protocol's included.
+  // The options of the strong search (strong_options.h) and UCI_Chess960 are listed after every
+  // option of the family, the protocol's included.
   void ProtocolOptionsAdded() override;
   std::unique_ptr<TGameSnapshot> SaveGame() const override;
   void RestoreGame(const TGameSnapshot& snapshot) override;
@@ -95,7 +97,7 @@ class TQuorlinEngine : public TInternalEngine {
   bool Searching() const;
   // A copy of the engine's position.
   Tpozice Pozice() const override;
-  // The whole FEN of the engine's position; move numbers count from the position set.
+  // The whole FEN of the engine's position; the move number goes on from the position set's.
   std::string FenOfPosition() const;
   struct TClocks {
     std::int64_t Halfmoves = 0;
@@ -109,6 +111,9 @@ class TQuorlinEngine : public TInternalEngine {
   TSilnyMyslitel& SilnyMyslitel() noexcept { return *FSilnyMyslitel; }
   // The strong search's options, "Search" (which searcher runs) among them.
   TStrongOptions& StrongOptions() noexcept { return *FStrongOptions; }
+  // The option "UCI_Chess960": whether the games are Chess960; a change starts from the start
+  // position.
+  TSwitchArgument& Chess960() noexcept { return FChess960; }
 
  private:
   // The searcher the option "Search" chose for a search.
@@ -127,7 +132,8 @@ class TQuorlinEngine : public TInternalEngine {
   void ReleaseSearchThread();
   // Runs a change of the strong search's table unless a strong search uses the table.
   void WithIdleTable(const std::function<void()>& change);
-  // Hands the searcher the framework objects, the position and the record.
+  // Hands the searcher the framework objects, a copy of the root-move filter, the position and
+  // the record. Only while no search thread runs.
   void PrepareSearcher(TSearcher& searcher);
   // Waits for a search whose end has begun (its stopwatch stopped) and releases its thread.
   void FinishEndedSearch();
@@ -135,10 +141,19 @@ class TQuorlinEngine : public TInternalEngine {
   void JoinSearch();
   // The perft walk: the moves of each position from the root-state store; returns the leaves.
   std::uint64_t Perft(Tpozice& pozice, int depth);
+  // Makes the set-up the game's castling set-up; a search that still runs is cancelled first.
+  void SetRosady(const TRosady& rosady);
+  // The option UCI_Chess960 changed: a new game of the other kind from the start position.
+  void Chess960Changed();
   // Every line to the console.
   void ToConsole(const std::vector<std::string>& lines);
 
   std::unique_ptr<TMyslitel> FMyslitel;
+  // The search's own copy of the root-move filter, taken when a search or the book is prepared:
+  // the commands that follow "go" (a new game, a position, the next "go") change the engine's
+  // filter, never the one a running search reads. Written only while no search thread runs, or
+  // by the search thread itself.
+  TRootMoves FSearchRootMoves;
   // Guards the position, the record and the side to move: the search thread's DoBestMove may
   // play the engine's move while the command thread reads the board.
   mutable std::mutex FBoardLock;
@@ -152,6 +167,13 @@ class TQuorlinEngine : public TInternalEngine {
       FClassicOptions.Number("Aspiration Window Size", "[centi pawn] Aspiration Window Size.", 0, 10000, 250);
   std::unique_ptr<TSilnyMyslitel> FSilnyMyslitel;
   std::unique_ptr<TStrongOptions> FStrongOptions;
+  // The options of the game itself, whichever search plays it.
+  TOptionSet FGameOptions;
+  TSwitchArgument& FChess960 = FGameOptions.Switch(
+      "UCI_Chess960",
+      "Chess960 (Fischer random chess): FEN castling fields as Shredder-FEN or X-FEN, castling written as the king "
+      "taking its rook. A change starts from the start position; the book is left aside in Chess960 games.",
+      false, [this] { Chess960Changed(); });
   // Set under FPonderLock by a command that waits for the search thread or cancels its search:
   // the thread starts no ponder search; cleared when the thread is gone.
   bool FPonderForbidden = false;

@@ -167,7 +167,7 @@ void TStopManager::UpdateStopDepth() {
     SetCause(TStopCause::scNoIncrement);
   } else if (InfiniteAnalysis()) {
     return;
-  } else if (FAnalysisInfo->MoveCount() == 1) {
+  } else if (FAnalysisInfo->MoveCount() == 1 && depth >= NoChoiceDepth) {
     SetCause(TStopCause::scNoChoise);
   } else if (auto last = FAnalysisInfo->LastAnalysis();
              last && last->Status.Score <= ScoreLoseLimit && last->Status.Score != ScoreNone) {

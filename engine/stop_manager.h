@@ -23,6 +23,10 @@
 class TStopManager : public TSearchStopManager {
  public:
   static constexpr int DefaultLevelMaxDepth = 99;
+  // A single legal move is searched this deep before it is played (unless the level stops the
+  // search first): deep enough for its score to see the captures and threats that follow it, and
+  // a matter of milliseconds. (A searcher that never searches a single move never meets it.)
+  static constexpr int NoChoiceDepth = 6;
 
   TStopManager() = default;
   TStopManager(const TStopManager&) = delete;

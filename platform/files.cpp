@@ -103,16 +103,37 @@ std::optional<std::int64_t> FileModificationTime(const std::string& path) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }
 
-ReadRefusal ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& text) {
-  text.clear();
-  // Step 1. The kind and size by name: anything but a regular file is never opened (opening a
-  // pipe waits for a writer, opening some devices acts on them).
+ReadRefusal RegularFileRefusal(const std::string& path, std::uint64_t maxBytes) {
+  // The kind and size by name: anything but a regular file is never opened (opening a pipe waits
+  // for a writer, opening some devices acts on them).
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0)
     return errno == ENOENT || errno == ENOTDIR ? ReadRefusal::Missing : ReadRefusal::Unreadable;
   if (S_ISDIR(info.st_mode)) return ReadRefusal::Directory;
   if (!S_ISREG(info.st_mode)) return ReadRefusal::NotRegular;
   if (static_cast<std::uint64_t>(info.st_size) > maxBytes) return ReadRefusal::TooLarge;
+  return ReadRefusal::None;
+}
+
+std::string ReadRefusalText(ReadRefusal refusal, std::uint64_t maxBytes) {
+  switch (refusal) {
+    case ReadRefusal::None: return "";
+    case ReadRefusal::Missing: return "no such file";
+    case ReadRefusal::Directory: return "a directory, not a file";
+    case ReadRefusal::NotRegular: return "not a regular file (a pipe, a device or a socket)";
+    case ReadRefusal::TooLarge:
+      return "larger than " + (maxBytes >= (std::uint64_t{1} << 20) ? std::to_string(maxBytes >> 20) + " MB"
+                                                                    : std::to_string(maxBytes) + " bytes");
+    case ReadRefusal::Unreadable: break;
+  }
+  return "cannot read the file";
+}
+
+ReadRefusal ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& text) {
+  text.clear();
+  // Step 1. The kind and size by name.
+  if (const ReadRefusal refusal = RegularFileRefusal(path, maxBytes); refusal != ReadRefusal::None) return refusal;
+  struct stat info {};
   // Step 2. Opened without waiting and checked again, as the name may have been given to another
   // file meanwhile.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);

@@ -42,6 +42,12 @@ enum class ReadRefusal { None, Missing, Directory, NotRegular, TooLarge, Unreada
 // limit (also one that grows past it while it is read), and a file that cannot be opened or read.
 // Returns None with the text, or the refusal (text empty).
 ReadRefusal ReadRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& text);
+// ReadRegularFile's first look at the name, for an input that is read piece by piece: what it
+// names (None for a regular file of at most maxBytes), without opening it.
+ReadRefusal RegularFileRefusal(const std::string& path, std::uint64_t maxBytes);
+// The reason of a refusal as its user reads it ("a directory, not a file"); maxBytes is the limit
+// a file too large passed. Empty for None.
+std::string ReadRefusalText(ReadRefusal refusal, std::uint64_t maxBytes);
 
 // Flushes the stream and waits until the system holds its bytes on the disk (fsync), so that a
 // file renamed into place afterwards cannot come out empty after a crash; false when either fails.

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -36,6 +37,23 @@ void* AllocateLarge(std::size_t bytes) noexcept {
 
 void FreeLarge(void* block, std::size_t bytes) noexcept {
   if (block != nullptr) munmap(block, RoundToPages(bytes));
+}
+
+void ZeroLarge(void* block, std::size_t bytes) noexcept {
+  if (block == nullptr || bytes == 0) return;
+  // A private anonymous mapping reads as zero after MADV_DONTNEED; should the system refuse,
+  // the zeroes are written.
+  if (madvise(block, RoundToPages(bytes), MADV_DONTNEED) != 0) std::memset(block, 0, bytes);
+}
+
+bool BackLarge(void* start, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  return start != nullptr && madvise(start, RoundToPages(bytes), MADV_POPULATE_WRITE) == 0;
+#else
+  (void)start;
+  (void)bytes;
+  return false;
+#endif
 }
 
 }  // namespace platform

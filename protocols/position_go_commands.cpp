@@ -236,6 +236,8 @@ void TGoCommand::Execute(const std::string& parameters) {
 void TGoCommand::AnswerRefusal(const std::exception& error) {
   TInternalEngine& engine = *FInternalEngine;
   TLevelManager& levels = engine.LevelManager();
+  // A best move still held answers the go before this one: it goes out first.
+  engine.ReleaseHeldBestMove();
   engine.Output()->TellGUIError(CommandErrorText(this, error.what()));
   // The interface still waits for a best move: the one a search of a single ply finds among all
   // the moves of the position (or the book's move), "0000" only when there is no legal move.

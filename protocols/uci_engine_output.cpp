@@ -100,13 +100,16 @@ void TUCIEngineOutput::CurrentMoveLine() {
   std::lock_guard lock(OutputLock());
   const int index = FAnalysisInfo->CurrentMoveIndex();
   const std::string move = FAnalysisInfo->CurrentMove();
+  // Before the search reaches its first root move there is no current move to name (UCI numbers
+  // the moves from 1, and "0000" is no move of the position).
+  if (index < 0 || move.empty()) return;
   if (index == FLastCurrentMoveIndex && move == FLastCurrentMove) return;
   FLastDrawMove1Time = FAnalysisInfo->SearchTime();
   FLastCurrentMoveIndex = index;
   FLastCurrentMove = move;
   WriteBlock(*this, [&] {
     Write("info currmove ", Keyword);
-    Write(index == -1 ? NullMoveStr() : move, Value);
+    Write(move, Value);
     Write(" currmovenumber ", Keyword);
     WriteLine(std::to_string(index + 1), Value);
   });
@@ -181,7 +184,21 @@ void TUCIEngineOutput::DrawAMoves() {
   // UCI knows only centipawns and mates: a line without a score yet (a search stopped before its
   // first move was valued) or with an infinite one (a side without a king) is not shown; its move
   // still comes with "bestmove".
-  if (!record || !IsCentipawnOrMate(record->Status.Score)) return;
+  if (!record) return;
+  // A root without a legal move: the game is over, and its record, without moves, holds the
+  // result: mated (a mate in no moves, "mate 0") or stalemated (a draw).
+  if (record->Status.VariationCut == TVariationCut::vcGameFinished && record->Moves.empty()) {
+    WriteBlock(*this, [&] {
+      Write("info depth ", Keyword);
+      Write(std::to_string(record->Depth), Value);
+      Write(" score ", Keyword);
+      WriteLine(record->Status.Score <= ScoreLoseLimit ? std::string("mate 0")
+                                                       : ScoreToStr(record->Status.Score, record->Status.ScoreBound),
+                Value);
+    });
+    return;
+  }
+  if (!IsCentipawnOrMate(record->Status.Score)) return;
   std::string line;
   for (const std::string& move : record->Moves) line += (line.empty() ? "" : " ") + move;
   WriteBlock(*this, [&] {

@@ -182,8 +182,8 @@ void TUCICommand::CreateVariantOptions() {
   FUCI_Variant->SetDefault();
   FUCI_Variant->SetOnChange([this](TCustomArgument&) { VariantChanged(); });
   options.Add(FUCI_Variant.get());
-  // Step 2.
-  if (FindChess960 >= 0) {
+  // Step 2. An engine that plays Chess960 itself has its own switch of that name.
+  if (FindChess960 >= 0 && options.FindByString("UCI_Chess960") == nullptr) {
     FUCI_Chess960 = VariantOption<TSwitchArgument>("UCI_Chess960");
     FUCI_Chess960->SetDefaultValue(false);
     FUCI_Chess960->SetDefault();

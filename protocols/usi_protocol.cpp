@@ -37,7 +37,9 @@ void TUSIProtocol::Initialize() {
   // Steps 1 and 2.
   RemoveBlanks(*FShowCurrentMoveArgument);
   RemoveBlanks(*FShowSelectiveDepthArgument);
-  const TArguments& options = FInternalEngine->Options();
+  TArguments& options = FInternalEngine->Options();
+  // Chess960 is no game of shogi's interface: its switch is not offered there.
+  if (TCustomArgument* chess960 = options.FindByString("UCI_Chess960")) options.Remove(chess960);
   for (std::size_t i = 0; i < options.GetDefinedCount(); ++i) RemoveBlanks(*options.Get(i));
   // Step 3.
   TUCIProtocol::Initialize();

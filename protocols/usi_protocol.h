@@ -19,8 +19,9 @@ class TUSIEngineOutput : public TUCIEngineOutput {
 class TUSIProtocol : public TUCIProtocol {
  public:
   TUSIProtocol() { InitializationReply = "usiok"; }
-  // Gives every option its USI name (they stay so for the rest of the run), then the UCI
-  // initialisation; the new-game command becomes "usinewgame".
+  // Gives every option its USI name (they stay so for the rest of the run) and takes the Chess960
+  // switch out of the table, then the UCI initialisation; the new-game command becomes
+  // "usinewgame".
   void Initialize() override;
 };
 

@@ -40,9 +40,11 @@ std::vector<std::string> Words(const std::string& text, char separator = ' ') {
 std::string CheckPosition(const std::string& fen) {
   const std::int64_t halfMoves = PultahuDoRemizy;
   Tpozice position{};
+  TRosady castling = StandardniRosady;
+  castling.Chess960 = RosadyPartie.Chess960;
   std::string complaints;
   try {
-    complaints = CtiFEN(fen, position);
+    complaints = CtiFEN(fen, position, castling);
   } catch (...) {
     PultahuDoRemizy = halfMoves;
     throw;
@@ -55,6 +57,14 @@ std::string CheckPosition(const std::string& fen) {
   }
   // A board read without complaint may still be one no game reaches.
   return PositionProblem(position);
+}
+
+// Sets the engine's Chess960 switch; false when the engine has none.
+bool SetChess960(TInternalEngine& engine, bool on) {
+  auto* option = dynamic_cast<TSwitchArgument*>(engine.Options().FindByString(Chess960OptionName));
+  if (option == nullptr) return false;
+  option->SetValue(on);
+  return true;
 }
 
 }  // namespace
@@ -109,6 +119,8 @@ void TNewCommand::Execute(const std::string& parameters) {
   FWinBoardProtocol->ChangeBoard([this] {
     FInternalEngine->LevelManager().ResetLevels();
     FInternalEngine->NewGame();
+    // A new game is standard chess until a "variant" command follows.
+    SetChess960(*FInternalEngine, false);
     FInternalEngine->SetStartPos();
   });
   FWinBoardProtocol->SetAutoPlay(true);
@@ -288,6 +300,7 @@ TVariantCommand::TVariantCommand()
 void TVariantCommand::Execute(const std::string& parameters) {
   TWinBoardEngineCommand::Execute(parameters);
   const std::string name = parameters.substr(0, parameters.find(' '));
+  if ((name == "fischerandom" || name == "normal") && SetChess960(*FInternalEngine, name == "fischerandom")) return;
   TGameVariant* variant = GameVariants().FindByName(name);
   if (variant == nullptr) throw EParseError({"VariantName"}, name);
   FInternalEngine->SetGameVariant(variant);

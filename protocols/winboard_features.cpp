@@ -54,12 +54,16 @@ TWinBoardFeatures CreateWinBoardFeatures(const TSupportedCommand& supported, con
   features.Add("name", all({"Name"}));
   features.Add("colors", false);
   features.Add("time", all({"Time", "OTim"}));
-  // The chess core plays orthodox chess whatever the registry holds; an empty list would tell
-  // XBoard that the engine plays nothing, and XBoard refuses such an engine as a second player.
+  // The chess core plays orthodox chess whatever the registry holds, and Chess960 when the engine
+  // has the switch for it; an empty list would tell XBoard that the engine plays nothing, and
+  // XBoard refuses such an engine as a second player.
   const std::string variants = GameVariants().ToWinBoardString();
-  features.Add("variants", variants.empty() ? std::string("normal") : variants);
+  const std::string chess = options.FindByString(Chess960OptionName) ? "normal,fischerandom" : "normal";
+  features.Add("variants", variants.empty() ? chess : variants);
+  // XBoard switches Chess960 by its variant, so the engine's switch is not offered beside it.
   for (std::size_t index = 0; index < options.GetDefinedCount(); ++index)
-    features.Add("option", WinBoardOptionText(*options.Get(index)));
+    if (TCustomArgument* option = options.Get(index); option->GetShortcut() != Chess960OptionName)
+      features.Add("option", WinBoardOptionText(*option));
   features.Add("done", true);
   return features;
 }

@@ -28,6 +28,9 @@ class TWinBoardFeatures {
   std::vector<TPair> FPairs;
 };
 
+// The engine switch that XBoard's variant "fischerandom" turns on and "normal" (and "new") off.
+inline constexpr const char* Chess960OptionName = "UCI_Chess960";
+
 // Tells whether the protocol supports the command of this name.
 using TSupportedCommand = std::function<bool(const std::string& name)>;
 

@@ -24,7 +24,9 @@
 # scripts/make_openings.py); add "Own Book=false" to $QUORLIN_OPTIONS so that Quorlin's book stays
 # out of them too. Both engines think on the same clock,
 # on one core each, with pondering off; PONDER=1 lets both ponder (XBoard's -ponder: it sends
-# "hard" to each engine, which then thinks on its opponent's time). The games, XBoard's debug log
+# "hard" to each engine, which then thinks on its opponent's time). VARIANT=fischerandom plays
+# Chess960 (XBoard's -variant), with OPENINGS=data/chess960_starts.fen for its start positions (the
+# 960 of them, shuffled once; POSITIONS=FILE is another name for OPENINGS). The games, XBoard's debug log
 # (every line exchanged) and a summary go to OUTPUT_FOLDER (default: a new folder under /tmp). The
 # summary reads
 # "Quorlin vs OPPONENT at TIMECONTROL: W wins, D draws, L losses (N of G games)" and then Quorlin's
@@ -130,10 +132,12 @@ if [ "${PONDER:-0}" = 1 ]; then
   ponder=-ponder
   pondering=", both pondering"
 fi
-echo "Quorlin ($quorlin${QUORLIN_OPTIONS:+, $QUORLIN_OPTIONS}) vs $opponent${OPPONENT_OPTIONS:+ ($OPPONENT_OPTIONS)}, $games games at $timecontrol$pondering${OPENINGS:+, paired openings of $OPENINGS}; output in $output"
+OPENINGS=${OPENINGS:-${POSITIONS:-}}
+echo "Quorlin ($quorlin${QUORLIN_OPTIONS:+, $QUORLIN_OPTIONS}) vs $opponent${OPPONENT_OPTIONS:+ ($OPPONENT_OPTIONS)}, $games games at $timecontrol$pondering${VARIANT:+, variant $VARIANT}${OPENINGS:+, paired openings of $OPENINGS}; output in $output"
 options=()
 [ -n "${QUORLIN_OPTIONS:-}" ] && options+=(-firstOptions "$QUORLIN_OPTIONS")
 [ -n "${OPPONENT_OPTIONS:-}" ] && options+=(-secondOptions "$OPPONENT_OPTIONS")
+[ -n "${VARIANT:-}" ] && options+=(-variant "$VARIANT")
 [ -n "${QUORLIN_INIT:-}" ] && options+=(-firstInitString "new\nrandom\n$QUORLIN_INIT\n")
 [ -n "${OPPONENT_INIT:-}" ] && options+=(-secondInitString "new\nrandom\n$OPPONENT_INIT\n")
 if [ -n "${OPENINGS:-}" ]; then
@@ -206,6 +210,12 @@ awk -v games="$games" -v summary="Quorlin vs $opponent at $timecontrol$pondering
     exit bad > 0
   }' "${pgn}" 2>/dev/null | tee "$output/summary.txt"
 verdict=${PIPESTATUS[0]}
+# In a variant game, how often each castling was played (the games' SAN).
+if [ -n "${VARIANT:-}" ] && [ -f "$pgn" ]; then
+  long=$(grep -v '^\[' "$pgn" | grep -oE 'O-O(-O)?' | grep -c 'O-O-O')
+  all=$(grep -v '^\[' "$pgn" | grep -oE 'O-O(-O)?' | wc -l)
+  echo "Castlings in the games: $((all - long)) O-O, $long O-O-O" | tee -a "$output/summary.txt"
+fi
 [ -f "$pgn" ] || { echo "No games were saved; XBoard said:" >&2; tail -20 "$output/xboard.out" >&2; exit 1; }
 if [ "$status" -ne 0 ]; then
   echo "XBoard ended with status $status; its last words:" >&2

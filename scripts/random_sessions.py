@@ -16,12 +16,15 @@ The program must end every session with exit code 0 within the time limit (end o
 UCI and USI sessions are also judged by what they print: every "go" ends in exactly one
 "bestmove" (one refused with "Engine is running." gets none, the running search answers),
 "bestmove 0000" comes only after "No move available.", the scores of info lines are "cp" or
-"mate" only, and a scenario's search answers with one of the moves it allows. The scenarios mixed
-into them are the situations that found faults before: duplicate, unknown and empty searchmoves,
-commands right after "go" (a new game or position, options, stop), a second "go" while a best move
-is held, threads above the core count and hash sizes changed during searches. Some of them wait a
-little between lines, as an interface does; a replay file keeps each wait as a comment line
-("# pause 0.2", which the program skips), and --replay FILE plays one again with its waits.
+"mate" only, no "currmove" line names a move before the search has one, and a scenario's search
+answers with one of the moves it allows (with the strong search, the null move of a root without
+moves comes after the score that tells mate from stalemate). The scenarios mixed into them are the
+situations that found faults before: duplicate, unknown and empty searchmoves, commands right after
+"go" (a new game or position, options, stop), a second "go" or another command while a best move is
+held, a single legal move, a root without moves, threads above the core count, hash sizes changed
+during searches and a table of gigabytes made and emptied. Some of them wait a little between
+lines, as an interface does; a replay file keeps each wait as a comment line ("# pause 0.2", which
+the program skips), and --replay FILE plays one again with its waits.
 """
 import argparse
 import os
@@ -103,6 +106,8 @@ def random_token(rng, kind):
 MATE_IN_ONE = '7k/8/6K1/8/8/8/8/R7 w - - 0 1'           # a1a8 mates
 BACK_RANK = '6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1'      # d1d8 mates
 MATED = '7k/5QQ1/8/8/8/8/8/K7 b - - 0 1'                 # no legal move
+STALEMATE = '7k/5Q2/6K1/8/8/8/8/8 b - - 0 1'             # no legal move, not in check
+ONE_MOVE = '7k/8/8/8/8/8/6q1/7K w - - 0 1'               # h1g2, the only legal move
 # The option names: USI drops the blanks and has its own name for the table.
 OPTION = {'uci': {'Hash': 'Hash', 'Own Book': 'Own Book'}, 'usi': {'Hash': 'USI_Hash', 'Own Book': 'OwnBook'}}
 
@@ -121,7 +126,7 @@ def scenario(rng, kind):
     hash_line = 'setoption name {} value {}'.format(option['Hash'], rng.choice([1, 2, 16, 64, 256]))
     threads_line = 'setoption name Threads value {}'.format(
         rng.choice([(os.cpu_count() or 2) + 1, 2 * (os.cpu_count() or 2), 64, 256]))
-    pick = rng.randrange(6)
+    pick = rng.randrange(9)
     if pick == 0:
         # Refused lines: each is answered at once, with the null move only where no move is legal.
         position, allowed = rng.choice([('startpos', None), ('fen ' + BACK_RANK, None), ('fen ' + MATED, {'0000'})])
@@ -149,8 +154,28 @@ def scenario(rng, kind):
         # Many threads, stopped soon (perhaps before the mate is seen: any legal move then).
         return [threads_line, 'position fen ' + BACK_RANK, 'go infinite', pause(rng), 'stop',
                 'setoption name Threads value 1'], [None]
-    # The table's size changed while a search runs.
-    return ['position startpos', 'go infinite', pause(rng, 0.1), hash_line, pause(rng, 0.1), 'stop'], [None]
+    if pick == 5:
+        # The table's size changed while a search runs.
+        return ['position startpos', 'go infinite', pause(rng, 0.1), hash_line, pause(rng, 0.1), 'stop'], [None]
+    if pick == 6:
+        # A single legal move, or none (mate, stalemate).
+        position, go, allowed = rng.choice([(ONE_MOVE, 'go wtime 1000 btime 1000', {'h1g2'}),
+                                            (MATED, 'go depth 3', {'0000'}), (STALEMATE, 'go movetime 50', {'0000'})])
+        return ['position fen ' + position, go], [allowed]
+    if pick == 7:
+        # A best move held after a search that ended by itself, and another command before "stop" or
+        # the next "go" (a refused one too): the held move answers its own "go" first. The wait is
+        # long enough for the mate in one to be found also under the sanitizers.
+        first = rng.choice(['go infinite', 'go ponder wtime 500 btime 500'])
+        following = rng.choice(['position startpos', 'ucinewgame' if kind == 'uci' else 'usinewgame', hash_line,
+                                'go bogus', 'go movetime 10'])
+        lines = ['position fen ' + MATE_IN_ONE, first, Pause(1.0), following]
+        if is_go(following):
+            return lines, [{'a1a8'}, {'a1a8'}]
+        return lines + ['stop'], [{'a1a8'}]
+    # A table of gigabytes, made and emptied between searches (it is never searched here).
+    return [hash_line.rsplit(' ', 1)[0] + ' 4096', 'isready', 'ucinewgame' if kind == 'uci' else 'usinewgame',
+            'isready', hash_line.rsplit(' ', 1)[0] + ' 16'], []
 
 
 def session(seed, strong=False, threads=None):
@@ -241,23 +266,28 @@ def run(program, lines, timeout):
 SCORE = re.compile(r' score (\S+)')
 
 
-def protocol_faults(lines, allowed, output):
+def protocol_faults(lines, allowed, output, strong=False):
     """What a UCI or USI interface would find wrong in the output of the session's lines, as
-    (kind, text) pairs."""
+    (kind, text) pairs. With the strong search (and no line that may choose the classic one), a
+    scenario's root without moves must report its score."""
     faults = []
     gos = []  # the allowed answers of each "go" in order (None: any legal move)
+    go_lines = []  # and its line
     for index, line in enumerate(lines):
         if isinstance(line, Pause):
             continue
         for part in program_lines(line):
             if is_go(part):
                 gos.append(allowed.get(index))
+                go_lines.append(part)
     out = output.splitlines()
     best = [line for line in out if line.startswith('bestmove ')]
     running = sum(1 for line in out if line == 'info string Error: Command Go: Engine is running.')
     if len(best) != len(gos) - running:
         faults.append(('bestmove count', f'{len(gos)} go, {running} refused as running, {len(best)} bestmove'))
     no_move = False
+    scored = False  # a score line since the last best move
+    scored_before = []  # for each best move
     for line in out:
         if line == 'info string No move available.':
             no_move = True
@@ -265,15 +295,23 @@ def protocol_faults(lines, allowed, output):
             if line.split(' ')[1] == '0000' and not no_move:
                 faults.append(('null move', 'bestmove 0000 without "No move available."'))
             no_move = False
+            scored_before.append(scored)
+            scored = False
         elif line.startswith('info ') and not line.startswith('info string'):
             score = SCORE.search(line)
             if score and score.group(1) not in ('cp', 'mate'):
                 faults.append(('score', 'score that is neither cp nor mate: ' + line))
+            scored = scored or score is not None
+            if 'currmove 0000' in line or 'currmovenumber 0' in line:
+                faults.append(('currmove', 'a current move before the search has one: ' + line))
+    classic_possible = any('classic' in line.lower() for line in lines if not isinstance(line, Pause))
     # The answers match the searches when no "go" was refused as running.
     if running == 0 and len(best) == len(gos):
-        for moves, line in zip(gos, best):
+        for moves, line, score, go in zip(gos, best, scored_before, go_lines):
             if moves is not None and line.split(' ')[1] not in moves:
-                faults.append(('answer', f'{line} where the search allows {" ".join(sorted(moves))}'))
+                faults.append(('answer', f'{line} for "{go}" where the search allows {" ".join(sorted(moves))}'))
+            if moves == {'0000'} and strong and not classic_possible and not score:
+                faults.append(('no score', f'{line} without the score of the finished game'))
     return faults
 
 
@@ -304,7 +342,7 @@ def main():
         if status != 0 or 'Sanitizer' in errors or 'runtime error' in errors:
             faults.append(('exit', f'exit status {status}\n{errors[-1500:]}'))
         if kind in OPTION and status == 0:
-            faults += protocol_faults(lines, allowed, output)
+            faults += protocol_faults(lines, allowed, output, arguments.search == 'strong')
         if faults:
             failures += 1
             for name in {name for name, _ in faults}:

@@ -91,6 +91,10 @@ void TArguments::MoveToEnd(TCustomArgument* argument) {
   if (found != FArguments.end()) std::rotate(found, found + 1, FArguments.end());
 }
 
+void TArguments::Remove(TCustomArgument* argument) {
+  FArguments.erase(std::remove(FArguments.begin(), FArguments.end(), argument), FArguments.end());
+}
+
 TCustomArgument* TArguments::Get(std::size_t index) const {
   if (index >= FArguments.size())
     throw EArgumentOutOfRangeException("Argument index " + std::to_string(index) + " out of range.");

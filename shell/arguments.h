@@ -34,6 +34,8 @@ class TArguments {
   void Add(TCustomArgument* argument) { FArguments.push_back(argument); }
   // Moves an argument of the list to its end (nothing when it is not in the list).
   void MoveToEnd(TCustomArgument* argument);
+  // Takes an argument out of the list (nothing when it is not in the list); it stays alive.
+  void Remove(TCustomArgument* argument);
   // The first argument whose shortcut equals the name, ignoring ASCII letter case; null if none.
   TCustomArgument* FindByString(const std::string& name) const;
   TCustomArgument* Get(std::size_t index) const;

@@ -55,7 +55,7 @@ bool TBoard::Representable(const Tpozice& pozice) noexcept {
   return !JePoleNapadeno(waiting >> 3, waiting & 7, whiteToMove, pozice.sch);
 }
 
-void TBoard::Set(const Tpozice& pozice) noexcept {
+void TBoard::Set(const Tpozice& pozice, const TRosady& rosady) noexcept {
   *this = TBoard();
   FPly = 0;
   TBoardState& st = FStates[0];
@@ -68,7 +68,7 @@ void TBoard::Set(const Tpozice& pozice) noexcept {
   }
   FSide = (pozice.stav.b & bBilyTahne) ? White : Black;
   st.Castling = pozice.stav.b & AllCastling;
-  SetCastlingPaths();
+  SetCastlingPaths(rosady);
   st.EnPassantFile = pozice.stav.mimoch >= 0 && pozice.stav.mimoch <= 7 ? pozice.stav.mimoch : -1;
   st.Captured = 0;
   st.Key = ZobristKlic(pozice);
@@ -80,25 +80,36 @@ void TBoard::Set(const Tpozice& pozice) noexcept {
   UpdateCheckInfo();
 }
 
-void TBoard::SetCastlingPaths() noexcept {
+void TBoard::SetCastlingPaths(const TRosady& rosady) noexcept {
+  FChess960 = rosady.Chess960;
+  for (std::uint8_t& mask : FCastlingMask) mask = AllCastling;
   for (const TColor side : {White, Black})
     for (const bool kingSide : {true, false}) {
-      TCastlingPath& path = FCastlingPaths[CastlingRight(side, kingSide)];
-      path.KingFrom = RelativeSquare(side, E1);
-      path.KingTo = RelativeSquare(side, kingSide ? G1 : C1);
-      path.RookFrom = RelativeSquare(side, kingSide ? H1 : A1);
-      path.RookTo = RelativeSquare(side, kingSide ? F1 : D1);
+      // The set-up counts colours the core's way, [1] White.
+      const int setUp = side == White ? 1 : 0;
+      const int kingFile = rosady.Kral[setUp];
+      const int rookFile = kingSide ? rosady.MalaVez[setUp] : rosady.VelkaVez[setUp];
+      const int right = CastlingRight(side, kingSide);
+      TCastlingPath& path = FCastlingPaths[right];
+      if (kingFile < 0 || rookFile < 0) {
+        path = TCastlingPath{};
+        path.KingFrom = path.KingTo = path.RookFrom = path.RookTo = path.MoveTo = RelativeSquare(side, E1);
+        continue;
+      }
+      path.KingFrom = RelativeSquare(side, MakeSquare(kingFile, 0));
+      path.KingTo = RelativeSquare(side, MakeSquare(KralPoRosade(kingSide), 0));
+      path.RookFrom = RelativeSquare(side, MakeSquare(rookFile, 0));
+      path.RookTo = RelativeSquare(side, MakeSquare(VezPoRosade(kingSide), 0));
+      path.MoveTo = FChess960 ? path.RookFrom : path.KingTo;
       const Bitboard crossed = BetweenBB(path.KingFrom, path.KingTo) | SquareBB(path.KingTo) |
                                BetweenBB(path.RookFrom, path.RookTo) | SquareBB(path.RookTo);
       path.MustBeEmpty = crossed & ~SquareBB(path.KingFrom) & ~SquareBB(path.RookFrom);
       path.KingCrosses = BetweenBB(path.KingFrom, path.KingTo);
+      // A move from or to a king's or a rook's first square loses the rights that piece castles
+      // with.
+      FCastlingMask[path.KingFrom] &= static_cast<std::uint8_t>(~(1 << right));
+      FCastlingMask[path.RookFrom] &= static_cast<std::uint8_t>(~(1 << right));
     }
-  // A move from or to a king's or a rook's first square loses the rights that piece castles with.
-  for (std::uint8_t& mask : FCastlingMask) mask = AllCastling;
-  for (int right = 0; right < 4; ++right) {
-    FCastlingMask[FCastlingPaths[right].KingFrom] &= static_cast<std::uint8_t>(~(1 << right));
-    FCastlingMask[FCastlingPaths[right].RookFrom] &= static_cast<std::uint8_t>(~(1 << right));
-  }
 }
 
 Tpozice TBoard::ToPozice() const noexcept {
@@ -162,8 +173,7 @@ Bitboard TBoard::AttackersTo(int square, Bitboard occupied) const noexcept {
          (RookAttacks(square, occupied) & (FByType[Rook] | FByType[Queen]));
 }
 
-bool TBoard::Attacked(int square, TColor by) const noexcept {
-  const Bitboard occupied = Occupied();
+bool TBoard::Attacked(int square, TColor by, Bitboard occupied) const noexcept {
   return (PawnAttacks(!by, square) & Pieces(by, Pawn)) || (KnightAttacks(square) & Pieces(by, Knight)) ||
          (KingAttacks(square) & Pieces(by, King)) ||
          (BishopAttacks(square, occupied) & (Pieces(by, Bishop) | Pieces(by, Queen))) ||
@@ -219,11 +229,12 @@ bool TBoard::IsPseudoLegal(TMove move) const noexcept {
     if (type != King || InCheck()) return false;
     const int right = CastlingRightOf(move);
     const TCastlingPath& path = FCastlingPaths[right];
-    if (from != path.KingFrom || to != path.KingTo || !(Castling() & (1 << right))) return false;
+    if (from != path.KingFrom || to != path.MoveTo || !(Castling() & (1 << right))) return false;
     if (FSquares[path.RookFrom] != MakePiece(us, Rook) || (path.MustBeEmpty & occupied)) return false;
     // The king may not pass through an attacked square (its target is checked by IsLegal).
+    const Bitboard lifted = path.Lifted(occupied);
     for (Bitboard crossed = path.KingCrosses; crossed;)
-      if (Attacked(PopLsb(crossed), !us)) return false;
+      if (Attacked(PopLsb(crossed), !us, lifted)) return false;
     return true;
   }
   if (FByColor[us] & SquareBB(to)) return false;
@@ -255,7 +266,9 @@ bool TBoard::IsLegal(TMove move) const noexcept {
            !(BishopAttacks(king, occupied) & (Pieces(!us, Bishop) | Pieces(!us, Queen)));
   }
   if (from == king) {
-    if (KindOf(move) == CastlingMove) return !Attacked(to, !us);
+    // In standard chess the move names the king's target, and lifting the king and the corner rook
+    // uncovers no line onto the king's path: the board as it stands tells.
+    if (KindOf(move) == CastlingMove) return FChess960 ? CastlingTargetSafe(move) : !Attacked(to, !us);
     // The king's own square no longer blocks a slider behind it.
     const Bitboard occupied = Occupied() ^ SquareBB(from);
     return !(AttackersTo(to, occupied) & FByColor[!us]);
@@ -269,11 +282,25 @@ bool TBoard::IsLegal(TMove move) const noexcept {
   return !(st.Blockers[us] & SquareBB(from)) || Aligned(from, to, king);
 }
 
+bool TBoard::CastlingTargetSafe(TMove move) const noexcept {
+  const TCastlingPath& path = CastlingPathOf(move);
+  return !Attacked(path.KingTo, !FSide, path.Lifted(Occupied()));
+}
+
 bool TBoard::GivesCheck(TMove move) const noexcept {
   const TColor us = FSide;
   const int from = FromSquare(move), to = ToSquare(move);
   const TBoardState& st = State();
   const int theirKing = FKing[!us];
+  if (KindOf(move) == CastlingMove) {
+    // The rook from its new square, or a slider whose line the king or the rook leaves (in
+    // Chess960 the king may not move at all): judged on the board after the castling.
+    const TCastlingPath& path = CastlingPathOf(move);
+    const Bitboard occupied = path.Lifted(Occupied()) | SquareBB(path.KingTo) | SquareBB(path.RookTo);
+    const Bitboard rooks = (Pieces(us, Rook) & ~SquareBB(path.RookFrom)) | SquareBB(path.RookTo) | Pieces(us, Queen);
+    return (RookAttacks(theirKing, occupied) & rooks) ||
+           (BishopAttacks(theirKing, occupied) & (Pieces(us, Bishop) | Pieces(us, Queen)));
+  }
   // A direct check from the target square.
   if (st.CheckSquares[TypeOf(FSquares[from])] & SquareBB(to)) return true;
   // A discovered check: the piece leaves the line of one of our sliders.
@@ -290,12 +317,7 @@ bool TBoard::GivesCheck(TMove move) const noexcept {
       return (RookAttacks(theirKing, occupied) & (Pieces(us, Rook) | Pieces(us, Queen))) ||
              (BishopAttacks(theirKing, occupied) & (Pieces(us, Bishop) | Pieces(us, Queen)));
     }
-    case CastlingMove: {
-      const TCastlingPath& path = CastlingPathOf(move);
-      const Bitboard occupied =
-          (Occupied() ^ SquareBB(from) ^ SquareBB(path.RookFrom)) | SquareBB(to) | SquareBB(path.RookTo);
-      return (RookAttacks(path.RookTo, occupied) & SquareBB(theirKing)) != 0;
-    }
+    case CastlingMove: break;
   }
   return false;
 }
@@ -311,7 +333,7 @@ std::uint64_t TBoard::KeyAfter(TMove move) const noexcept {
   if (kind == CastlingMove) {
     const TCastlingPath& path = CastlingPathOf(move);
     const TPiece rook = FSquares[path.RookFrom];
-    key ^= Keys.Piece[piece][to] ^ Keys.Piece[rook][path.RookFrom] ^ Keys.Piece[rook][path.RookTo];
+    key ^= Keys.Piece[piece][path.KingTo] ^ Keys.Piece[rook][path.RookFrom] ^ Keys.Piece[rook][path.RookTo];
   } else {
     const int capturedSquare = kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to;
     key ^= Keys.Piece[FSquares[capturedSquare]][capturedSquare];
@@ -335,13 +357,9 @@ void TBoard::DoMove(TMove move) noexcept {
   st.EnPassantFile = -1;
   st.Captured = 0;
   if (kind == CastlingMove) {
-    const TCastlingPath& path = CastlingPathOf(move);
-    const TPiece rook = FSquares[path.RookFrom];
-    MovePiece(from, to);
-    MovePiece(path.RookFrom, path.RookTo);
-    key ^= Keys.Piece[piece][from] ^ Keys.Piece[piece][to] ^ Keys.Piece[rook][path.RookFrom] ^
-           Keys.Piece[rook][path.RookTo];
-    pawnKey ^= Keys.Piece[piece][from] ^ Keys.Piece[piece][to];
+    const TKeyChange change = Castle(CastlingPathOf(move), us);
+    key ^= change.Key;
+    pawnKey ^= change.PawnKey;
   } else {
     const int capturedSquare = kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to;
     const TPiece captured = FSquares[capturedSquare];
@@ -380,9 +398,7 @@ void TBoard::UndoMove(TMove move) noexcept {
   const int from = FromSquare(move), to = ToSquare(move);
   const TMoveKind kind = KindOf(move);
   if (kind == CastlingMove) {
-    const TCastlingPath& path = CastlingPathOf(move);
-    MovePiece(to, from);
-    MovePiece(path.RookTo, path.RookFrom);
+    Uncastle(CastlingPathOf(move), us);
   } else {
     if (kind == PromotionMove) {
       RemovePiece(to);
@@ -392,6 +408,23 @@ void TBoard::UndoMove(TMove move) noexcept {
     if (st.Captured != 0) PutPiece(st.Captured, kind == EnPassantMove ? MakeSquare(FileOf(to), RankOf(from)) : to);
   }
   --FPly;
+}
+
+// The rook off first: in Chess960 the king may land on its square, and the rook on the king's
+// (or the king may stay where it is).
+TBoard::TKeyChange TBoard::Castle(const TCastlingPath& path, TColor us) noexcept {
+  const TPiece king = MakePiece(us, King), rook = MakePiece(us, Rook);
+  RemovePiece(path.RookFrom);
+  if (path.KingFrom != path.KingTo) MovePiece(path.KingFrom, path.KingTo);
+  PutPiece(rook, path.RookTo);
+  const std::uint64_t kingKeys = Keys.Piece[king][path.KingFrom] ^ Keys.Piece[king][path.KingTo];
+  return {kingKeys ^ Keys.Piece[rook][path.RookFrom] ^ Keys.Piece[rook][path.RookTo], kingKeys};
+}
+
+void TBoard::Uncastle(const TCastlingPath& path, TColor us) noexcept {
+  RemovePiece(path.RookTo);
+  if (path.KingFrom != path.KingTo) MovePiece(path.KingTo, path.KingFrom);
+  PutPiece(MakePiece(us, Rook), path.RookFrom);
 }
 
 void TBoard::DoNullMove() noexcept {
@@ -433,10 +466,13 @@ TMove FromTah1(const TBoard& board, const TTah1& tah) noexcept {
   const int from = FromCoreSquare(tah.p1), to = FromCoreSquare(tah.p2);
   const TPiece piece = board.PieceOn(from);
   if (tah.promena != 0) return MakeMove(from, to, PromotionMove, tah.promena < 0 ? -tah.promena : tah.promena);
-  // The core writes castling as the king's move: from its first square to its target of a right.
+  // The core writes castling as the board does: the king from its first square to its target (in
+  // Chess960 onto its own rook, which no other king move can be).
   if (TypeOf(piece) == King) {
-    const TCastlingPath& path = board.CastlingPathOf(MakeMove(from, to));
-    if (from == path.KingFrom && to == path.KingTo) return MakeMove(from, to, CastlingMove);
+    const TColor side = ColorOf(piece);
+    const TCastlingPath& path = board.CastlingPath(CastlingRight(side, to > from));
+    if (from == path.KingFrom && to == path.MoveTo && (!board.Chess960() || board.PieceOn(to) == MakePiece(side, Rook)))
+      return MakeMove(from, to, CastlingMove);
   }
   if (TypeOf(piece) == Pawn && FileOf(from) != FileOf(to) && board.PieceOn(to) == 0)
     return MakeMove(from, to, EnPassantMove);

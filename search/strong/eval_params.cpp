@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "platform/files.h"
@@ -69,18 +70,21 @@ bool LoadWeights(std::string_view text, TScore* weights, std::string& error) {
     text.remove_prefix(std::min(end + 1, text.size()));
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    // Words separated by blanks; empty lines and '#' comments are passed over.
-    std::vector<std::string_view> words;
-    for (std::size_t start = 0; start < line.size();) {
+    // Words separated by blanks; empty lines and '#' comments are passed over. A line needs four
+    // words: a fifth is only counted, so that a line allocates nothing and a file of the largest
+    // size is read in milliseconds.
+    std::string_view words[5];
+    std::size_t wordCount = 0;
+    for (std::size_t start = 0; start < line.size() && wordCount < std::size(words);) {
       const std::size_t blank = line.find_first_of(" \t", start);
       const std::size_t stop = blank == std::string_view::npos ? line.size() : blank;
-      if (stop > start) words.push_back(line.substr(start, stop - start));
+      if (stop > start) words[wordCount++] = line.substr(start, stop - start);
       start = stop + 1;
     }
-    if (words.empty() || words[0][0] == '#') continue;
+    if (wordCount == 0 || words[0][0] == '#') continue;
     const std::string where = "line " + std::to_string(lineNumber) + ": ";
     int index = 0, mg = 0, eg = 0;
-    if (words.size() != 4 || !ParseInt(words[1], index) || !ParseInt(words[2], mg) || !ParseInt(words[3], eg)) {
+    if (wordCount != 4 || !ParseInt(words[1], index) || !ParseInt(words[2], mg) || !ParseInt(words[3], eg)) {
       error = where + "expected \"Name index middlegame endgame\"";
       return false;
     }
@@ -118,17 +122,9 @@ bool LoadWeights(std::string_view text, TScore* weights, std::string& error) {
 }
 
 bool ReadEvalFile(const std::string& file, std::string& bytes, std::string& error) {
-  switch (platform::ReadRegularFile(file, MaxWeightsFileBytes, bytes)) {
-    case platform::ReadRefusal::None: return true;
-    case platform::ReadRefusal::Missing: error = "no such file"; return false;
-    case platform::ReadRefusal::Directory: error = "a directory, not a file"; return false;
-    case platform::ReadRefusal::NotRegular: error = "not a regular file (a pipe, a device or a socket)"; return false;
-    case platform::ReadRefusal::TooLarge:
-      error = "larger than " + std::to_string(MaxWeightsFileBytes >> 20) + " MB";
-      return false;
-    case platform::ReadRefusal::Unreadable: break;
-  }
-  error = "cannot read the file";
+  const platform::ReadRefusal refusal = platform::ReadRegularFile(file, MaxWeightsFileBytes, bytes);
+  if (refusal == platform::ReadRefusal::None) return true;
+  error = platform::ReadRefusalText(refusal, MaxWeightsFileBytes);
   return false;
 }
 

@@ -77,7 +77,10 @@ void TFrameworkReporter::Announce(const TRootMove& move, int score, TScoreBound 
 }
 
 void TFrameworkReporter::Report(const TRootMove& move, int score, TScoreBound bound, bool force) {
-  if (!force && score > MateBand && FRootDepth < Mate - score) {
+  // A mate that is only a bound (the aspiration window failed high on it) waits for its exact
+  // value too: announced, it would end the search at once (the stop manager stops at a reported
+  // mate) on a line that the fail-high cut short.
+  if (!force && score > MateBand && (bound != TScoreBound::sbExact || FRootDepth < Mate - score)) {
     FPending = true;
     FPendingScore = score;
     FPendingBound = bound;

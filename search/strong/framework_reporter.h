@@ -5,7 +5,8 @@
 //
 // A mate for the side to move waits for an iteration as deep as the mate before it is announced
 // (unless forced), so that a longer mate seen early through an extension is not reported before
-// the shorter one is looked for.
+// the shorter one is looked for; and a mate that is only a lower bound waits for its exact value
+// and whole line.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -82,7 +82,7 @@ void GenerateCastling(const TBoard& board, TMoveList& list) noexcept {
   if (board.InCheck() || !list.HasRoomFor(2)) return;
   for (const bool kingSide : {true, false}) {
     const TCastlingPath& path = board.CastlingPath(CastlingRight(us, kingSide));
-    const TMove move = MakeMove(path.KingFrom, path.KingTo, CastlingMove);
+    const TMove move = MakeMove(path.KingFrom, path.MoveTo, CastlingMove);
     if (board.IsPseudoLegal(move)) list.Add(move);
   }
 }

@@ -93,9 +93,10 @@ class TReporter {
   TCurrentLine* FLine = nullptr;
 };
 
-// A reporter that keeps nothing and never stops a search: the helpers' and the tools'. It holds
-// no state that a search changes, so one may serve several threads at once.
-class TSilentReporter final : public TReporter {
+// A reporter that keeps nothing and never stops a search: the tools'; the helpers' adds only
+// their turns (threads.h). It holds no state that a search changes, so one may serve several
+// threads at once.
+class TSilentReporter : public TReporter {
  public:
   bool BeforeIteration(int) override { return false; }
   bool RootMoveStarted(int, const TRootMove&) override { return false; }

@@ -86,42 +86,52 @@ void TSilnyMyslitel::DejTah() {
     // of one chosen move still goes as deep as its level says.
     FLinks.AnalysisInfo->SetMoveCount(legal.Count);
     FShared.MultiPv = std::min(FMultiPv, std::max(n, 1));
-    // Step 4.
+    // Step 4. No move to search. When the position has none at all, the game is over, and the
+    // interface learns how: a record without moves whose score is the result, mated (a mate in no
+    // plies) or stalemated (a draw).
     if (n == 0) {
       FLinks.Output->TellGUIInfo("No move available.");
+      if (legal.Count == 0) {
+        TSubtreeStatus status;
+        status.Score = ToReportedScore(static_cast<std::int16_t>(board.InCheck() ? -Mate : 0));
+        status.ScoreBound = TScoreBound::sbExact;
+        status.VariationCut = TVariationCut::vcGameFinished;
+        FLinks.AnalysisInfo->AddAnalysis(status, {}, -1);
+        FLinks.Output->DrawAMoves();
+      }
       return;
     }
     TWorker& main = FThreads.Main();
-    // Step 5. Search unless the only legal move needs no thought.
-    if (legal.Count > 1 || FLinks.StopManager->InfiniteAnalysis()) {
-      // The draw score from the contempt option, from the side to move's view.
-      FShared.DrawScore =
-          static_cast<int>(std::clamp<std::int64_t>(10 * FLinks.Options->SearchContempt(), -EvalLimit, EvalLimit));
-      // Random play: every root move gets a bonus drawn once for the search from 0 up to the
-      // tolerance (at most a pawn), so only moves within that margin of the best can be chosen.
-      // Several lines are an analysis, each with its true value: no bonus then.
-      const int most = FShared.MultiPv == 1 ? std::clamp(FRandomTolerance, 0, MaxRandomBonus) : 0;
-      for (TRootMove& rootMove : rootMoves)
-        rootMove.Bonus = most > 0 ? static_cast<int>(FRandomGenerator.RangeU4(static_cast<std::uint32_t>(most))) : 0;
-      if (most > 0 && FLinks.Output->DebugMode())
-        FLinks.Output->TellGUIDebug("Random bonus of each root move: 0 ... " + std::to_string(most / 10) + " cp");
-      if (FTable.BucketCount() == 0 && !FTable.Resize(DefaultHashMegaBytes))
-        throw std::runtime_error("Not enough memory for the transposition table.");
-      FShared.Table = &FTable;
-      FShared.StopManager = FLinks.StopManager;
-      FTable.NewSearch();
-      for (const auto& worker : FThreads.Workers()) worker->Prepare(FPozice, rootMoves);
-      FShared.Stop.store(false, std::memory_order_relaxed);
-      FThreads.StartHelpers();
-      try {
-        main.IterativeDeepening(FReporter);
-      } catch (...) {
-        FThreads.StopHelpers();
-        throw;
-      }
+    // Step 5. The search. A single legal move is searched too, so that it is reported with its
+    // true score rather than the static evaluation of a position it changes (the stop manager
+    // ends such a search a few plies deep, unless it is an analysis).
+    // The draw score from the contempt option, from the side to move's view.
+    FShared.DrawScore =
+        static_cast<int>(std::clamp<std::int64_t>(10 * FLinks.Options->SearchContempt(), -EvalLimit, EvalLimit));
+    // Random play: every root move gets a bonus drawn once for the search from 0 up to the
+    // tolerance (at most a pawn), so only moves within that margin of the best can be chosen.
+    // Several lines are an analysis, each with its true value: no bonus then.
+    const int most = FShared.MultiPv == 1 ? std::clamp(FRandomTolerance, 0, MaxRandomBonus) : 0;
+    for (TRootMove& rootMove : rootMoves)
+      rootMove.Bonus = most > 0 ? static_cast<int>(FRandomGenerator.RangeU4(static_cast<std::uint32_t>(most))) : 0;
+    if (most > 0 && FLinks.Output->DebugMode())
+      FLinks.Output->TellGUIDebug("Random bonus of each root move: 0 ... " + std::to_string(most / 10) + " cp");
+    if (FTable.BucketCount() == 0 && !FTable.Resize(DefaultHashMegaBytes))
+      throw std::runtime_error("Not enough memory for the transposition table.");
+    FShared.Table = &FTable;
+    FShared.StopManager = FLinks.StopManager;
+    FTable.NewSearch();
+    for (const auto& worker : FThreads.Workers()) worker->Prepare(FPozice, rootMoves);
+    FShared.Stop.store(false, std::memory_order_relaxed);
+    FThreads.StartHelpers();
+    try {
+      main.IterativeDeepening(FReporter);
+    } catch (...) {
       FThreads.StopHelpers();
-      FReporter.Finish();
+      throw;
     }
+    FThreads.StopHelpers();
+    FReporter.Finish();
     // Step 6. Nothing reported yet: the first move with the static evaluation; a search stopped
     // before it searched a move reports nothing it did not search, and only names a move to play.
     if (FLinks.AnalysisInfo->AnalysisCount() == 0 && FLinks.StopManager->Stopped()) {

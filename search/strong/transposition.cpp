@@ -1,7 +1,9 @@
 #include "search/strong/transposition.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "platform/large_memory.h"
 #include "search/strong/score.h"
@@ -25,6 +27,8 @@ constexpr int AgePenalty = 2;
 constexpr int EmptyWorth = -1000;
 // HashFull samples the entries of this many buckets at the table's start.
 constexpr std::size_t HashFullBuckets = 250;
+// The table's thread backs its pages this many bytes at a time (a multiple of the huge page).
+constexpr std::size_t BackingPiece = std::size_t{4} << 20;
 
 std::uint64_t Pack(const TTtData& data, std::uint8_t generation) noexcept {
   return static_cast<std::uint64_t>(data.Move) |
@@ -63,37 +67,64 @@ int ValueFromTt(int value, int ply) noexcept {
   return value;
 }
 
-TTranspositionTable::~TTranspositionTable() { platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket)); }
+TTranspositionTable::~TTranspositionTable() {
+  StopBacking();
+  platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket));
+}
 
 bool TTranspositionTable::Resize(std::size_t megaBytes) noexcept {
   if (megaBytes == 0 || megaBytes > SIZE_MAX / MegaByte) return false;
   const std::size_t count = megaBytes * MegaByte / sizeof(TBucket);
   void* block = platform::AllocateLarge(count * sizeof(TBucket));
   if (block == nullptr) return false;
+  StopBacking();
   platform::FreeLarge(FBuckets, FBucketCount * sizeof(TBucket));
-  // The mapping is zeroed, which is every entry empty; the atomics begin their life here.
+  // The mapping is zeroed, which is every entry empty; the entries begin their life here without
+  // a write (they have no initialiser), so no page is touched.
   FBuckets = new (block) TBucket[count];
   FBucketCount = count;
   FMegaBytes = megaBytes;
   FGeneration = 0;
-  Clear();
+  StartBacking();
   return true;
 }
 
 void TTranspositionTable::Clear() noexcept {
-  for (std::size_t k = 0; k < FBucketCount; ++k)
-    for (TEntry& entry : FBuckets[k].Entry) {
-      entry.KeyXorData.store(0, std::memory_order_relaxed);
-      entry.Data.store(0, std::memory_order_relaxed);
-    }
+  StopBacking();
+  platform::ZeroLarge(FBuckets, FBucketCount * sizeof(TBucket));
   FGeneration = 0;
+  // Backed again at once, while the system still holds the pages it was given back.
+  StartBacking();
+}
+
+void TTranspositionTable::WaitUntilBacked() noexcept {
+  if (FBacker.joinable()) FBacker.join();
+}
+
+void TTranspositionTable::StartBacking() noexcept {
+  if (FBuckets == nullptr) return;
+  FStopBacking.store(false, std::memory_order_relaxed);
+  try {
+    FBacker = std::thread([this, start = reinterpret_cast<char*>(FBuckets), bytes = FBucketCount * sizeof(TBucket)] {
+      // A piece at a time, so that a stop waits for one piece at most.
+      for (std::size_t done = 0; done < bytes && !FStopBacking.load(std::memory_order_relaxed); done += BackingPiece)
+        if (!platform::BackLarge(start + done, std::min(BackingPiece, bytes - done))) return;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the searches back the pages as they touch them.
+  }
+}
+
+void TTranspositionTable::StopBacking() noexcept {
+  FStopBacking.store(true, std::memory_order_relaxed);
+  WaitUntilBacked();
 }
 
 bool TTranspositionTable::Probe(std::uint64_t key, TTtData& data) const noexcept {
   if (FBuckets == nullptr) return false;
   for (const TEntry& entry : Bucket(key)->Entry) {
-    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
-    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+    const std::uint64_t word = Load(entry.Data);
+    if (word != 0 && (Load(entry.KeyXorData) ^ word) == key) {
       data = Unpack(word);
       return true;
     }
@@ -106,8 +137,8 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
   TEntry* replace = nullptr;
   int leastWorth = 1 << 30;
   for (TEntry& entry : Bucket(key)->Entry) {
-    const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
-    if (word != 0 && (entry.KeyXorData.load(std::memory_order_relaxed) ^ word) == key) {
+    const std::uint64_t word = Load(entry.Data);
+    if (word != 0 && (Load(entry.KeyXorData) ^ word) == key) {
       // The same position keeps its move when the new data has none, and keeps deeper
       // information of this search unless the new one is exact.
       const TTtData old = Unpack(word);
@@ -117,8 +148,8 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
           GenerationOf(word) == FGeneration)
         return;
       const std::uint64_t packed = Pack(stored, FGeneration);
-      entry.Data.store(packed, std::memory_order_relaxed);
-      entry.KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+      Store(entry.Data, packed);
+      Store(entry.KeyXorData, key ^ packed);
       return;
     }
     // Empty entries first, then the shallowest, an older search's counting less per search of age.
@@ -130,8 +161,8 @@ void TTranspositionTable::Store(std::uint64_t key, const TTtData& data) noexcept
     }
   }
   const std::uint64_t packed = Pack(data, FGeneration);
-  replace->Data.store(packed, std::memory_order_relaxed);
-  replace->KeyXorData.store(key ^ packed, std::memory_order_relaxed);
+  Store(replace->Data, packed);
+  Store(replace->KeyXorData, key ^ packed);
 }
 
 int TTranspositionTable::HashFull() const noexcept {
@@ -140,7 +171,7 @@ int TTranspositionTable::HashFull() const noexcept {
   int used = 0;
   for (std::size_t k = 0; k < buckets; ++k)
     for (const TEntry& entry : FBuckets[k].Entry) {
-      const std::uint64_t word = entry.Data.load(std::memory_order_relaxed);
+      const std::uint64_t word = Load(entry.Data);
       if (word != 0 && GenerationOf(word) == FGeneration) ++used;
     }
   return buckets == 0 ? 0 : static_cast<int>(used * 1000 / (buckets * 4));

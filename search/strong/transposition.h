@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 #include "search/strong/board.h"
 
@@ -58,13 +59,21 @@ class TTranspositionTable {
   TTranspositionTable& operator=(const TTranspositionTable&) = delete;
 
   // A table of the given megabytes, empty. False (and the old table kept) when the memory cannot
-  // be had. Only while no search runs.
+  // be had. Only while no search runs. The new mapping is empty as it comes from the system: no
+  // entry is written, so the size costs the caller no time, whatever it is. Its pages are backed
+  // on a thread of the table's own meanwhile (platform::BackLarge), so that the searches do not
+  // pay for them node by node: a node that touches a page first waits for the system to zero a
+  // huge page, which on a virtual machine can take milliseconds, so that the first searches with a
+  // table of gigabytes would search a few hundred nodes a second.
   bool Resize(std::size_t megaBytes) noexcept;
   std::size_t SizeMegaBytes() const noexcept { return FMegaBytes; }
   std::size_t BucketCount() const noexcept { return FBucketCount; }
-  // Empties every entry (and so brings every page of the table into memory). Only while no
-  // search runs.
+  // Empties every entry, lazily (platform::ZeroLarge): the pages return to the system, read as
+  // zero and are backed anew on the table's thread, as after Resize, so a table of gigabytes is
+  // emptied in milliseconds. Only while no search runs.
   void Clear() noexcept;
+  // Waits until the table's thread has backed every page (for measurements and tests).
+  void WaitUntilBacked() noexcept;
   // A new search: entries of earlier searches become the first to be replaced.
   void NewSearch() noexcept { FGeneration = static_cast<std::uint8_t>((FGeneration + 1) & GenerationMask); }
 
@@ -78,23 +87,41 @@ class TTranspositionTable {
   int HashFull() const noexcept;
 
  private:
+  // The two words are shared by every thread without a lock, so they are read and written only
+  // through std::atomic_ref (Load, Store). Plain words rather than std::atomic, whose construction
+  // writes zeroes: a new table is made without touching a page of it.
   struct TEntry {
-    std::atomic<std::uint64_t> KeyXorData;
-    std::atomic<std::uint64_t> Data;
+    std::uint64_t KeyXorData;
+    std::uint64_t Data;
   };
   struct alignas(64) TBucket {
     TEntry Entry[4];
   };
   static_assert(sizeof(TBucket) == 64);
+  static_assert(alignof(std::uint64_t) >= std::atomic_ref<std::uint64_t>::required_alignment);
+
+  static std::uint64_t Load(const std::uint64_t& word) noexcept {
+    return std::atomic_ref<std::uint64_t>(const_cast<std::uint64_t&>(word)).load(std::memory_order_relaxed);
+  }
+  static void Store(std::uint64_t& word, std::uint64_t value) noexcept {
+    std::atomic_ref<std::uint64_t>(word).store(value, std::memory_order_relaxed);
+  }
 
   TBucket* Bucket(std::uint64_t key) const noexcept {
     return FBuckets + static_cast<std::size_t>((static_cast<unsigned __int128>(key) * FBucketCount) >> 64);
   }
 
+  // The thread that backs the pages of the table after Resize and Clear, and its stop; both wait
+  // for it to end before they change the mapping.
+  void StartBacking() noexcept;
+  void StopBacking() noexcept;
+
   TBucket* FBuckets = nullptr;
   std::size_t FBucketCount = 0;
   std::size_t FMegaBytes = 0;
   std::uint8_t FGeneration = 0;
+  std::thread FBacker;
+  std::atomic<bool> FStopBacking{false};
 };
 
 }  // namespace strong

@@ -12,6 +12,7 @@
 
 #include "core/coty.h"
 #include "core/perft.h"
+#include "core/rosady.h"
 #include "core/rutiny.h"
 #include "core/rychle.h"
 
@@ -44,12 +45,32 @@ std::vector<TPerftPripad> CtiPripady(const std::string& soubor) {
   return pripady;
 }
 
-void OverPerft(const std::string& soubor) {
+// Sets a game's castling set-up for the lifetime of the object and then puts the standard one
+// back, also when an assertion leaves the test early.
+class TRosadyHry {
+ public:
+  explicit TRosadyHry(const TRosady& rosady) { RosadyPartie = rosady; }
+  ~TRosadyHry() { RosadyPartie = StandardniRosady; }
+  TRosadyHry(const TRosadyHry&) = delete;
+  TRosadyHry& operator=(const TRosadyHry&) = delete;
+};
+
+// Reads the FEN as a Chess960 or a standard game's and makes its set-up the game's.
+Tpozice PoziceHry(const std::string& fen, bool chess960) {
+  Tpozice pozice;
+  TRosady rosady = StandardniRosady;
+  rosady.Chess960 = chess960;
+  EXPECT_EQ(CtiFEN(fen, pozice, rosady), "") << fen;
+  RosadyPartie = rosady;
+  return pozice;
+}
+
+void OverPerft(const std::string& soubor, bool chess960 = false) {
   const auto pripady = CtiPripady(soubor);
   ASSERT_FALSE(pripady.empty());
+  TRosadyHry hra(StandardniRosady);
   for (const TPerftPripad& pripad : pripady) {
-    Tpozice pozice;
-    ASSERT_EQ(CtiFEN(pripad.fen, pozice), "") << pripad.fen;
+    Tpozice pozice = PoziceHry(pripad.fen, chess960);
     const Tpozice puvodni = pozice;
     EXPECT_EQ(Perft(pozice, pripad.hloubka), pripad.listy) << pripad.fen << " depth " << pripad.hloubka;
     EXPECT_TRUE(StejnePozice(pozice, puvodni)) << pripad.fen;
@@ -60,6 +81,14 @@ TEST(Perft, PublishedCounts) { OverPerft("perft.txt"); }
 
 // Minutes under sanitizers, seconds in Release: kept out of the everyday run.
 TEST(SlowPerft, PublishedCountsDeep) { OverPerft("perft_slow.txt"); }
+
+// Chess960: start positions, middle-game positions and every castling case (king on b or g, the
+// rook beside the king or on its target, king and rook swapping, castling through or into check,
+// a castling rook that shields its king), counted by Stockfish.
+TEST(Perft, Chess960Counts) { OverPerft("perft960.txt", true); }
+
+// All 960 start positions and the cases above to depth 6: about a quarter of an hour in Release.
+TEST(SlowPerft, Chess960CountsDeep) { OverPerft("perft960_slow.txt", true); }
 
 TEST(Perft, DivideListsRootMovesInGenerationOrder) {
   Tpozice pozice = ZakladniPozice;
@@ -98,6 +127,12 @@ bool JeMimochodem(const Tpozice& pozice, const TTah1& tah) {
   return (figura == 1 || figura == -1) && (tah.p1 & 15) != (tah.p2 & 15) && pozice.sch[PoleNaIndex(tah.p2)] == 0;
 }
 
+// A capture takes an enemy piece: a Chess960 castling moves the king onto its own rook.
+bool JeBrani(const Tpozice& pozice, const TTah1& tah) {
+  const std::int8_t figura = pozice.sch[PoleNaIndex(tah.p1)], cil = pozice.sch[PoleNaIndex(tah.p2)];
+  return cil != 0 && (cil > 0) != (figura > 0);
+}
+
 std::vector<int> Klice(const TTahy& tahy, int od) {
   std::vector<int> klice;
   for (int i = od; i <= tahy.poctah; ++i)
@@ -132,7 +167,7 @@ void Projdi(Tpozice& pozice, int hloubka, TPokryti& pokryti) {
       const TTah1& tah = tahy.t[i];
       // No under-promotions, with or without capture.
       const bool podpromena = tah.promena != 0 && tah.promena != 5 && tah.promena != -5;
-      if ((pozice.sch[PoleNaIndex(tah.p2)] != 0 || JeMimochodem(pozice, tah) || tah.promena != 0) && !podpromena)
+      if ((JeBrani(pozice, tah) || JeMimochodem(pozice, tah) || tah.promena != 0) && !podpromena)
         ocekavane.t[++ocekavane.poctah] = tah;
     }
     ASSERT_EQ(Klice(brani, 1), Klice(ocekavane, 1)) << "GenerujBrani differs";
@@ -140,9 +175,11 @@ void Projdi(Tpozice& pozice, int hloubka, TPokryti& pokryti) {
   for (int i = 1; i <= tahy.poctah; ++i) {
     const TTah1& tah = tahy.t[i];
     const std::int8_t figura = pozice.sch[PoleNaIndex(tah.p1)];
-    if (pozice.sch[PoleNaIndex(tah.p2)] != 0) ++pokryti.brani;
+    if (JeBrani(pozice, tah)) ++pokryti.brani;
     if (JeMimochodem(pozice, tah)) ++pokryti.mimochodem;
-    if ((figura == 6 || figura == -6) && ((tah.p1 & 15) - (tah.p2 & 15) == 2 || (tah.p2 & 15) - (tah.p1 & 15) == 2))
+    const bool rosada960 = JeRosada960(pozice.sch, PoleNaIndex(tah.p1), PoleNaIndex(tah.p2));
+    if (rosada960 ||
+        ((figura == 6 || figura == -6) && ((tah.p1 & 15) - (tah.p2 & 15) == 2 || (tah.p2 & 15) - (tah.p1 & 15) == 2)))
       ++pokryti.rosady;
     if (tah.promena != 0) ++pokryti.promeny;
     if ((figura == 1 || figura == -1) && ((tah.p1 >> 4) - (tah.p2 >> 4) == 2 || (tah.p2 >> 4) - (tah.p1 >> 4) == 2))
@@ -175,6 +212,21 @@ TEST(Perft, MakeTakeBackAndCaptureGeneratorOverTheWalk) {
   EXPECT_GT(pokryti.rosady, 0);
   EXPECT_GT(pokryti.promeny, 0);
   EXPECT_GT(pokryti.dvojkroky, 0);
+}
+
+TEST(Perft, Chess960MakeTakeBackAndCaptureGeneratorOverTheWalk) {
+  TRosadyHry hra(StandardniRosady);
+  TPokryti pokryti;
+  for (const char* fen : {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+                          "r4kr1/pppppppp/8/8/8/8/PPPPPPPP/R4KR1 w GAga - 0 1", "1rkr4/8/8/8/8/8/8/1RKR4 w DBdb - 0 1",
+                          "rk2r3/1p6/8/8/8/8/6P1/RK2R3 b EAea - 0 1"}) {
+    Tpozice pozice = PoziceHry(fen, true);
+    Projdi(pozice, 4, pokryti);
+    if (HasFatalFailure()) return;
+  }
+  EXPECT_GT(pokryti.uzly, 10000);
+  EXPECT_GT(pokryti.vSachu, 100);
+  EXPECT_GT(pokryti.rosady, 1000);
 }
 
 }  // namespace

@@ -38,15 +38,20 @@ TEST(EngineConsoleE2E, BoardEvaluationStateAndTheirErrors) {
     EXPECT_TRUE(HasLine(run.Errors, error)) << error << "\n" << run.Errors;
 }
 
-TEST(EngineConsoleE2E, PerftIsSilentUnlessDebugging) {
+// The walk's result is its leaf count, one line; debug mode adds the time and the rate. A depth
+// that is no number walks nothing and says nothing.
+TEST(EngineConsoleE2E, PerftReportsTheLeafCountAndTimesInDebugMode) {
   TempHome home;
   RunResult quiet = RunProgram(home, {}, "perft x\nperft 4\nquit\n");
   RunResult none = RunProgram(home, {}, "quit\n");
   ASSERT_EQ(quiet.ExitCode, 0);
-  EXPECT_EQ(Lines(quiet.Output).size(), Lines(none.Output).size()) << quiet.Output;
+  EXPECT_EQ(Lines(quiet.Output).size(), Lines(none.Output).size() + 1) << quiet.Output;
+  EXPECT_NE(quiet.Output.find("Perft 4: 197281 leaves\n"), std::string::npos) << quiet.Output;
+  EXPECT_EQ(quiet.Output.find(" leaves in "), std::string::npos) << quiet.Output;
   EXPECT_TRUE(quiet.Errors.empty()) << quiet.Errors;
 
   RunResult debug = RunProgram(home, {}, "debug on\nperft 5\nquit\n");
+  EXPECT_NE(debug.Output.find("Perft 5: 4865609 leaves\n"), std::string::npos) << debug.Output;
   EXPECT_NE(debug.Output.find("Perft 5: 4865609 leaves in "), std::string::npos) << debug.Output;
 }
 

@@ -44,16 +44,6 @@ std::string LastPv(const TUciSession& session) {
   return {};
 }
 
-// The moves after " pv " of an info line.
-std::vector<std::string> PvMoves(const std::string& line) {
-  const std::size_t at = line.find(" pv ");
-  if (at == std::string::npos) return {};
-  std::istringstream words(line.substr(at + 4));
-  std::vector<std::string> moves;
-  for (std::string move; words >> move;) moves.push_back(move);
-  return moves;
-}
-
 // The move of the next "bestmove" line; empty when none came in time.
 std::string PlayedMove(TUciSession& session, std::chrono::milliseconds timeout) {
   const std::optional<std::string> best = session.WaitFor("bestmove ", timeout);

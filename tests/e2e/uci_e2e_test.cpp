@@ -70,6 +70,7 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Clear Hash type button",
       "option name Eval File type string default ",
       std::string("option name Use NNUE type check default ") + (strong::BuiltInNetwork() ? "true" : "false"),
+      "option name UCI_Chess960 type check default false",
       "uciok"};
   EXPECT_EQ(block, expected) << session.Transcript();
   // The choice is made for good; the console's commands stay.
@@ -517,6 +518,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
             block.end());
   // The searcher's options come after every option of the family, the protocol's included, in
   // USI's own words where it has them.
+  // Chess960 is not shogi's: its switch is left out.
   const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 9), block.end());
   const std::vector<std::string> expected = {
       "option name Search type combo default Classic var Classic var Strong",
@@ -538,6 +540,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
   ExpectError(session, "setoption name Own Book value false", "Command SetOption: Option 'Own Book' not found.");
   session.Send("setoption name USI_Hash value 8");
   ExpectError(session, "setoption name Hash value 8", "Command SetOption: Option 'Hash' not found.");
+  ExpectError(session, "setoption name UCI_Chess960 value true", "Command SetOption: Option 'UCI_Chess960' not found.");
   ExpectError(session, "ucinewgame", "Parse: 'Valid command' expected but token 'ucinewgame' found.");
   session.Send("usinewgame\nisready");
   ASSERT_TRUE(session.WaitFor("readyok"));
@@ -550,7 +553,7 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
               "Command Position: (MoveIndex: 1, StringIndex: 5): Invalid move format:7g7f");
   session.Send("go infinite");
   EXPECT_TRUE(session.Timed("stop", "bestmove ", 2s));
-  EXPECT_EQ(session.CountLines("info string Error:"), 4);
+  EXPECT_EQ(session.CountLines("info string Error:"), 5);
   ExpectCleanEnd(session, 2);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,16 @@ class TUciSession {
   std::vector<std::string> FTranscript;
   std::vector<std::string> FSkipped;
 };
+
+// The moves after " pv " of an info line.
+inline std::vector<std::string> PvMoves(const std::string& line) {
+  const std::size_t at = line.find(" pv ");
+  if (at == std::string::npos) return {};
+  std::istringstream words(line.substr(at + 4));
+  std::vector<std::string> moves;
+  for (std::string move; words >> move;) moves.push_back(move);
+  return moves;
+}
 
 // The move after "bestmove " (empty for another line).
 inline std::string BestMoveOf(const std::string& line) {

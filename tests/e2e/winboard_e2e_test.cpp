@@ -38,7 +38,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature name=1",
       "feature colors=0",
       "feature time=1",
-      "feature variants=\"normal\"",
+      "feature variants=\"normal,fischerandom\"",
       "feature option=\"Own Book -check 1\"",
       "feature option=\"Book File -file Book.dat\"",
       "feature option=\"Contempt Value -spin 0 -32767 32767\"",

@@ -344,5 +344,5 @@ TEST_F(QuorlinEngineTest, ASavedGameComesBackWhole) {
   EXPECT_EQ(engine.Clocks().Halfmoves, 41);
   // The record is the game's own: taking the moves back leads to the position set first.
   for (int k = 0; k < 4; ++k) engine.Undo();
-  EXPECT_EQ(engine.FenOfPosition(), "4k3/8/8/8/8/8/8/R3K3 w Q - 37 1");
+  EXPECT_EQ(engine.FenOfPosition(), "4k3/8/8/8/8/8/8/R3K3 w Q - 37 20");
 }

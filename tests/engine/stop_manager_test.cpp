@@ -150,8 +150,17 @@ TEST_F(StopManagerFixture, OneLegalMoveStopsOutsideInfiniteAnalysis) {
   stop.UpdateStopDepth();
   EXPECT_EQ(stop.Cause(), TStopCause::scNone);
 
+  // Outside it the move is searched a few plies deep, for its score, and then played.
   levels.SetInfiniteAnalysis(false);
-  stop.Start();
+  info.Clear();
+  info.SetMoveCount(1);
+  for (int depth = 0; depth < TStopManager::NoChoiceDepth; ++depth) {
+    stop.Start();
+    Iteration(depth, depth, 1);
+    stop.UpdateStopDepth();
+    EXPECT_EQ(stop.Cause(), TStopCause::scNone) << depth;
+  }
+  Iteration(TStopManager::NoChoiceDepth, TStopManager::NoChoiceDepth, 1);
   stop.UpdateStopDepth();
   EXPECT_EQ(stop.Cause(), TStopCause::scNoChoise);
   EXPECT_EQ(output.Infos(), (Lines{"Stop Cause: No Choise"}));

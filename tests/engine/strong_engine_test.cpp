@@ -273,6 +273,33 @@ TEST_F(StrongEngineTest, AfterItsMoveTheEnginePondersOnTheExpectedReply) {
   EXPECT_EQ(engine.MovesPlayed(), 5);
 }
 
+// The table's keys leave the castling set-up out, and one position may castle otherwise in a
+// standard game and a Chess960 one (other rooks, or the move written otherwise): a new set-up
+// empties the table, a new position of the same set-up keeps it. The strong search itself plays
+// the Chess960 positions that may still castle (the classic one leaves the table as it is).
+TEST_F(StrongEngineTest, ANewCastlingSetUpEmptiesTheTable) {
+  engine.StrongOptions().Hash.SetValue(1);
+  SetDepthLevel(8);
+  auto filled = [this] { return engine.SilnyMyslitel().Table().HashFull() > 0; };
+  Search();
+  ASSERT_TRUE(filled());
+  engine.SetPositionFromString("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1R1K b - - 1 8");
+  EXPECT_TRUE(filled()) << "another standard position";
+  engine.Chess960().SetValue(true);
+  EXPECT_FALSE(filled()) << "Chess960 from the start position";
+  Search();
+  ASSERT_TRUE(filled());
+  const char* kingOnB = "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1";
+  engine.SetPositionFromString(kingOnB);
+  EXPECT_FALSE(filled()) << "other castling rooks";
+  Search();
+  ASSERT_TRUE(filled());
+  engine.SetPositionFromString(kingOnB);
+  EXPECT_TRUE(filled()) << "the same set-up again";
+  engine.Chess960().SetValue(false);
+  EXPECT_FALSE(filled()) << "standard chess again";
+}
+
 // The command thread starts, stops, resizes and presses while searches (ponder searches among
 // them) run, and finally ends the engine during a search, as "quit" does: every search reports its
 // move once, the settings take effect from the next search, and nothing hangs.

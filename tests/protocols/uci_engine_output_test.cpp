@@ -149,6 +149,26 @@ TEST_F(UciOutputTest, LineWithoutAScoreUciKnowsIsNotShown) {
   }
 }
 
+// A root without a legal move: the record of the finished game, without moves, tells mate from
+// stalemate by its score, and the best move that follows is the null move.
+TEST_F(UciOutputTest, FinishedGameIsReportedAsMateOrDraw) {
+  const struct {
+    int score;
+    const char* line;
+  } cases[] = {{-32767, "info depth 0 score mate 0"}, {0, "info depth 0 score cp 0"}};
+  for (const auto& c : cases) {
+    info.Clear();
+    TSubtreeStatus status;
+    status.Score = static_cast<std::int16_t>(c.score);
+    status.ScoreBound = TScoreBound::sbExact;
+    status.VariationCut = TVariationCut::vcGameFinished;
+    info.AddAnalysis(status, {}, -1);
+    output.DrawAMoves();
+    output.ShowBestMove();
+    EXPECT_EQ(Take(), (TLines{c.line, "info time 0 nodes 0", "bestmove 0000"})) << c.score;
+  }
+}
+
 // Several lines: each record says which line it is; the move and the reply offered with it are
 // line 1's, the reply only when the engine names one.
 TEST_F(UciOutputTest, LinesCarryTheirNumberAndTheBestMoveItsExpectedReply) {
@@ -204,7 +224,8 @@ TEST_F(UciOutputTest, MessagesAreInfoStringLinesOnePerLineOfText) {
 
 TEST_F(UciOutputTest, CurrentMoveLinesFollowTheChosenMode) {
   const std::string currmove = "info currmove ";
-  // On change: every change, never a repeat.
+  // On change: every change, never a repeat; and no line before the first root move, which has
+  // no move to name.
   output.SetShowCurrentMoveOnChange(true);
   output.Start();
   info.SetCurrentMove(-1, "");
@@ -214,13 +235,16 @@ TEST_F(UciOutputTest, CurrentMoveLinesFollowTheChosenMode) {
   output.DrawMove1();
   info.SetCurrentMove(1, "d2d4");
   output.DrawMove1();
-  EXPECT_EQ(Take(), (TLines{"info currmove 0000 currmovenumber 0", "info currmove e2e4 currmovenumber 1",
-                            "info currmove d2d4 currmovenumber 2"}));
+  EXPECT_EQ(Take(), (TLines{"info currmove e2e4 currmovenumber 1", "info currmove d2d4 currmovenumber 2"}));
 
-  // Every second: on the tick, and on a change only when the last line is 1.5 s old.
+  // Every second: on the tick, and on a change only when the last line is 1.5 s old. The tick
+  // that comes as a search begins, before its first root move, names none.
   output.SetShowCurrentMoveOnChange(false);
   output.SetShowCurrentMoveEverySecond(true);
   output.Start();
+  info.SetCurrentMove(-1, "");
+  output.OneSecond();
+  EXPECT_EQ(Take(), TLines{"info time 0 nodes 0"});
   At(400);
   info.SetCurrentMove(0, "e2e4");
   output.DrawMove1();

@@ -321,24 +321,28 @@ TEST_F(UciApplicationTest, VariantOptionsExistOnlyWithRegisteredVariants) {
   uci->SetGameVariants(&variants);
   application.HandleInputText("uci");
   const std::string reply = console.Out.substr(console.Out.find("id name"));
+  // The engine plays Chess960 itself: its own switch of that name stands, the protocol adds none.
   EXPECT_NE(reply.find("option name UCI_Variant type combo default chess var losers var chess var chess960\n"
-                       "option name UCI_Chess960 type check default false\n"
                        "option name UCI_AnalyseMode type check default false\n"
                        "option name UCI_Opponent type string default \n"),
             std::string::npos)
       << reply;
+  const std::string chess960 = "option name UCI_Chess960 type check default false\n";
+  ASSERT_NE(reply.find(chess960), std::string::npos) << reply;
+  EXPECT_EQ(reply.find(chess960, reply.find(chess960) + 1), std::string::npos) << reply;
+  EXPECT_EQ(uci->UCIChess960(), nullptr);
   console.Out.clear();
 
-  // The two choices follow each other, and the engine gets the variant.
-  application.HandleInputText("setoption name UCI_Chess960 value true");
-  EXPECT_EQ(uci->UCIVariant()->GetValue(), 2);
+  // The engine gets the variant; the switch is the engine's and leaves the variant alone.
+  application.HandleInputText("setoption name UCI_Variant value chess960");
   EXPECT_EQ(engine.GameVariant(), variants.Get(2));
+  application.HandleInputText("setoption name UCI_Chess960 value true");
+  EXPECT_TRUE(engine.Chess960().GetValue());
+  EXPECT_EQ(uci->UCIVariant()->GetValue(), 2);
   application.HandleInputText("setoption name UCI_Variant value losers");
-  EXPECT_FALSE(uci->UCIChess960()->GetValue());
-  application.HandleInputText("setoption name UCI_Chess960 value false");
-  EXPECT_EQ(uci->UCIVariant()->GetValue(), 0);
   EXPECT_EQ(TakeLines(console.Out),
             (TLines{"info string Game variant changed to: chess960", "info string Game variant changed to: losers"}));
+  application.HandleInputText("setoption name UCI_Chess960 value false");
 
   application.HandleInputText("setoption name UCI_AnalyseMode value true");
   EXPECT_TRUE(application.Protocol()->AnalyzeMode());

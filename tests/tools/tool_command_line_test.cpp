@@ -17,9 +17,15 @@ class ToolCommandLine : public TProgramTest {
 };
 
 TEST_F(ToolCommandLine, EveryToolAnswersHelpWithItsUsage) {
-  for (const char* tool : {"perft", "bench", "book", "datagen", "tune"}) {
-    const std::string name = std::string("quorlin-") + tool;
-    FProgram = std::filesystem::path(QUORLIN_BINARY_DIR) / "tools" / tool / name;
+  // The folder under tools/ and the program.
+  const struct {
+    const char* folder;
+    std::string name;
+  } tools[] = {{"perft", "quorlin-perft"},       {"bench", "quorlin-bench"},     {"book", "quorlin-book"},
+               {"book", "quorlin-sample-games"}, {"datagen", "quorlin-datagen"}, {"tune", "quorlin-tune"},
+               {"train", "quorlin-train"}};
+  for (const auto& [folder, name] : tools) {
+    FProgram = std::filesystem::path(QUORLIN_BINARY_DIR) / "tools" / folder / name;
     const TVysledek run = Spust("--help");
     EXPECT_EQ(run.kod, 0) << name << "\n" << run.chyby;
     EXPECT_EQ(run.vystup.rfind("usage: " + name + " ", 0), 0u) << name << "\n" << run.vystup;
@@ -55,6 +61,8 @@ TEST_F(ToolCommandLine, BenchSearchesThePositionsOfAFile) {
 
 TEST_F(ToolCommandLine, BenchRefusesBadUsage) {
   std::ofstream(Soubor("bad.txt")) << "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1\n8/8/8 w - - 0 1\n";
+  std::ofstream(Soubor("none.txt")) << "# no position\n\n";
+  std::filesystem::create_directory(Soubor("folder"));
   const struct {
     std::string arguments;
     std::string message;
@@ -68,7 +76,11 @@ TEST_F(ToolCommandLine, BenchRefusesBadUsage) {
       {"--search strong --threads 0", "--threads must be a whole number from 1 to 256, not '0'", true},
       {"--fast", "unknown option --fast", true},
       {"a.txt b.txt", "unexpected argument 'b.txt'", true},
-      {"'" + Soubor("missing.txt") + "'", "cannot read '" + Soubor("missing.txt") + "'", false},
+      {"'" + Soubor("missing.txt") + "'", "cannot read '" + Soubor("missing.txt") + "': no such file", false},
+      // Benchmarked as nothing, these ended with a total of 0 nodes and exit code 0.
+      {"'" + Soubor("folder") + "'", "cannot read '" + Soubor("folder") + "': a directory, not a file", false},
+      {"/dev/null", "cannot read '/dev/null': not a regular file (a pipe, a device or a socket)", false},
+      {"'" + Soubor("none.txt") + "'", "no position in '" + Soubor("none.txt") + "'", false},
       {"--depth 1 '" + Soubor("bad.txt") + "'", "position 2 '8/8/8 w - - 0 1': Less that 8 rows", false},
   };
   for (const auto& c : cases) {

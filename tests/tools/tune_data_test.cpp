@@ -207,8 +207,9 @@ TEST_F(TuneDataFiles, AnInputWithoutAUsableLineIsAnError) {
       {{Write("bad.txt", "# only\njunk\n8/8/8/8/8/8/8/8 w - - 0 1 [1.0]\n")}, "no usable line"},
       // A mate has nothing to learn: without a legal move the line is passed over.
       {{Write("mate.txt", "3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 1 1 | 1.0 | 0\n")}, "no usable line"},
-      {{(FFolder / "missing.txt").string()}, "cannot read"},
-      {{FFolder.string()}, "cannot read"},
+      {{(FFolder / "missing.txt").string()}, "': no such file"},
+      {{FFolder.string()}, "': a directory, not a file"},
+      {{"/dev/null"}, "cannot read '/dev/null': not a regular file"},
   };
   for (const auto& c : cases) {
     TTuneSet training, heldOut;

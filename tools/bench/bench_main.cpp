@@ -4,12 +4,14 @@
 // rate. The node total is the search's signature (with one thread): it changes only when the
 // search's behaviour changes. With more threads (strong only) the time to depth and the rate are
 // what to read. Bad usage and bad input end with a message on standard error and exit code 2.
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/search_bench.h"
+#include "platform/files.h"
 #include "search/strong/eval_file.h"
 #include "tools/command_line.h"
 
@@ -32,15 +34,24 @@ const char* const Usage =
     "  --eval-file F  ... with the net or the weights of F instead of the built-in ones (as the\n"
     "                 option Eval File reads it); the signature is that of the built-in ones only\n";
 
+// A positions file of this size holds a million positions.
+constexpr std::uint64_t MaxPositionsFileBytes = std::uint64_t{64} << 20;
+
+// The positions of the file; a name that is no regular file (a directory, a pipe) and a file
+// without a position are refused, never benchmarked as nothing.
 std::vector<std::string> ReadPositions(const std::string& file) {
-  std::ifstream input(file);
-  if (!input) throw tools::EBadInput("cannot read '" + file + "'");
+  std::string text;
+  if (const platform::ReadRefusal refusal = platform::ReadRegularFile(file, MaxPositionsFileBytes, text);
+      refusal != platform::ReadRefusal::None)
+    throw tools::EBadInput("cannot read '" + file + "': " + platform::ReadRefusalText(refusal, MaxPositionsFileBytes));
+  std::istringstream input(text);
   std::vector<std::string> positions;
   for (std::string line; std::getline(input, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
     positions.push_back(line);
   }
+  if (positions.empty()) throw tools::EBadInput("no position in '" + file + "'");
   return positions;
 }
 

@@ -110,11 +110,22 @@ void Partie(int cislo, TNahoda& nahoda) {
   std::printf("%s%s%s\n\n", radek.c_str(), radek.empty() ? "" : " ", vysledek.c_str());
 }
 
+constexpr const char* Usage =
+    "usage: quorlin-sample-games GAMES [SEED]\n"
+    "\n"
+    "Writes GAMES made-up games as PGN to standard output, for trying quorlin-book build on\n"
+    "databases of any size: a random player with fixed tastes, so that the games share their\n"
+    "openings and spread out later. The same GAMES and SEED (default 1) give the same text.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(Usage, stdout);
+    return 0;
+  }
   if (argc < 2 || argc > 3 || std::atoi(argv[1]) < 1) {
-    std::fprintf(stderr, "usage: quorlin-sample-games GAMES [SEED]\n");
+    std::fputs(Usage, stderr);
     return 2;
   }
   try {

@@ -1,7 +1,9 @@
-// quorlin-perft [--divide] DEPTH [FEN]: counts the leaves of the move tree of a position (the
-// start position when no FEN is given) and reports the leaf rate. With --divide each root move
-// is listed with its count, in generation order. Bad input ends with a message on standard
-// error and exit code 2; --help shows the usage.
+// quorlin-perft [--chess960] [--divide] DEPTH [FEN]: counts the leaves of the move tree of a
+// position (the start position when no FEN is given) and reports the leaf rate. With --chess960
+// the position is a Chess960 game's (its castling field read as Shredder-FEN or X-FEN, castling
+// written as the king taking its rook); with --divide each root move is listed with its count,
+// in generation order. Bad input ends with a message on standard error and exit code 2; --help
+// shows the usage.
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -22,14 +24,16 @@ int Chyba(const std::string& zprava) {
   return ChybaVstupu;
 }
 
-const char* const Pouziti = "usage: quorlin-perft [--divide] DEPTH [FEN]\n";
+const char* const Pouziti = "usage: quorlin-perft [--chess960] [--divide] DEPTH [FEN]\n";
 
 const char* const Napoveda =
     "\n"
     "Counts the positions DEPTH plies below FEN (default: the start position), with the time and\n"
     "the leaves per second. The FEN may be one argument or several.\n"
     "\n"
-    "  --divide  list each move of the position with the count below it, in generation order\n";
+    "  --chess960  the position is a Chess960 game's: its castling field read as Shredder-FEN or\n"
+    "              X-FEN, castling written as the king taking its rook\n"
+    "  --divide    list each move of the position with the count below it, in generation order\n";
 
 int Spust(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
@@ -40,6 +44,11 @@ int Spust(int argc, char** argv) {
   }
   int arg = 1;
   bool rozpis = false;
+  TRosady rosady = StandardniRosady;
+  if (arg < argc && std::string_view(argv[arg]) == "--chess960") {
+    rosady.Chess960 = true;
+    ++arg;
+  }
   if (arg < argc && std::string_view(argv[arg]) == "--divide") {
     rozpis = true;
     ++arg;
@@ -60,9 +69,10 @@ int Spust(int argc, char** argv) {
     // The FEN may come as one argument or spread over several.
     std::string fen = argv[arg++];
     for (; arg < argc; ++arg) fen += std::string(" ") + argv[arg];
-    const std::string stiznosti = CtiFEN(fen, pozice);
+    const std::string stiznosti = CtiFEN(fen, pozice, rosady);
     if (!stiznosti.empty()) return Chyba("bad FEN '" + fen + "':\n" + stiznosti.substr(0, stiznosti.size() - 1));
   }
+  RosadyPartie = rosady;
 
   const auto start = std::chrono::steady_clock::now();
   std::uint64_t listy = 0;

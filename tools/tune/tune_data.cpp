@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
+#include <cstdint>
 #include <fstream>
 #include <thread>
 
 #include "core/rutiny.h"
+#include "platform/files.h"
 #include "search/strong/movegen.h"
 #include "search/strong/score.h"
 
@@ -199,8 +200,10 @@ void ParallelFor(std::size_t count, int threads, const std::function<void(std::s
 namespace {
 
 std::uint64_t CountLines(const std::string& file) {
-  std::error_code failure;
-  if (!std::filesystem::is_regular_file(file, failure)) throw ETuneInput("cannot read '" + file + "': no such file");
+  constexpr std::uint64_t AnySize = ~std::uint64_t{0};
+  if (const platform::ReadRefusal refusal = platform::RegularFileRefusal(file, AnySize);
+      refusal != platform::ReadRefusal::None)
+    throw ETuneInput("cannot read '" + file + "': " + platform::ReadRefusalText(refusal, AnySize));
   std::ifstream input(file, std::ios::binary);
   if (!input) throw ETuneInput("cannot read '" + file + "'");
   std::vector<char> buffer(1 << 20);

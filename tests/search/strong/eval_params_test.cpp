@@ -28,6 +28,8 @@ TEST(StrongWeights, TravelAsTextAndRefuseMismatches) {
       {text + "Nonsense 0 1 2\n", "unknown parameter Nonsense"},
       {"PieceValue 7 1 2\n" + text, "PieceValue has no index 7"},
       {"PieceValue 0 1\n" + text, "expected"},
+      {"PieceValue 0 1 2 3\n" + text, "expected"},
+      {"PieceValue\t0 1 2 3 4 5 6\n" + text, "expected"},
       {"PieceValue 0 x 2\n" + text, "expected"},
       {"PieceValue 0 1 999999999\n" + text, "within"},
   };

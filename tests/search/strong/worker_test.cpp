@@ -20,14 +20,15 @@ struct TWorkerProbe {
 
 namespace {
 
-// A worker prepared for a search of the position with every legal move.
-void PrepareSearch(strong::TWorker& worker, const std::string& fen) {
-  const strong::TBoard board = strong_test::Board(fen);
+// A worker prepared for a search of the position (of the game's castling set-up) with every
+// legal move.
+void PrepareSearch(strong::TWorker& worker, const Tpozice& position) {
+  const strong::TBoard board = strong_test::Board(position);
   strong::TMoveList legal;
   strong::GenerateLegal(board, legal);
   std::vector<strong::TRootMove> rootMoves(static_cast<std::size_t>(legal.Count));
   for (int k = 0; k < legal.Count; ++k) rootMoves[static_cast<std::size_t>(k)].Move = legal.Moves[k];
-  worker.Prepare(strong_test::Position(fen), rootMoves);
+  worker.Prepare(position, rootMoves);
 }
 
 // A table and what the workers of a search to the depth share.
@@ -52,7 +53,7 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
     // A worker holds its histories and stack (megabytes): on the heap, as the searcher keeps it.
     const auto worker = std::make_unique<strong::TWorker>(setup.Shared);
     const strong::TBoard board = strong_test::Board(fen);
-    PrepareSearch(*worker, fen);
+    PrepareSearch(*worker, strong_test::Position(fen));
     strong::TSilentReporter silent;
     worker->IterativeDeepening(silent);
     EXPECT_EQ(worker->CompletedDepth(), 3) << fen;
@@ -68,8 +69,9 @@ TEST(StrongWorker, LeavesTheRootsStaticEvaluationForThePliesBelow) {
 // at a node once its null-move search and its singular search are done, the kept sums equal sums
 // made from scratch. The positions give every kind of move (castling both ways, en passant,
 // promotions and under-promotions with and without a capture, king moves), and each kind must
-// have been met, so that the test cannot pass on a search that never made it. An audited search
-// is the search an unaudited one is: the same nodes.
+// have been met, so that the test cannot pass on a search that never made it; the Chess960 ones
+// castle with rooks away from the corners, the king crossing, landing on its rook's square or
+// staying where it is. An audited search is the search an unaudited one is: the same nodes.
 TEST(StrongWorker, KeepsTheNetsAccumulatorsExactThroughTheSearch) {
   TSearchSetup setup(9, 4);
   const strong::TSharedNetwork builtIn = strong::BuiltInNetwork();
@@ -79,24 +81,34 @@ TEST(StrongWorker, KeepsTheNetsAccumulatorsExactThroughTheSearch) {
   const auto worker = std::make_unique<strong::TWorker>(setup.Shared);
   strong::TAccumulatorAudit audit;
   strong::TSilentReporter silent;
-  for (const char* fen :
-       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"}) {
+  const auto searchAudited = [&](const Tpozice& position, const std::string& fen) {
     setup.Table.Clear();
     worker->Clear();
-    PrepareSearch(*worker, fen);
+    PrepareSearch(*worker, position);
     worker->IterativeDeepening(silent);
     const std::uint64_t unaudited = worker->Nodes();
 
     setup.Table.Clear();
     worker->Clear();
     worker->SetAudit(&audit);
-    PrepareSearch(*worker, fen);
+    PrepareSearch(*worker, position);
     worker->IterativeDeepening(silent);
     worker->SetAudit(nullptr);
     EXPECT_EQ(worker->Nodes(), unaudited) << fen;
     EXPECT_EQ(audit.Mismatches, 0u) << fen;
+  };
+  for (const char* fen :
+       {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3"})
+    searchAudited(strong_test::Position(fen), fen);
+  for (const char* fen :
+       {"1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w GBgb - 0 1", "rk4r1/ppp2ppp/8/8/8/8/PPP2PPP/RK4R1 w GAga - 0 1",
+        "5rk1/ppp2ppp/8/8/8/8/PPP2PPP/6KR w H - 0 1"}) {
+    const strong_test::TChess960Game game(fen);
+    const std::uint64_t castlings = audit.Checks[strong::TAccumulatorAudit::Castling];
+    searchAudited(game.Position(), fen);
+    EXPECT_GT(audit.Checks[strong::TAccumulatorAudit::Castling], castlings) << fen;
   }
   const char* const names[] = {"root",
                                "quiet move",
