@@ -6,6 +6,7 @@
 
 #include "core/ohodnot.h"
 #include "search/strong/evaluate.h"
+#include "search/strong/nnue/simd.h"
 
 std::string Pawns(std::int32_t thousandths) {
   const std::int32_t hundredths = (thousandths >= 0 ? thousandths + 5 : thousandths - 5) / 10;
@@ -66,13 +67,38 @@ std::vector<std::string> ClassicEvalDisplay(const Tpozice& pozice) {
   return lines;
 }
 
-std::vector<std::string> StrongEvalDisplay(const Tpozice& pozice, const strong::TSharedWeights& weights) {
+namespace {
+
+// The net's evaluation: its output and what the layer of endgame knowledge made of it.
+std::vector<std::string> NetworkEvalDisplay(strong::TEvaluator& evaluator, const strong::TBoard& board,
+                                            const std::string& inUse) {
+  const strong::TNetworkBreakdown breakdown = evaluator.NetworkBreakdown(board);
+  const strong::nnue::TNetwork& network = *evaluator.Source().Network;
+  std::vector<std::string> lines{"Evaluation: " + Pawns(breakdown.Total) + " (White's view, strong evaluation by " +
+                                 inUse + ")"};
+  lines.push_back("  Net            " + std::to_string(network.Hidden) + " wide, " +
+                  strong::nnue::SimdName(strong::nnue::BestSimd()) +
+                  (network.Description.empty() ? std::string() : ": " + network.Description));
+  lines.push_back("  Output         " + Pawns(breakdown.Output));
+  lines.push_back(std::string("  Endgame layer  ") + (breakdown.Special ? "a known ending"
+                                                      : breakdown.Scale != strong::NormalScale
+                                                          ? "a drawn ending, scale " + std::to_string(breakdown.Scale) +
+                                                                " of " + std::to_string(strong::NormalScale)
+                                                          : "nothing to add"));
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> StrongEvalDisplay(const Tpozice& pozice, const strong::TEvalSource& eval,
+                                           const std::string& inUse) {
   strong::TBoard board;
   board.Set(pozice);
-  strong::TEvaluator evaluator(weights);
+  strong::TEvaluator evaluator(eval);
+  if (eval.UsesNetwork()) return NetworkEvalDisplay(evaluator, board, inUse);
   const strong::TEvalBreakdown breakdown = evaluator.Breakdown(board);
-  std::vector<std::string> lines{"Evaluation: " + Pawns(breakdown.Total) + " (White's view, strong evaluation" +
-                                 (breakdown.Special ? ": a known ending)" : ")")};
+  std::vector<std::string> lines{"Evaluation: " + Pawns(breakdown.Total) + " (White's view, strong evaluation by " +
+                                 inUse + (breakdown.Special ? ": a known ending)" : ")")};
   if (breakdown.Special) return lines;
   auto row = [&lines](const char* name, const std::string& middlegame, const std::string& endgame) {
     char line[80];

@@ -557,7 +557,7 @@ void TQuorlinEngine::EvalToConsole() {
   // The strong search's evaluation when it is chosen and can judge the position (one king each).
   if (FStrongOptions->StrongChosen() && TSilnyMyslitel::CanSearch(pozice)) {
     FStrongOptions->ApplyEvalFileWhenIdle(*FOutput);
-    ToConsole(StrongEvalDisplay(pozice, FSilnyMyslitel->Weights()));
+    ToConsole(StrongEvalDisplay(pozice, FSilnyMyslitel->Eval(), FStrongOptions->EvalInUse()));
     return;
   }
   ToConsole(ClassicEvalDisplay(pozice));

@@ -50,12 +50,13 @@ std::uint64_t TBenchTotal::NodesPerSecond() const noexcept {
 }
 
 TBenchTotal RunBench(const std::vector<std::string>& positions, int depth, bool strong, int threads,
-                     const std::function<bool(std::size_t, const TSearchRigResult&)>& each) {
+                     const std::function<bool(std::size_t, const TSearchRigResult&)>& each,
+                     const strong::TEvalSource* eval) {
   TBenchTotal total;
   for (std::size_t k = 0; k < positions.size(); ++k) {
     TSearchRigResult result;
     try {
-      result = SearchToDepth(positions[k], depth, strong, threads);
+      result = SearchToDepth(positions[k], depth, strong, threads, eval);
     } catch (const std::exception& error) {
       throw std::runtime_error("position " + std::to_string(k + 1) + " '" + positions[k] + "': " + error.what());
     }

@@ -27,10 +27,11 @@ struct TBenchTotal {
 };
 
 // Searches the positions in turn, handing `each` the number (from 1) and the result of every one;
-// `each` returns false to stop before the next. A position the rig refuses raises
-// std::runtime_error naming it ("position 3 'FEN': ...").
+// `each` returns false to stop before the next; eval as SearchToDepth takes it. A position the rig
+// refuses raises std::runtime_error naming it ("position 3 'FEN': ...").
 TBenchTotal RunBench(const std::vector<std::string>& positions, int depth, bool strong, int threads,
-                     const std::function<bool(std::size_t, const TSearchRigResult&)>& each);
+                     const std::function<bool(std::size_t, const TSearchRigResult&)>& each,
+                     const strong::TEvalSource* eval = nullptr);
 
 // The report of one position: number, depth, score, best move, nodes and time, in columns.
 std::string BenchLine(std::size_t number, const TSearchRigResult& result);

@@ -52,7 +52,8 @@ class TSilentOutput : public TEngineOutput {
 
 }  // namespace
 
-TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong, int threads) {
+TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong, int threads,
+                               const strong::TEvalSource* eval) {
   Tpozice pozice{};
   const std::string complaints = CtiFEN(fen, pozice);
   if (!complaints.empty()) throw std::invalid_argument(complaints);
@@ -75,6 +76,7 @@ TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong, i
   if (strong) {
     auto silny = std::make_unique<TSilnyMyslitel>();
     silny->SetThreadCount(threads);
+    if (eval != nullptr) silny->SetEval(*eval);
     searcher = std::move(silny);
   } else {
     searcher = std::make_unique<TMyslitel>();

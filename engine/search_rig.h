@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+namespace strong {
+struct TEvalSource;
+}
+
 struct TSearchRigResult {
   int Depth = 0;           // the iteration depth reached
   std::int16_t Score = 0;  // reported scale, side to move's view
@@ -18,6 +22,7 @@ struct TSearchRigResult {
 
 // Searches the FEN to the depth with the classic searcher, or the strong one (a fresh one with the
 // default table for every position, so the counts do not depend on the order; with more than one
-// thread the counts vary from run to run); raises std::invalid_argument with the reader's
-// complaints for a FEN it cannot read.
-TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong = false, int threads = 1);
+// thread the counts vary from run to run), evaluating as eval says (null: as the program does
+// by default); raises std::invalid_argument with the reader's complaints for a FEN it cannot read.
+TSearchRigResult SearchToDepth(const std::string& fen, int depth, bool strong = false, int threads = 1,
+                               const strong::TEvalSource* eval = nullptr);

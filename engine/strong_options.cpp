@@ -58,29 +58,37 @@ void TStrongOptions::OnClearHash() {
 
 void TStrongOptions::NewGame() { OnClearHash(); }
 
+strong::TEvalSource TStrongOptions::ChosenEval() const {
+  strong::TEvalSource eval(FFileEval.Weights != nullptr ? FFileEval.Weights : strong::BuiltInWeights());
+  if (UseNnue.GetValue()) eval.Network = FFileEval.Network != nullptr ? FFileEval.Network : strong::BuiltInNetwork();
+  return eval;
+}
+
+std::string TStrongOptions::EvalInUse() const {
+  const strong::TEvalSource& eval = FSearcher.Eval();
+  if (eval.UsesNetwork())
+    return eval.Network == FFileEval.Network ? "the net of '" + FEvalFileInUse + "'" : "its built-in net";
+  return eval.Weights == FFileEval.Weights ? "the weights of '" + FEvalFileInUse + "'" : "its built-in weights";
+}
+
 bool TStrongOptions::ApplyEvalFile(std::string& error) {
   const std::string file = EvalFile.GetValue();
-  if (file == FEvalFileInUse) return true;
-  strong::TSharedWeights weights = strong::BuiltInWeights();
-  if (!file.empty()) {
-    std::string reason;
-    weights = strong::LoadWeightsFile(file, reason);
-    if (weights == nullptr) {
-      error =
-          "Eval File: '" + file + "' refused: " + reason + "; the evaluation keeps " +
-          (FEvalFileInUse.empty() ? std::string("its built-in weights") : "the weights of '" + FEvalFileInUse + "'") +
-          ".";
+  if (file != FEvalFileInUse) {
+    strong::TEvalFile loaded;
+    if (std::string reason; !file.empty() && !strong::LoadEvalFile(file, loaded, reason)) {
+      error = "Eval File: '" + file + "' refused: " + reason + "; the evaluation keeps " + EvalInUse() + ".";
       return false;
     }
+    FFileEval = std::move(loaded);
+    FEvalFileInUse = file;
   }
-  // The searcher empties the table and the pawn caches, which hold scores of the old weights.
-  FSearcher.SetWeights(std::move(weights));
-  FEvalFileInUse = file;
+  // The searcher empties the table and the caches, which hold scores of the old evaluation.
+  FSearcher.SetEval(ChosenEval());
   return true;
 }
 
-void TStrongOptions::OnEvalFile() {
-  // As with Hash: a running strong search keeps its weights; the next search takes the file.
+void TStrongOptions::OnEvalChange() {
+  // As with Hash: a running strong search keeps its evaluation; the next search takes the new one.
   std::string error;
   FWhenIdle([&] { ApplyEvalFile(error); });
   if (error.empty()) return;

@@ -1,12 +1,16 @@
 // The options of the strong search: "Search" (which searcher runs), "Hash", "Threads", "MultiPV",
-// "Ponder", "Clear Hash", "Eval File" and the strength limit ("UCI_LimitStrength", "UCI_Elo",
-// "Strength Seed"), each declared once below (option_set.h). The engine adds
+// "Ponder", "Clear Hash", "Eval File", "Use NNUE" and the strength limit ("UCI_LimitStrength",
+// "UCI_Elo", "Strength Seed"), each declared once below (option_set.h). The engine adds
 // them to its option table after the classic search's and lists them after every option of the
 // family, the protocol's included (All). Before each strong search it applies them to the strong
 // searcher (ApplyBeforeSearch).
 //
-// The table and the weights belong to a running strong search: a change of either while one runs
-// waits for the next (the engine's WhenIdle runs a change only when no strong search holds them).
+// The table and the evaluation belong to a running strong search: a change of either while one
+// runs waits for the next (the engine's WhenIdle runs a change only when no strong search holds
+// them).
+//
+// The evaluation: the net or the tuned weights, as Use NNUE chooses; each is the built-in one
+// unless Eval File names a file of its kind (a net, or the weights' text).
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -19,6 +23,7 @@
 #include "engine/common_engine_options.h"
 #include "engine/option_set.h"
 #include "search/search_link.h"
+#include "search/strong/eval_file.h"
 #include "search/strong/silny_myslitel.h"
 #include "shell/argument_kinds.h"
 
@@ -38,38 +43,44 @@ class TStrongOptions : public TOptionSet {
   // when none runs.
   void NewGame();
   // Before a strong search, with none running: the table's size or a new game's clearing, the
-  // threads, the lines and the weights. A size or a file that cannot be used is reported to output
-  // as an error, and what is in use stays.
+  // threads, the lines and the evaluation. A size or a file that cannot be used is reported to
+  // output as an error, and what is in use stays.
   void ApplyBeforeSearch(TSearchOutput& output);
-  // The weights of Eval File for an evaluation shown now, unless a strong search holds them; a file
-  // that cannot be used is reported to output.
+  // The evaluation of Eval File and Use NNUE for an evaluation shown now, unless a strong search
+  // holds it; a file that cannot be used is reported to output.
   void ApplyEvalFileWhenIdle(TSearchOutput& output);
+  // What the searcher's evaluation is, in words: "its built-in net", "the net of 'FILE'", "its
+  // built-in weights", "the weights of 'FILE'".
+  std::string EvalInUse() const;
 
  private:
   // Brings the table to the option's size and empties it when a new game asked for that; false
   // when the size cannot be had (the old table is kept).
   bool ApplyHash();
   std::string HashRefusal(std::int64_t wanted) const;
-  // Brings the weights to those of Eval File (the built-in ones when it is empty). A file that
-  // cannot be read or does not fit the table is refused: the weights in use stay and the reason
-  // goes to error.
+  // Brings the evaluation to Eval File's file (the built-in net and weights when it is empty) and
+  // Use NNUE's choice. A file that cannot be used is refused: the evaluation in use stays and the
+  // reason goes to error.
   bool ApplyEvalFile(std::string& error);
   // Eval File back to the file in use, with the refusal reported.
   void EvalFileRefused(const std::string& error, TSearchOutput& output);
+  // The means Eval File's file and Use NNUE give.
+  strong::TEvalSource ChosenEval() const;
   void OnSearch();
   void OnHash();
   void OnClearHash();
-  void OnEvalFile();
+  void OnEvalChange();
 
   TSilnyMyslitel& FSearcher;
   TCommonEngineOptions& FCommon;
   TWhenIdle FWhenIdle;
   std::atomic<bool> FPonderOn{false};
   bool FClearHashPending = false;
-  // The file whose weights are in use; empty for the built-in ones.
+  // The file whose net or weights are in use, and what it held; empty for the built-in ones.
   std::string FEvalFileInUse;
   // The seed of the strength limit when Strength Seed is 0: drawn once, when the options are made.
   std::uint64_t FDrawnStrengthSeed = 0;
+  strong::TEvalFile FFileEval;
 
  public:
   TComboArgument& Search =
@@ -103,9 +114,16 @@ class TStrongOptions : public TOptionSet {
              [this] { OnClearHash(); });
   TStringArgument& EvalFile =
       Text("Eval File",
-           "Weights of the strong evaluation, as quorlin-tune writes them with --text; empty: the built-in weights. "
-           "Takes effect from the next strong search.",
-           [this] { OnEvalFile(); });
+           "A net for the strong evaluation, as quorlin-train writes them, or its tuned weights, as quorlin-tune "
+           "writes them with --text; empty: the built-in net and weights. A net takes the built-in net's place, "
+           "weights the built-in weights'; Use NNUE chooses which of the two evaluates. Takes effect from the next "
+           "strong search.",
+           [this] { OnEvalChange(); });
+  TSwitchArgument& UseNnue =
+      Switch("Use NNUE",
+             "The strong search evaluates with its net (the built-in one, or that of Eval File) instead of the tuned "
+             "terms; a build without a net evaluates with the terms. Takes effect from the next strong search.",
+             strong::BuiltInNetwork() != nullptr, [this] { OnEvalChange(); });
   TSwitchArgument& LimitStrength =
       Switch("UCI_LimitStrength",
              "Plays at the strength of UCI_Elo: fewer nodes (so less time) and now and then a move a little worse "

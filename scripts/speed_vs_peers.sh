@@ -8,7 +8,9 @@
 # usage: scripts/speed_vs_peers.sh [QUORLIN] [SECONDS] [PEER...]
 #   QUORLIN  the program (default: build-test/quorlin)
 #   SECONDS  thinking time per position (default 2)
-#   PEER     glaurung, toga2, ethereal-chess, stockfish (default: the first three)
+#   PEER     glaurung, toga2, ethereal-chess, stockfish (default: the first three); also
+#            quorlin-terms (QUORLIN evaluating with the tuned terms instead of its net) and
+#            quorlin@PROGRAM (another Quorlin build, such as a portable one)
 # Missing peers are installed when we are root (apt-get), else left out with a message.
 set -uo pipefail
 
@@ -36,6 +38,13 @@ positions=(
 
 available=()
 for peer in "${peers[@]}"; do
+  case $peer in
+    quorlin-terms) available+=("$peer"); continue ;;
+    quorlin@*)
+      if [ -x "${peer#quorlin@}" ]; then available+=("$peer"); else echo "left out: $peer (no program)" >&2; fi
+      continue
+      ;;
+  esac
   if [ ! -x "/usr/games/$peer" ]; then
     if [ "$(id -u)" -eq 0 ]; then
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$peer" </dev/null >/dev/null 2>&1
@@ -58,8 +67,13 @@ declare -A nodes time
 names=(quorlin "${available[@]}")
 for fen in "${positions[@]}"; do
   for name in "${names[@]}"; do
+    strong=$'setoption name Search value Strong\nsetoption name Own Book value false\n'
     if [ "$name" = quorlin ]; then
-      read -r n t < <(measure "$quorlin" $'setoption name Search value Strong\nsetoption name Own Book value false\n' "$fen")
+      read -r n t < <(measure "$quorlin" "$strong" "$fen")
+    elif [ "$name" = quorlin-terms ]; then
+      read -r n t < <(measure "$quorlin" "$strong"$'setoption name Use NNUE value false\n' "$fen")
+    elif [[ $name == quorlin@* ]]; then
+      read -r n t < <(measure "${name#quorlin@}" "$strong" "$fen")
     else
       read -r n t < <(measure "/usr/games/$name" $'setoption name Threads value 1\n' "$fen")
     fi

@@ -94,10 +94,12 @@ bool KnownEndgame(const TBoard& board, int& whiteScore) noexcept {
   return false;
 }
 
-int EndgameScale(const TBoard& board, TColor strong) noexcept {
+int DrawnEndingScale(const TBoard& board, TColor strong) noexcept {
   const TColor weak = !strong;
+  const Bitboard strongPawns = board.Pieces(strong, Pawn);
+  // Most positions have pawns of more than the rook files and end here.
+  if ((strongPawns & ~(FileBB(0) | FileBB(7))) != 0) return NormalScale;
   const int strongMaterial = NonPawnMaterial(board, strong), weakMaterial = NonPawnMaterial(board, weak);
-  const Bitboard strongPawns = board.Pieces(strong, Pawn), weakPawns = board.Pieces(weak, Pawn);
   // A side without pawns and at most a minor piece ahead can seldom win.
   if (strongPawns == 0 && strongMaterial - weakMaterial <= SeeValue[Bishop])
     return strongMaterial < SeeValue[Rook] ? NoPawnsMinorUpScale : NoPawnsMinorUpWithRookScale;
@@ -112,6 +114,14 @@ int EndgameScale(const TBoard& board, TColor strong) noexcept {
     const bool wrongBishop = board.Count(strong, Bishop) == 0 || (board.Pieces(strong, Bishop) & promotionColour) == 0;
     if (onlyBishop && wrongBishop && Distance(board.KingSquare(weak), promotion) <= 1) return WrongBishopScale;
   }
+  return NormalScale;
+}
+
+int EndgameScale(const TBoard& board, TColor strong) noexcept {
+  if (const int scale = DrawnEndingScale(board, strong); scale != NormalScale) return scale;
+  const TColor weak = !strong;
+  const int strongMaterial = NonPawnMaterial(board, strong), weakMaterial = NonPawnMaterial(board, weak);
+  const Bitboard strongPawns = board.Pieces(strong, Pawn), weakPawns = board.Pieces(weak, Pawn);
   // Bishops of opposite colours, one each.
   if (board.Count(White, Bishop) == 1 && board.Count(Black, Bishop) == 1 &&
       ((board.Pieces(White, Bishop) & DarkSquares) != 0) != ((board.Pieces(Black, Bishop) & DarkSquares) != 0)) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "search/strong/nnue/network.h"
 
 namespace strong {
 
@@ -120,11 +121,18 @@ bool LoadWeights(std::string_view text, TScore* weights, std::string& error) {
   return true;
 }
 
+bool ReadEvalFile(const std::string& file, std::string& bytes, std::string& error) {
+  const platform::ReadRefusal refusal = platform::ReadRegularFile(file, MaxWeightsFileBytes, bytes);
+  if (refusal == platform::ReadRefusal::None) return true;
+  error = platform::ReadRefusalText(refusal, MaxWeightsFileBytes);
+  return false;
+}
+
 TSharedWeights LoadWeightsFile(const std::string& file, std::string& error) {
   std::string text;
-  if (const platform::ReadRefusal refusal = platform::ReadRegularFile(file, MaxWeightsFileBytes, text);
-      refusal != platform::ReadRefusal::None) {
-    error = platform::ReadRefusalText(refusal, MaxWeightsFileBytes);
+  if (!ReadEvalFile(file, text, error)) return nullptr;
+  if (nnue::IsNetworkFile(text)) {
+    error = "a net, not the weights' text";
     return nullptr;
   }
   std::vector<TScore> weights(ParameterCount);

@@ -166,14 +166,17 @@ struct TTrace {
 // exactly once (the reason goes to error) and then changes nothing.
 std::string WeightsToText(const TScore* weights);
 bool LoadWeights(std::string_view text, TScore* weights, std::string& error);
-// The weights of a file, for every reader of weights files: the option Eval File, quorlin-datagen
-// --weights and quorlin-tune --weights. Null, with the reason in error ("no such file", "a
-// directory, not a file", "not a regular file (a pipe, a device or a socket)", "larger than 4 MB",
-// "cannot read the file", or LoadWeights' complaint), when the file cannot be used; a name that is
-// not a regular file is never opened, and no more than MaxWeightsFileBytes are read. A weights
-// file is about 12 kB; the limit leaves room for comments and keeps /dev/zero or a stray large
-// file from exhausting memory.
+// The bytes of a file of the evaluation (the weights' text, or a net: see eval_file.h), for every
+// reader of such files: the option Eval File, quorlin-datagen --weights and quorlin-tune
+// --weights. False, with the reason in error ("no such file", "a directory, not a file", "not a
+// regular file (a pipe, a device or a socket)", "larger than 4 MB", "cannot read the file"), when
+// the file cannot be read; a name that is not a regular file is never opened, and no more than
+// MaxWeightsFileBytes are read. A weights file is about 12 kB and the widest net 1.6 MB; the
+// limit leaves room for comments and keeps /dev/zero or a stray large file from exhausting memory.
 constexpr std::uint64_t MaxWeightsFileBytes = std::uint64_t{4} << 20;
+bool ReadEvalFile(const std::string& file, std::string& bytes, std::string& error);
+// The weights of a file: null, with ReadEvalFile's reason or LoadWeights' complaint in error (or
+// that the file holds a net), when the file cannot be used.
 TSharedWeights LoadWeightsFile(const std::string& file, std::string& error);
 // The weights as the source of eval_weights.cpp.
 std::string WeightsToSource(const TScore* weights);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "search/strong/endgame.h"
+#include "search/strong/nnue/embedded.h"
 #include "search/strong/score.h"
 
 namespace strong {
@@ -365,33 +366,87 @@ int TEvaluation<Tracing>::Run(TPawnEntry* cache, TEvalBreakdown* parts) noexcept
 
 }  // namespace
 
-TEvaluator::TEvaluator(TSharedWeights weights)
-    : FWeights(std::move(weights)), FPawns(std::make_unique<TPawnEntry[]>(PawnEntries)) {}
+const TSharedNetwork& BuiltInNetwork() {
+  // The embedded net lives as long as the program: shared without an owner.
+  static const TSharedNetwork network(nnue::DefaultNetwork(), [](const nnue::TNetwork*) {});
+  return network;
+}
 
-void TEvaluator::SetWeights(TSharedWeights weights) {
-  if (weights == FWeights) return;
-  FWeights = std::move(weights);
-  Clear();
+TEvalSource DefaultEvalSource() { return TEvalSource(BuiltInWeights(), BuiltInNetwork()); }
+
+TEvaluator::TEvaluator(TEvalSource source) : FPawns(std::make_unique<TPawnEntry[]>(PawnEntries)) {
+  SetSource(std::move(source));
+}
+
+void TEvaluator::SetSource(TEvalSource source) {
+  if (source.Weights != FSource.Weights) Clear();
+  if (source.Network != nullptr && source.Network != FSource.Network)
+    FAccumulators.Bind(*source.Network, nnue::BestSimd());
+  FSource = std::move(source);
+  FNetwork = FSource.Network.get();
 }
 
 void TEvaluator::Clear() noexcept {
   for (int k = 0; k < PawnEntries; ++k) FPawns[static_cast<std::size_t>(k)] = TPawnEntry{};
 }
 
-int TEvaluator::Evaluate(const TBoard& board) noexcept {
-  TEvaluation<false> evaluation(board, *FWeights, nullptr);
+int TEvaluator::TermsEvaluate(const TBoard& board) noexcept {
+  TEvaluation<false> evaluation(board, *FSource.Weights, nullptr);
   const int white = evaluation.Run(&FPawns[board.PawnKey() & (PawnEntries - 1)], nullptr);
   return board.SideToMove() == White ? white : -white;
 }
 
+namespace {
+
+// The net's output with the layer of endgame knowledge, side to move's view: a known ending's own
+// score, else the output in thousandths scaled for a drawn ending. known tells which.
+int NetworkWithLayer(const TBoard& board, int centipawns, bool& known, int& scale) noexcept {
+  const TColor us = board.SideToMove();
+  int white = 0;
+  known = KnownEndgame(board, white);
+  if (known) return us == White ? white : -white;
+  const int output = std::clamp(centipawns * 10, -EvalLimit, EvalLimit);
+  scale = output == 0 ? NormalScale : DrawnEndingScale(board, output > 0 ? us : !us);
+  return output * scale / NormalScale;
+}
+
+}  // namespace
+
+int TEvaluator::NetworkEvaluate(const TBoard& board) noexcept {
+  bool known;
+  int scale;
+  return NetworkWithLayer(board, FAccumulators.Evaluate(board), known, scale);
+}
+
+TNetworkBreakdown TEvaluator::NetworkBreakdown(const TBoard& board) noexcept {
+  TNetworkBreakdown parts;
+  Reset(board);
+  const int centipawns = FAccumulators.Evaluate(board);
+  const int sign = board.SideToMove() == White ? 1 : -1;
+  parts.Output = sign * std::clamp(centipawns * 10, -EvalLimit, EvalLimit);
+  parts.Total = sign * NetworkWithLayer(board, centipawns, parts.Special, parts.Scale);
+  return parts;
+}
+
+bool TEvaluator::AccumulatorsExact(const TBoard& board) noexcept {
+  if (FNetwork == nullptr) return true;
+  nnue::TAlignedVector<std::int16_t> fresh(static_cast<std::size_t>(FNetwork->Hidden));
+  for (const TColor perspective : {White, Black}) {
+    nnue::RefreshAccumulator(*FNetwork, board, perspective, nnue::TSimd::Scalar, fresh.data());
+    const std::int16_t* kept = FAccumulators.Values(board, perspective);
+    if (!std::equal(fresh.begin(), fresh.end(), kept)) return false;
+  }
+  return true;
+}
+
 int TEvaluator::Trace(const TBoard& board, TTrace& trace) noexcept {
-  TEvaluation<true> evaluation(board, *FWeights, &trace);
+  TEvaluation<true> evaluation(board, *FSource.Weights, &trace);
   return evaluation.Run(nullptr, nullptr);
 }
 
 TEvalBreakdown TEvaluator::Breakdown(const TBoard& board) noexcept {
   TEvalBreakdown parts;
-  TEvaluation<false> evaluation(board, *FWeights, nullptr);
+  TEvaluation<false> evaluation(board, *FSource.Weights, nullptr);
   evaluation.Run(nullptr, &parts);
   return parts;
 }

@@ -6,10 +6,10 @@
 
 namespace strong {
 
-TQuickSearch::TQuickSearch(std::size_t hashMegaBytes, TSharedWeights weights) {
+TQuickSearch::TQuickSearch(std::size_t hashMegaBytes, TEvalSource eval) {
   if (!FTable.Resize(hashMegaBytes)) throw std::runtime_error("Not enough memory for the transposition table.");
   FShared.Table = &FTable;
-  FShared.Weights = std::move(weights);
+  FShared.Eval = std::move(eval);
   FWorker = std::make_unique<TWorker>(FShared);
 }
 

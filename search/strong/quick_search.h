@@ -14,8 +14,9 @@ namespace strong {
 
 class TQuickSearch {
  public:
-  // A search with a table of the size, evaluating with the weights.
-  TQuickSearch(std::size_t hashMegaBytes, TSharedWeights weights);
+  // A search with a table of the size, evaluating with the means given (the tuned weights alone,
+  // or a net).
+  TQuickSearch(std::size_t hashMegaBytes, TEvalSource eval);
   ~TQuickSearch();
   TQuickSearch(const TQuickSearch&) = delete;
   TQuickSearch& operator=(const TQuickSearch&) = delete;

@@ -19,7 +19,10 @@ constexpr int MaxRandomBonus = 1000;
 
 }  // namespace
 
-TSilnyMyslitel::TSilnyMyslitel() { FThreads.Resize(1); }
+TSilnyMyslitel::TSilnyMyslitel() {
+  FShared.Eval = DefaultEvalSource();
+  FThreads.Resize(1);
+}
 
 TSilnyMyslitel::~TSilnyMyslitel() = default;
 
@@ -30,9 +33,9 @@ void TSilnyMyslitel::ClearHash() noexcept {
   for (const auto& worker : FThreads.Workers()) worker->Clear();
 }
 
-void TSilnyMyslitel::SetWeights(TSharedWeights weights) {
-  if (weights == FShared.Weights) return;
-  FShared.Weights = std::move(weights);
+void TSilnyMyslitel::SetEval(TEvalSource eval) {
+  if (eval == FShared.Eval) return;
+  FShared.Eval = std::move(eval);
   ClearHash();
 }
 
@@ -140,8 +143,8 @@ void TSilnyMyslitel::DejTah() {
       FLinks.AnalysisInfo->SetCurrentMove(0, rootMoves.front().Text);
     } else if (FLinks.AnalysisInfo->AnalysisCount() == 0) {
       main.Prepare(FPozice, rootMoves);
-      TEvaluator evaluator(FShared.Weights);
-      FReporter.Announce(main.RootMoves().front(), evaluator.Evaluate(main.Board()), TScoreBound::sbExact);
+      TEvaluator evaluator(FShared.Eval);
+      FReporter.Announce(main.RootMoves().front(), evaluator.EvaluateAlone(main.Board()), TScoreBound::sbExact);
     }
   } catch (const std::exception& error) {
     // Step 7. An error ends the search.

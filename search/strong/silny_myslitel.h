@@ -46,10 +46,11 @@ class TSilnyMyslitel final : public TSearcher {
   // and the plies that may still be played before the fifty-move rule draws.
   void SetGame(const Tpozice& pozice, PJednoPartie partie, std::int64_t movesToDraw) override;
 
-  // The evaluation's weights from the next search on: a set other than the one in use empties the
-  // table and the workers' caches, which hold scores of the old weights. Only between searches.
-  void SetWeights(strong::TSharedWeights weights);
-  const strong::TSharedWeights& Weights() const noexcept { return FShared.Weights; }
+  // What the evaluation evaluates with from the next search on (the program's default net when
+  // the build holds one, else the built-in weights, until told otherwise): other means empty the
+  // table and the workers' caches, which hold scores of the old ones. Only between searches.
+  void SetEval(strong::TEvalSource eval);
+  const strong::TEvalSource& Eval() const noexcept { return FShared.Eval; }
   // The table's size; false (the old table kept) when the memory cannot be had.
   bool SetHashMegaBytes(std::size_t megaBytes) noexcept { return FTable.Resize(megaBytes); }
   // Forgets everything learned: a new game.

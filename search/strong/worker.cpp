@@ -24,7 +24,7 @@ int HistoryBonus(int depth) noexcept {
 
 }  // namespace
 
-TWorker::TWorker(TSharedSearch& shared) : FShared(shared), FReporter(&NoReporter), FEvaluator(shared.Weights) {
+TWorker::TWorker(TSharedSearch& shared) : FShared(shared), FReporter(&NoReporter), FEvaluator(shared.Eval) {
   // Late-move reductions grow with the logarithms of the depth and of the move's number.
   for (int depth = 1; depth < LmrSize; ++depth)
     for (int number = 1; number < LmrSize; ++number)
@@ -38,8 +38,9 @@ void TWorker::Clear() noexcept {
 }
 
 void TWorker::Prepare(const Tpozice& pozice, const std::vector<TRootMove>& rootMoves) {
-  FEvaluator.SetWeights(FShared.Weights);
+  FEvaluator.SetSource(FShared.Eval);
   FBoard.Set(pozice);
+  FEvaluator.Reset(FBoard);
   FRootMoves = rootMoves;
   FCompletedLines.clear();
   FHistoryCount = static_cast<int>(FShared.GameKeys.size());
@@ -91,6 +92,8 @@ void TWorker::DoMove(TMove move, int ply) noexcept {
   const bool irreversible = TypeOf(piece) == Pawn || FBoard.IsCapture(move);
   s.Move = move;
   s.Continuation = &FHistory.Continuation(piece, ToSquare(move));
+  if (FAudit != nullptr) next.ArrivedBy = KindOfMove(move);
+  FEvaluator.Push(FBoard, move);
   FBoard.DoMove(move);
   next.Repeatable = irreversible ? 0 : s.Repeatable + 1;
   next.Walk = irreversible ? 1 : s.Walk + 1;
@@ -103,6 +106,8 @@ void TWorker::DoNullMove(int ply) noexcept {
   TStack& next = FStack[ply + 1 + StackOffset];
   s.Move = NullMove;
   s.Continuation = &FHistory.Continuation(0, 0);
+  next.ArrivedBy = TAccumulatorAudit::NullMove;
+  FEvaluator.PushNull();
   FBoard.DoNullMove();
   FShared.Table->Prefetch(FBoard.Key());
   // Nothing before a null move can be repeated: it is no move of the game.
@@ -110,6 +115,23 @@ void TWorker::DoNullMove(int ply) noexcept {
   next.Walk = s.Walk + 1;
   next.DoubleExtensions = s.DoubleExtensions;
   FKeys[static_cast<std::size_t>(FHistoryCount + ply + 1)] = FBoard.Key();
+}
+
+TAccumulatorAudit::TKind TWorker::KindOfMove(TMove move) const noexcept {
+  switch (KindOf(move)) {
+    case CastlingMove: return TAccumulatorAudit::Castling;
+    case EnPassantMove: return TAccumulatorAudit::EnPassant;
+    case PromotionMove:
+      return PromotionType(move) == Queen ? TAccumulatorAudit::Promotion : TAccumulatorAudit::UnderPromotion;
+    default: break;
+  }
+  if (FBoard.IsCapture(move)) return TAccumulatorAudit::Capture;
+  return TypeOf(FBoard.MovedPiece(move)) == King ? TAccumulatorAudit::KingMove : TAccumulatorAudit::Quiet;
+}
+
+void TWorker::Audit(TAccumulatorAudit::TKind kind) noexcept {
+  ++FAudit->Checks[kind];
+  if (!FEvaluator.AccumulatorsExact(FBoard)) ++FAudit->Mismatches;
 }
 
 void TWorker::UpdatePv(int ply, TMove move) noexcept {
@@ -166,7 +188,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
   if (IsDraw(ply)) return DrawScore(ply);
   const bool inCheck = FBoard.InCheck();
   s.InCheck = inCheck;
-  if (ply >= MaxPly) return inCheck ? 0 : FEvaluator.Evaluate(FBoard);
+  if (ply >= MaxPly) return inCheck ? 0 : Evaluate(ply);
   // Step 3. The table: an entry whose bound settles the window ends the node.
   const bool pvNode = beta - alpha > 1;
   TTtData tt;
@@ -176,7 +198,7 @@ int TWorker::QSearch(int alpha, int beta, int ply, int qdepth) {
   // Step 4. Standing pat out of check.
   int best = -Infinite, eval = -Infinite, futilityBase = -Infinite;
   if (!inCheck) {
-    eval = found ? tt.Eval : FEvaluator.Evaluate(FBoard);
+    eval = found ? tt.Eval : Evaluate(ply);
     s.StaticEval = eval;
     best = eval;
     // The table's bound may say more than the evaluation.
@@ -245,7 +267,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   if (IsDraw(ply)) return DrawScore(ply);
   const bool inCheck = FBoard.InCheck();
   s.InCheck = inCheck;
-  if (ply >= MaxPly) return inCheck ? 0 : FEvaluator.Evaluate(FBoard);
+  if (ply >= MaxPly) return inCheck ? 0 : Evaluate(ply);
   alpha = std::max(alpha, -(Mate - ply));
   beta = std::min(beta, Mate - ply - 1);
   if (alpha >= beta) return alpha;
@@ -272,7 +294,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
   } else if (excluded != NoMove) {
     eval = s.StaticEval;
   } else {
-    s.StaticEval = found ? tt.Eval : FEvaluator.Evaluate(FBoard);
+    s.StaticEval = found ? tt.Eval : Evaluate(ply);
     eval = s.StaticEval;
     if (found && !IsMateScore(ttValue) && BoundHolds(tt.Bound, ttValue > eval)) eval = ttValue;
   }
@@ -308,7 +330,8 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
                             std::min(NullMoveEvalReductionMax, (eval - beta) / NullMoveEvalDivisor);
       DoNullMove(ply);
       const int value = -Search(-beta, -beta + 1, depth - reduction, ply + 1, !cutNode);
-      FBoard.UndoNullMove();
+      UndoNullMove();
+      if (FAudit != nullptr) Audit(TAccumulatorAudit::AfterNullMoveSearch);
       if (FStopped) return 0;
       if (value >= beta) return IsMateScore(value) ? beta : value;
     }
@@ -365,6 +388,7 @@ int TWorker::Search(int alpha, int beta, int depth, int ply, bool cutNode) {
         s.Excluded = move;
         const int value = Search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
         s.Excluded = NoMove;
+        if (FAudit != nullptr) Audit(TAccumulatorAudit::AfterSingularSearch);
         if (FStopped) return 0;
         if (value < singularBeta) {
           extension = 1;
@@ -520,7 +544,7 @@ void TWorker::IterativeDeepening(TReporter& reporter) {
   TStack& root = FStack[StackOffset];
   // The root's static evaluation, which "improving" two plies on compares with.
   root.InCheck = FBoard.InCheck();
-  root.StaticEval = root.InCheck ? -Infinite : FEvaluator.Evaluate(FBoard);
+  root.StaticEval = root.InCheck ? -Infinite : Evaluate(0);
   const int lines = std::min<int>(FShared.MultiPv, static_cast<int>(FRootMoves.size()));
   for (int depth = 1; depth <= FShared.MaxDepth && depth < MaxPly - IterationPlyReserve; ++depth) {
     // Step 1. The main worker asks the stop manager before each iteration. Helpers search every

@@ -30,8 +30,8 @@ namespace strong {
 // What every worker of one search shares: set by the searcher before the workers start.
 struct TSharedSearch {
   TTranspositionTable* Table = nullptr;
-  // The evaluation's weights; each worker's evaluation takes them when it is prepared.
-  TSharedWeights Weights = BuiltInWeights();
+  // What the evaluation evaluates with; each worker's evaluation takes it when it is prepared.
+  TEvalSource Eval;
   // Raised once the main worker's search has ended (TSearchThreads::StopHelpers), read by every
   // worker at every node.
   std::atomic<bool> Stop{false};
@@ -45,6 +45,28 @@ struct TSharedSearch {
   std::uint64_t NodeLimit = 0;
   // The main worker's stop manager: while it holds the search to a node rate, the helpers wait.
   const TSearchStopManager* StopManager = nullptr;
+};
+
+// Tests: a worker that audits its net's accumulators checks them against a sum from scratch at
+// every evaluation of the search, and at a node once its null-move search and its singular search
+// are done, counting the checks by the kind of the move that led to the position.
+struct TAccumulatorAudit {
+  enum TKind : int {
+    Root,
+    Quiet,
+    KingMove,
+    Capture,
+    EnPassant,
+    Castling,
+    Promotion,
+    UnderPromotion,
+    NullMove,
+    AfterNullMoveSearch,
+    AfterSingularSearch,
+    KindCount
+  };
+  std::uint64_t Checks[KindCount]{};
+  std::uint64_t Mismatches = 0;
 };
 
 class TWorker {
@@ -72,6 +94,9 @@ class TWorker {
   // variation into pv (tools: the quiet position at its end).
   int QuietLine(std::vector<TMove>& pv);
 
+  // Tests: audits the accumulators from the next search on (slow), or no more (null).
+  void SetAudit(TAccumulatorAudit* audit) noexcept { FAudit = audit; }
+
  private:
   friend struct TWorkerProbe;  // tests: what the search left at the root
 
@@ -85,6 +110,7 @@ class TWorker {
     int Walk;                     // plies the game record's draw test would walk for the fifty-move counter
     TContinuation* Continuation;  // the table of the moves that follow this ply's move
     int DoubleExtensions;
+    TAccumulatorAudit::TKind ArrivedBy;  // the kind of the move to this ply, kept while auditing
   };
   // The stack holds a few plies before the root, so that ply - 2 is always there.
   static constexpr int StackOffset = 4;
@@ -98,9 +124,24 @@ class TWorker {
   void AddExpectedReply(std::vector<TMove>& line);
   bool IsDraw(int ply) const noexcept;
   int DrawScore(int ply) const noexcept { return (ply & 1) ? -FShared.DrawScore : FShared.DrawScore; }
+  // Moves on the board with the evaluation's accumulators told.
   void DoMove(TMove move, int ply) noexcept;
-  void UndoMove(TMove move) noexcept { FBoard.UndoMove(move); }
+  void UndoMove(TMove move) noexcept {
+    FBoard.UndoMove(move);
+    FEvaluator.Pop();
+  }
   void DoNullMove(int ply) noexcept;
+  void UndoNullMove() noexcept {
+    FBoard.UndoNullMove();
+    FEvaluator.Pop();
+  }
+  // The static evaluation of the position at the ply.
+  int Evaluate(int ply) noexcept {
+    if (FAudit != nullptr) Audit(FStack[ply + StackOffset].ArrivedBy);
+    return FEvaluator.Evaluate(FBoard);
+  }
+  void Audit(TAccumulatorAudit::TKind kind) noexcept;
+  TAccumulatorAudit::TKind KindOfMove(TMove move) const noexcept;
   // Counts the node; true when the search must unwind. A helper waits, looking every
   // ThrottleCheckNodes of its nodes, while the main worker waits for a node-rate limit.
   bool EnterNode(int ply) noexcept;
@@ -130,6 +171,7 @@ class TWorker {
   int FRootDepth = 0;
   int FCompletedDepth = 0;
   bool FStopped = false;
+  TAccumulatorAudit* FAudit = nullptr;
   // The late-move reduction of a move number at a depth (both counted up to LmrSize - 1).
   static constexpr int LmrSize = 64;
   int Lmr(int depth, int moveNumber) const noexcept {

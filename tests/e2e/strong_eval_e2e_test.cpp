@@ -1,6 +1,7 @@
-// The strong evaluation as a user meets it: "eval" shows its terms when the option Search is
-// Strong (and the classic breakdown otherwise), and the option "Eval File" swaps its weights for
-// those of a file, refusing a file it cannot use and keeping the weights in use.
+// The strong evaluation as a user meets it: "eval" shows the net's evaluation or the tuned terms
+// when the option Search is Strong (as Use NNUE chooses; the classic breakdown otherwise), saying
+// which it used, and the option "Eval File" swaps the net or the weights for those of a file,
+// refusing a file it cannot use and keeping the evaluation in use.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 
 #include "engine/console_displays.h"
 #include "search/strong/eval_params.h"
+#include "search/strong/nnue/network.h"
+#include "tests/nnue_test_nets.h"
 #include "uci_support.h"
 
 namespace {
@@ -34,9 +37,11 @@ std::string Row(const char* name, const std::string& middlegame, const std::stri
 
 std::string First(const std::vector<std::string>& lines) { return lines.empty() ? std::string() : lines.front(); }
 
-// The start position is symmetric: under the strong evaluation only the tempo counts, and with
-// every piece on the board only its middlegame weight.
-std::string StartTotal(int tempo) { return "Evaluation: " + Pawns(tempo) + " (White's view, strong evaluation)"; }
+// The start position is symmetric: under the tuned terms only the tempo counts, and with every
+// piece on the board only its middlegame weight.
+std::string StartTotal(int tempo, const std::string& inUse = "its built-in weights") {
+  return "Evaluation: " + Pawns(tempo) + " (White's view, strong evaluation by " + inUse + ")";
+}
 
 TEST(StrongEvalE2E, EvalShowsTheTermsOfTheChosenSearch) {
   TempHome home;
@@ -47,7 +52,17 @@ TEST(StrongEvalE2E, EvalShowsTheTermsOfTheChosenSearch) {
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[1], "  Material               0.00");
 
+  // The net by default, when the build holds one; the terms when Use NNUE is off.
   session.Send("setoption name Search value Strong");
+  if (strong::BuiltInNetwork() != nullptr) {
+    lines = Eval(session);
+    ASSERT_EQ(lines.size(), 4u) << session.Transcript();
+    EXPECT_NE(lines[0].find(" (White's view, strong evaluation by its built-in net)"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].rfind("  Net            " + std::to_string(strong::BuiltInNetwork()->Hidden) + " wide, ", 0), 0u)
+        << lines[1];
+    EXPECT_EQ(lines[3], "  Endgame layer  nothing to add");
+  }
+  session.Send("setoption name Use NNUE value false");
   lines = Eval(session);
   const strong::TScore tempo = strong::DefaultWeights[strong::Tempo];
   const std::vector<std::string> expected = {
@@ -69,7 +84,8 @@ TEST(StrongEvalE2E, EvalShowsTheTermsOfTheChosenSearch) {
   // A known ending has its own score; a position without a king goes to the classic evaluation,
   // as it goes to the classic search.
   session.Send("position fen 8/8/8/8/8/2K5/8/R6k b - - 0 1");
-  EXPECT_NE(First(Eval(session)).find("(White's view, strong evaluation: a known ending)"), std::string::npos)
+  EXPECT_NE(First(Eval(session)).find("(White's view, strong evaluation by its built-in weights: a known ending)"),
+            std::string::npos)
       << session.Transcript();
   session.Send("position fen 8/8/8/8/8/8/8/K7 w - - 0 1");
   EXPECT_EQ(First(Eval(session)), "Evaluation: +infinity (White's view: a side has no king)");
@@ -87,12 +103,14 @@ TEST(StrongEvalE2E, EvalFileSwapsTheWeightsOrIsRefused) {
   const std::string good = home.WriteFile("good.txt", text);
   const std::string bad = home.WriteFile("bad.txt", text.substr(text.find('\n') + 1));
   const std::string builtIn = StartTotal(strong::DefaultWeights[strong::Tempo].Mg);
+  const std::string mine = StartTotal(500, "the weights of '" + good + "'");
 
   TUciSession session(home);
   session.Handshake();
   session.Send("setoption name Search value Strong");
+  session.Send("setoption name Use NNUE value false");
   session.Send("setoption name Eval File value " + good);
-  EXPECT_EQ(First(Eval(session)), StartTotal(500)) << session.Transcript();
+  EXPECT_EQ(First(Eval(session)), mine) << session.Transcript();
 
   // A pipe without a writer would block the reader, a device like /dev/zero never ends, and a
   // huge file would fill the memory: all are refused before they are read.
@@ -117,11 +135,11 @@ TEST(StrongEvalE2E, EvalFileSwapsTheWeightsOrIsRefused) {
     EXPECT_EQ(lines.front(), "Error: Command SetOption: Eval File: '" + file + "' refused: " + reason +
                                  "; the evaluation keeps the weights of '" + good + "'.")
         << session.Transcript();
-    EXPECT_EQ(lines.size() > 1 ? lines[1] : "", StartTotal(500)) << session.Transcript();
+    EXPECT_EQ(lines.size() > 1 ? lines[1] : "", mine) << session.Transcript();
   }
   // The refused file did not replace the one in use: asking for that again changes nothing.
   session.Send("setoption name Eval File value " + good);
-  EXPECT_EQ(First(Eval(session)), StartTotal(500));
+  EXPECT_EQ(First(Eval(session)), mine);
 
   session.Send("setoption name Search value Classic");
   EXPECT_EQ(First(Eval(session)), "Evaluation: 0.00 (White's view)");
@@ -145,6 +163,7 @@ TEST(StrongEvalE2E, EvalFileSetDuringASearchWaitsForItsEnd) {
   TUciSession session(home);
   session.Handshake();
   session.Send("setoption name Search value Strong");
+  session.Send("setoption name Use NNUE value false");
   session.Send("setoption name Own Book value false");
   session.Send("position startpos");
   session.Send("go infinite");
@@ -155,7 +174,82 @@ TEST(StrongEvalE2E, EvalFileSetDuringASearchWaitsForItsEnd) {
       << session.Transcript();
   session.Send("stop");
   ASSERT_TRUE(session.WaitFor("bestmove ")) << session.Transcript();
-  EXPECT_EQ(First(Eval(session)), StartTotal(500)) << session.Transcript();
+  EXPECT_EQ(First(Eval(session)), StartTotal(500, "the weights of '" + good + "'")) << session.Transcript();
+  EXPECT_EQ(session.Finish("quit"), 0);
+}
+
+// A net from a file evaluates in the net's place; a damaged net, a net of a shape the engine
+// cannot run, a net whose sums could overflow and a bad weights text are refused with the reason,
+// and the net in use stays. Weights from a file replace the built-in weights while the net goes on
+// evaluating; Use NNUE switches between the two.
+TEST(StrongEvalE2E, EvalFileTakesANetOrRefusesIt) {
+  TempHome home;
+  const std::string bytes = strong::nnue::SaveNetwork(RandomNetwork(32, 3));
+  const std::string net = home.WriteFile("net.nnue", bytes);
+  // The shape's field changed, the checksum made right, so that the shape's check must refuse.
+  std::string shaped = bytes;
+  shaped[12] = 1;  // 769 inputs
+  const std::uint64_t checksum =
+      strong::nnue::Fnv1a(std::string_view(shaped).substr(strong::nnue::ChecksumOffset + 8),
+                          strong::nnue::Fnv1a(std::string_view(shaped).substr(0, strong::nnue::ChecksumOffset)));
+  shaped.replace(strong::nnue::ChecksumOffset, 8, reinterpret_cast<const char*>(&checksum), 8);
+  std::string damaged = bytes;
+  damaged[strong::nnue::HeaderSize + 100] ^= 4;
+  strong::nnue::TNetwork unsafe = RandomNetwork(32, 3);
+  unsafe.FeatureBias[5] = 30000;
+  std::vector<strong::TScore> weights(std::begin(strong::DefaultWeights), std::end(strong::DefaultWeights));
+  weights[strong::Tempo] = strong::TScore(500, 0);
+  const std::string text = strong::WeightsToText(weights.data());
+  const std::string good = home.WriteFile("good.txt", text);
+
+  TUciSession session(home);
+  session.Handshake();
+  session.Send("setoption name Search value Strong");
+  session.Send("setoption name Use NNUE value true");
+  session.Send("setoption name Eval File value " + net);
+  const std::vector<std::string> byNet = Eval(session);
+  ASSERT_EQ(byNet.size(), 4u) << session.Transcript();
+  EXPECT_NE(byNet[0].find(" (White's view, strong evaluation by the net of '" + net + "')"), std::string::npos)
+      << byNet[0];
+  EXPECT_EQ(byNet[1], "  Net            32 wide, " + std::string(strong::nnue::SimdName(strong::nnue::BestSimd())) +
+                          ": random 32 seed 3");
+
+  const struct {
+    std::string name, content, reason;
+  } refused[] = {
+      {"shaped.nnue", shaped,
+       "the shape 769-32-1 is not supported (768 inputs, a hidden layer of a multiple of 16 from 16 to 1024, 1 "
+       "output)"},
+      {"damaged.nnue", damaged, "the checksum does not match (the file is damaged)"},
+      {"short.nnue", bytes.substr(0, bytes.size() - 2),
+       "the file has " + std::to_string(bytes.size() - 2) + " bytes; its shape needs " + std::to_string(bytes.size())},
+      {"unsafe.nnue", strong::nnue::SaveNetwork(unsafe), "past the 16-bit accumulator's 32767"},
+      {"bad.txt", text.substr(text.find('\n') + 1), "PieceValue[0] is missing"},
+  };
+  for (const auto& [name, content, reason] : refused) {
+    const std::string file = home.WriteFile(name, content);
+    session.Send("setoption name Eval File value " + file);
+    const std::vector<std::string> lines = Eval(session);
+    ASSERT_FALSE(lines.empty());
+    const std::string start = "Error: Command SetOption: Eval File: '" + file + "' refused: ";
+    EXPECT_EQ(lines.front().rfind(start, 0), 0u) << lines.front();
+    EXPECT_NE(lines.front().find(reason + "; the evaluation keeps the net of '" + net + "'."), std::string::npos)
+        << lines.front();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), byNet) << session.Transcript();
+  }
+
+  // Weights from a file: the built-in net evaluates, and the file's weights once Use NNUE is off.
+  session.Send("setoption name Eval File value " + good);
+  if (strong::BuiltInNetwork() != nullptr) {
+    EXPECT_NE(First(Eval(session)).find("strong evaluation by its built-in net)"), std::string::npos)
+        << session.Transcript();
+  }
+  session.Send("setoption name Use NNUE value false");
+  EXPECT_EQ(First(Eval(session)), StartTotal(500, "the weights of '" + good + "'")) << session.Transcript();
+  session.Send("setoption name Eval File value " + net);
+  EXPECT_EQ(First(Eval(session)), StartTotal(strong::DefaultWeights[strong::Tempo].Mg)) << session.Transcript();
+  session.Send("setoption name Use NNUE value true");
+  EXPECT_EQ(Eval(session), byNet) << session.Transcript();
   EXPECT_EQ(session.Finish("quit"), 0);
 }
 

@@ -233,11 +233,14 @@ TEST(StrongSearchOptionsE2E, QuietChecksNearTheHorizonAreSearched) {
 
 // With king and pawns alone a tempo decides, so no move is pruned near the horizon there: in
 // this race the pawn must run at once (g6 draws), and the king's step that loses the race
-// looks as good as the pawn's to a search that prunes quiet moves at shallow depths.
+// looks as good as the pawn's to a search that prunes quiet moves at shallow depths. Judged by
+// the tuned terms, for which the depths were chosen: the net's search sees the draw from depth
+// 11 on, as the queen's checks after both sides promote reach past its horizon below that.
 TEST(StrongSearchOptionsE2E, PawnEndingsKeepEveryMoveNearTheHorizon) {
   TempHome home;
   TUciSession session(home);
   StartSession(session, "Strong");
+  session.Send("setoption name Use NNUE value false");
   for (const int depth : {8, 9, 10}) {
     session.Send("ucinewgame\nposition fen 8/8/8/6PK/8/4p3/1k6/8 w - - 0 1\ngo depth " + std::to_string(depth));
     EXPECT_EQ(PlayedMove(session, 60s), "g5g6") << depth << "\n" << session.Transcript();

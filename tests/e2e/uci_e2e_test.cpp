@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/rutiny.h"
+#include "search/strong/evaluate.h"
 #include "search/win_draw_loss.h"
 #include "uci_support.h"
 
@@ -73,6 +74,7 @@ TEST(UciE2E, IdentificationBlockListsEveryOptionAndEndsWithUciok) {
       "option name Ponder type check default false",
       "option name Clear Hash type button",
       "option name Eval File type string default ",
+      std::string("option name Use NNUE type check default ") + (strong::BuiltInNetwork() ? "true" : "false"),
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 3000 min 1320 max 3000",
       "option name Strength Seed type spin default 0 min 0 max 2147483647",
@@ -525,18 +527,20 @@ TEST(UsiE2E, SessionWithBlankFreeNamesAndPlyMates) {
   // The searcher's options come after every option of the family, the protocol's included, in
   // USI's own words where it has them.
   // Chess960 is not shogi's: its switch is left out.
-  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 11), block.end());
-  const std::vector<std::string> expected = {"option name Search type combo default Classic var Classic var Strong",
-                                             "option name USI_Hash type spin default 16 min 1 max 4096",
-                                             "option name Threads type spin default 1 min 1 max 256",
-                                             "option name MultiPV type spin default 1 min 1 max 256",
-                                             "option name USI_Ponder type check default false",
-                                             "option name ClearHash type button",
-                                             "option name EvalFile type string default ",
-                                             "option name UCI_LimitStrength type check default false",
-                                             "option name UCI_Elo type spin default 3000 min 1320 max 3000",
-                                             "option name StrengthSeed type spin default 0 min 0 max 2147483647",
-                                             "usiok"};
+  const std::vector<std::string> last(block.end() - std::min<std::size_t>(block.size(), 12), block.end());
+  const std::vector<std::string> expected = {
+      "option name Search type combo default Classic var Classic var Strong",
+      "option name USI_Hash type spin default 16 min 1 max 4096",
+      "option name Threads type spin default 1 min 1 max 256",
+      "option name MultiPV type spin default 1 min 1 max 256",
+      "option name USI_Ponder type check default false",
+      "option name ClearHash type button",
+      "option name EvalFile type string default ",
+      std::string("option name UseNNUE type check default ") + (strong::BuiltInNetwork() ? "true" : "false"),
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 3000 min 1320 max 3000",
+      "option name StrengthSeed type spin default 0 min 0 max 2147483647",
+      "usiok"};
   EXPECT_EQ(last, expected) << session.Transcript();
   for (const std::string& line : block) {
     if (line.rfind("option name ", 0) != 0) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "search/strong/evaluate.h"
 #include "winboard_support.h"
 
 namespace {
@@ -57,6 +58,7 @@ TEST(WinBoardE2E, HandshakeSendsTheFeatureList) {
       "feature option=\"Ponder -check 0\"",
       "feature option=\"Clear Hash -button\"",
       "feature option=\"Eval File -string \"",
+      std::string("feature option=\"Use NNUE -check ") + (strong::BuiltInNetwork() ? "1" : "0") + "\"",
       "feature option=\"UCI_LimitStrength -check 0\"",
       "feature option=\"UCI_Elo -spin 3000 1320 3000\"",
       "feature option=\"Strength Seed -spin 0 0 2147483647\"",

@@ -98,7 +98,9 @@ TEST_F(StrongEngineTest, SearchesStoppedFromAnotherThreadEndWithTheirMove) {
 // histories), by up to a pawn in sharp positions, for one line as much as for several. Even on
 // the same table a line and its move alone can differ by most of a pawn where the position's
 // value swings from one depth to the next: the second line of the third position, e2a6, is
-// worth -0.62, -1.32, -0.96 and -2.76 at depths 6 to 9.
+// worth -0.62, -1.32, -0.96 and -2.76 at depths 6 to 9. The margins were measured with the tuned
+// terms, which evaluate here (the net's values wander as far: 1.06 pawns for b4c4 of the rook
+// ending).
 TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
   constexpr int Depth = 7;
   constexpr int Lines = 3;
@@ -114,6 +116,7 @@ TEST_F(StrongEngineTest, SeveralLinesAreTheBestMovesInOrderWithTheirValues) {
   };
   engine.CommonOptions().RandomPlay().SetValue(false);
   engine.CommonOptions().ShowCurrLine().SetValue(false);
+  engine.StrongOptions().UseNnue.SetValue(false);
   SetDepthLevel(Depth);
   for (const char* fen : positions) {
     SCOPED_TRACE(fen);

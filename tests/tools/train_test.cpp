@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "search/strong/nnue/accumulator.h"
+#include "search/strong/nnue/embedded.h"
 #include "search/strong/nnue/network.h"
 #include "tests/nnue_test_support.h"
 #include "tests/position_mirror.h"
@@ -468,6 +469,65 @@ TEST_F(TrainTool, RefusesBadInputWithoutWritingANet) {
     EXPECT_EQ(refused.kod, 2) << arguments;
     EXPECT_NE(refused.chyby.find("quorlin-train: "), std::string::npos) << arguments << ": " << refused.chyby;
   }
+}
+
+// The centipawns of pawns as the engine's console shows them ("+0.25", "-1.50", "0.00").
+int ConsoleCentipawns(const std::string& pawns) {
+  const std::size_t point = pawns.find('.');
+  EXPECT_NE(point, std::string::npos) << pawns;
+  EXPECT_EQ(pawns.size(), point + 3) << pawns;
+  const int whole = std::abs(std::stoi(pawns.substr(0, point))), hundredths = std::stoi(pawns.substr(point + 1));
+  return (pawns[0] == '-' ? -1 : 1) * (whole * 100 + hundredths);
+}
+
+// The engine's own net, as its console's "eval" shows it in Strong mode, is the trainer's integer
+// evaluation of the same net (its file handed to quorlin-train --eval) to the centipawn, position
+// by position (White's view in the console, the side to move's in the trainer); where the endgame
+// layer has nothing to add, that is the engine's whole evaluation.
+TEST_F(TrainTool, EngineEvaluatesAsTheTrainerOnItsBuiltInNet) {
+  if (strong::nnue::EmbeddedNetworkFile().empty()) GTEST_SKIP() << "this build holds no net";
+  const std::string net = Soubor("built-in.nnue");
+  std::ofstream(net, std::ios::binary) << strong::nnue::EmbeddedNetworkFile();
+  std::vector<std::string> fens(std::begin(NnuePositions), std::end(NnuePositions));
+  fens.push_back("r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 8");
+  fens.push_back("8/5pk1/6p1/8/3B4/6P1/5PK1/8 b - - 0 40");
+  std::string commands = "uci\nsetoption name Search value Strong\n";
+  for (const std::string& fen : fens) commands += "position fen " + fen + "\neval\n";
+  std::ofstream(Soubor("commands")) << commands << "quit\n";
+  const std::string engine = (std::filesystem::path(QUORLIN_BINARY_DIR) / "quorlin").string();
+  ASSERT_EQ(std::system(("cd '" + FSlozka.string() + "' && HOME='" + FSlozka.string() + "' '" + engine +
+                         "' <commands >engine.out 2>&1")
+                            .c_str()),
+            0);
+  // The console's lines of each evaluation: the total, then the net's output and the layer.
+  std::istringstream lines(ObsahSouboru(Soubor("engine.out")));
+  std::vector<std::string> totals, outputs, layers;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("info string Evaluation: ", 0) == 0) totals.push_back(line.substr(24, line.find(' ', 24) - 24));
+    if (line.rfind("info string   Output         ", 0) == 0) outputs.push_back(line.substr(29));
+    if (line.rfind("info string   Endgame layer  ", 0) == 0) layers.push_back(line.substr(29));
+  }
+  ASSERT_EQ(outputs.size(), fens.size()) << ObsahSouboru(Soubor("engine.out"));
+  ASSERT_EQ(totals.size(), fens.size());
+  ASSERT_EQ(layers.size(), fens.size());
+  int unlayered = 0;
+  for (std::size_t k = 0; k < fens.size(); ++k) {
+    TVysledek trainer = Spust("--net '" + net + "' --eval '" + fens[k] + "'");
+    ASSERT_EQ(trainer.kod, 0) << trainer.chyby;
+    const std::size_t at = trainer.vystup.find(", integer ");
+    ASSERT_NE(at, std::string::npos) << trainer.vystup;
+    const int sideToMove = std::stoi(trainer.vystup.substr(at + 10));
+    const int white = fens[k].find(" w ") != std::string::npos ? sideToMove : -sideToMove;
+    EXPECT_EQ(ConsoleCentipawns(outputs[k]), white) << fens[k];
+    if (layers[k] == "nothing to add") {
+      EXPECT_EQ(ConsoleCentipawns(totals[k]), white) << fens[k];
+      ++unlayered;
+    }
+  }
+  // The table holds a wrong bishop, a dead draw and a lone king's mate, which the layer judges,
+  // and ordinary positions, which it leaves alone.
+  EXPECT_GE(unlayered, 8);
+  EXPECT_LE(unlayered, static_cast<int>(fens.size()) - 3);
 }
 
 }  // namespace

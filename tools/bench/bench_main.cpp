@@ -12,12 +12,14 @@
 
 #include "engine/search_bench.h"
 #include "platform/files.h"
+#include "search/strong/eval_file.h"
 #include "tools/command_line.h"
 
 namespace {
 
 const char* const Usage =
-    "usage: quorlin-bench [--search classic|strong] [--depth N] [--threads N] [FILE]\n"
+    "usage: quorlin-bench [--search classic|strong] [--depth N] [--threads N] [--eval net|terms]\n"
+    "                     [--eval-file FILE] [FILE]\n"
     "\n"
     "Searches thirty fixed positions, or the FEN lines of FILE (empty lines and lines starting with\n"
     "# are passed over), to a fixed depth and prints the nodes of each and their total, the\n"
@@ -26,7 +28,11 @@ const char* const Usage =
     "  --search KIND  classic (default) or strong\n"
     "  --depth N      the depth, 1 to 99 (default 4 for the classic search, 10 for the strong one)\n"
     "  --threads N    search threads of the strong search, 1 to 256 (default 1; with more the node\n"
-    "                 counts vary from run to run)\n";
+    "                 counts vary from run to run)\n"
+    "  --eval KIND    the strong search evaluates with its net or with the tuned terms (default: as\n"
+    "                 the engine does, with the net when the build holds one)\n"
+    "  --eval-file F  ... with the net or the weights of F instead of the built-in ones (as the\n"
+    "                 option Eval File reads it); the signature is that of the built-in ones only\n";
 
 // A positions file of this size holds a million positions.
 constexpr std::uint64_t MaxPositionsFileBytes = std::uint64_t{64} << 20;
@@ -49,8 +55,20 @@ std::vector<std::string> ReadPositions(const std::string& file) {
   return positions;
 }
 
+// The means of --eval and --eval-file.
+strong::TEvalSource EvalOption(const tools::TCommandLine& line) {
+  const std::string kind = line.Text("--eval", "net");
+  if (kind != "net" && kind != "terms") throw tools::EUsage("--eval must be net or terms, not '" + kind + "'");
+  strong::TEvalFile file;
+  if (std::string error; line.Has("--eval-file") && !strong::LoadEvalFile(line.Text("--eval-file"), file, error))
+    throw tools::EBadInput("cannot use '" + line.Text("--eval-file") + "': " + error);
+  strong::TEvalSource eval(file.Weights != nullptr ? file.Weights : strong::BuiltInWeights());
+  if (kind == "net") eval.Network = file.Network != nullptr ? file.Network : strong::BuiltInNetwork();
+  return eval;
+}
+
 int Run(int argc, char** argv) {
-  const tools::TCommandLine line(argc, argv, {"--search", "--depth", "--threads"}, {"--help"});
+  const tools::TCommandLine line(argc, argv, {"--search", "--depth", "--threads", "--eval", "--eval-file"}, {"--help"});
   if (line.Has("--help")) {
     std::fputs(Usage, stdout);
     return 0;
@@ -62,16 +80,22 @@ int Run(int argc, char** argv) {
   const auto depth = static_cast<int>(line.Count("--depth", strong ? StrongBenchDepth : ClassicBenchDepth, 1, 99));
   const auto threads = static_cast<int>(line.Count("--threads", 1, 1, 256));
   if (threads > 1 && !strong) throw tools::EUsage("--threads is for the strong search");
+  if ((line.Has("--eval") || line.Has("--eval-file")) && !strong)
+    throw tools::EUsage("--eval and --eval-file are for the strong search");
+  const strong::TEvalSource eval = EvalOption(line);
   if (line.Arguments().size() > 1) throw tools::EUsage("unexpected argument '" + line.Arguments()[1] + "'");
   const std::vector<std::string> positions =
       line.Arguments().empty() ? BenchPositions() : ReadPositions(line.Arguments()[0]);
 
   TBenchTotal total;
   try {
-    total = RunBench(positions, depth, strong, threads, [](std::size_t number, const TSearchRigResult& result) {
-      std::printf("%s\n", BenchLine(number, result).c_str());
-      return true;
-    });
+    total = RunBench(
+        positions, depth, strong, threads,
+        [](std::size_t number, const TSearchRigResult& result) {
+          std::printf("%s\n", BenchLine(number, result).c_str());
+          return true;
+        },
+        &eval);
   } catch (const std::runtime_error& error) {
     throw tools::EBadInput(error.what());
   }

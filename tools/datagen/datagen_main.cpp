@@ -67,7 +67,8 @@ const char* const Usage =
     "  --append          add to FILE (checked whole first) instead of replacing it; give a new seed\n"
     "  --text            text lines instead of records\n"
     "  --pgn FILE        the games also go to FILE as PGN (appended to with --append)\n"
-    "  --weights FILE    play with the evaluation weights of FILE (as the option Eval File reads)\n"
+    "  --weights FILE    play with the evaluation of FILE, a net or the weights' text, as the option\n"
+    "                    Eval File reads it (default: the built-in weights)\n"
     "  --hash MB         each thread's transposition table (default 16)\n"
     "  --convert IN OUT  write the lines of IN as records to OUT, or with --text the records of IN\n"
     "                    as lines; damaged input is refused with its line or record number\n"
@@ -131,7 +132,7 @@ int Run(int argc, char** argv) {
   if (append && !line.Has("--out")) throw tools::EUsage("--append needs --out");
   if (!line.Has("--out") && format == datagen::TDataFormat::Records && platform::StdoutIsTerminal())
     throw tools::EUsage("records are not written to a terminal; give --out FILE or --text");
-  const strong::TSharedWeights weights = tools::WeightsOption(line);
+  const strong::TEvalSource eval = tools::EvalOption(line);
   std::vector<datagen::TStartPosition> openings(1);
   if (line.Has("--openings")) openings = datagen::ReadOpenings(line.Text("--openings"));
   // Without random plies a start position gives one game only: one pass over the file.
@@ -179,7 +180,7 @@ int Run(int argc, char** argv) {
     players.emplace_back([&] {
       bool played = false;
       try {
-        strong::TQuickSearch search(hash, weights);
+        strong::TQuickSearch search(hash, eval);
         while (!stop.load()) {
           const std::uint64_t round = nextRound.fetch_add(1);
           if ((played = round > rounds)) break;

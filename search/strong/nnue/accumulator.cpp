@@ -177,11 +177,15 @@ void TAccumulatorStack::PushMove(const TBoard& board, TMove move) noexcept {
   const TColor us = ColorOf(piece);
   switch (KindOf(move)) {
     case CastlingMove: {
-      const bool kingSide = to > from;
-      const int rookFrom = RelativeSquare(us, MakeSquare(kingSide ? 7 : 0, 0));
-      const int rookTo = RelativeSquare(us, MakeSquare(kingSide ? 5 : 3, 0));
-      Moved(piece, from, to);
-      Moved(board.PieceOn(rookFrom), rookFrom, rookTo);
+      // The squares come from the board's castling set-up: in Chess960 the rook need not stand in
+      // the corner, and the king may stay or swap squares with it (a feature removed and added
+      // again cancels out).
+      const TCastlingPath& path = board.CastlingPathOf(move);
+      const TPiece rook = MakePiece(us, Rook);
+      Removed(piece, path.KingFrom);
+      Removed(rook, path.RookFrom);
+      Added(piece, path.KingTo);
+      Added(rook, path.RookTo);
       return;
     }
     case EnPassantMove: {

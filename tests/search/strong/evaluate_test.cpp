@@ -75,7 +75,7 @@ TEST(StrongEvaluation, EachEvaluatorJudgesWithTheWeightsItWasHanded) {
 
   const TBoard pawns = strong_test::Board(strong_test::Position("4k3/pp6/8/8/8/8/4PPPP/4K3 w - - 0 1"));
   const int before = builtIn.Evaluate(pawns);
-  builtIn.SetWeights(other);
+  builtIn.SetSource(other);
   TEvaluator fresh(other);
   EXPECT_EQ(builtIn.Evaluate(pawns), fresh.Evaluate(pawns));
   EXPECT_NE(builtIn.Evaluate(pawns), before);
@@ -92,26 +92,34 @@ TEST(StrongEvaluation, DrivesTheLoneKing) {
   EXPECT_GT(score("8/8/8/8/8/4KN2/4B3/7k w - - 0 1"), 3000);
 }
 
-// Positions whose outcome is known, searched a little: dead draws and drawn endings near zero,
-// a decisive outside passed pawn as decisive, and no swing of the evaluation when queens leave.
+// Positions whose outcome is known, searched a little: dead draws and drawn endings near zero, a
+// decisive outside passed pawn as decisive, a queen's mate found. By the tuned terms all of them;
+// by the built-in net those that its endgame layer settles (the net's own judgement of the others
+// is for matches to measure).
 TEST(StrongEvaluation, JudgesKnownEndingsSensibly) {
-  TQuickSearch search(4, BuiltInWeights());
   const struct {
     const char* fen;
     int low, high;  // the search's score, side to move's view, thousandths
+    bool byTheNet;
   } cases[] = {
-      {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", 0, 0},                    // king and knight: dead draw
-      {"8/8/4k3/8/8/3NK3/5N2/8 w - - 0 1", 0, 0},                  // two knights
-      {"k7/8/8/8/8/8/P7/2B3K1 w - - 0 1", -300, 300},              // the bishop of the wrong colour
-      {"8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1", -30000, -1500},       // Black's outside passed pawn
-      {"4k3/5p2/3b2p1/7p/P6P/5PP1/4B3/4K3 w - - 0 1", -800, 800},  // opposite bishops, a pawn up
-      {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 5000, 32765},              // a queen mates
+      {"8/8/4k3/8/8/3NK3/8/8 w - - 0 1", 0, 0, true},                     // king and knight: dead draw
+      {"8/8/4k3/8/8/3NK3/5N2/8 w - - 0 1", 0, 0, true},                   // two knights
+      {"k7/8/8/8/8/8/P7/2B3K1 w - - 0 1", -300, 300, true},               // the bishop of the wrong colour
+      {"8/p4kpp/8/8/8/8/5PPP/6K1 w - - 0 1", -30000, -1500, false},       // Black's outside passed pawn
+      {"4k3/5p2/3b2p1/7p/P6P/5PP1/4B3/4K3 w - - 0 1", -800, 800, false},  // opposite bishops, a pawn up
+      {"8/8/8/4k3/8/8/8/KQ6 w - - 0 1", 5000, 32765, true},               // a queen mates
   };
-  for (const auto& c : cases) {
-    search.NewGame();
-    const TQuickSearch::TResult result = search.Search(strong_test::Position(c.fen), {}, 0, 0, 10);
-    EXPECT_GE(result.Score, c.low) << c.fen;
-    EXPECT_LE(result.Score, c.high) << c.fen;
+  std::vector<TEvalSource> sources{TEvalSource(BuiltInWeights())};
+  if (BuiltInNetwork() != nullptr) sources.emplace_back(BuiltInWeights(), BuiltInNetwork());
+  for (const TEvalSource& source : sources) {
+    TQuickSearch search(4, source);
+    for (const auto& c : cases) {
+      if (source.UsesNetwork() && !c.byTheNet) continue;
+      search.NewGame();
+      const TQuickSearch::TResult result = search.Search(strong_test::Position(c.fen), {}, 0, 0, 10);
+      EXPECT_GE(result.Score, c.low) << c.fen << (source.UsesNetwork() ? " by the net" : " by the terms");
+      EXPECT_LE(result.Score, c.high) << c.fen << (source.UsesNetwork() ? " by the net" : " by the terms");
+    }
   }
   // The queens leave the board: a king in the middle, in check from a rook, is in real danger
   // with them and none without, but not four pawns' worth. Stockfish's 18-ply search: -2.18 and

@@ -29,11 +29,12 @@ std::string ScoreText(int reported) {
 struct TSearchCase {
   const char* what;
   const char* fen;
-  const char* moves;  // played from the FEN: the game's record
-  int pliesLeft;      // before the fifty-move rule draws
-  int depth;          // the last iteration the search reports
-  const char* best;   // empty: any move
-  const char* score;  // empty: any score
+  const char* moves;   // played from the FEN: the game's record
+  int pliesLeft;       // before the fifty-move rule draws
+  int depth;           // the last iteration the search reports
+  const char* best;    // empty: any move
+  const char* score;   // empty: any score
+  bool terms = false;  // evaluated by the tuned terms instead of the built-in net
 };
 
 // Searches the case's game, which starts from the position (the FEN as its game reads it).
@@ -55,6 +56,7 @@ void ExpectFound(const TSearchCase& c, Tpozice position) {
   stopManager.Analysis = &info;
   stopManager.MaxDepth = c.depth;
   TSilnyMyslitel searcher;
+  if (c.terms) searcher.SetEval(strong::TEvalSource(strong::BuiltInWeights()));
   searcher.Connect(TSearchLinks{&info, &output, &options, &rootMoves, &stopManager});
   searcher.SetGame(position, record, c.pliesLeft);
   SmazPartii(record);
@@ -84,8 +86,11 @@ TEST(StrongSearcher, FindsTheMovesOfATableOfPositions) {
       {"Black mates in two", "6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", "", 100, 6, "g2g1", "mate 2"},
       {"a quiet rook move mates in three", "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", "", 100, 7, "f6a6", "mate 3"},
       {"a hanging queen is taken", "4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1", "", 100, 4, "d2d5", ""},
-      // Kg6 loses the race that g6 draws (the search must not prune the pawn's quiet move).
-      {"a pawn race", "8/8/8/6PK/8/4p3/1k6/8 w - - 0 1", "", 100, 10, "g5g6", ""},
+      // Kg6 loses the race that g6 draws (the search must not prune the pawn's quiet move). The
+      // net's search sees it two plies later: below depth 11 the queen's checks after both sides
+      // promote lie past its horizon.
+      {"a pawn race", "8/8/8/6PK/8/4p3/1k6/8 w - - 0 1", "", 100, 10, "g5g6", "", true},
+      {"a pawn race by the net", "8/8/8/6PK/8/4p3/1k6/8 w - - 0 1", "", 100, 12, "g5g6", ""},
       // A queen behind, Black takes the draw that repeating a position of the game gives.
       {"a repetition of the game", "6k1/8/8/8/8/8/8/KQ6 b - - 0 1", "g8f8 a1a2 f8g8 a2a1", 100, 5, "g8f8", "cp 0"},
       // A queen ahead with one ply left before the fifty-move rule: no move can win any more.
