@@ -60,7 +60,10 @@ void TStrongOptions::NewGame() { OnClearHash(); }
 
 strong::TEvalSource TStrongOptions::ChosenEval() const {
   strong::TEvalSource eval(FFileEval.Weights != nullptr ? FFileEval.Weights : strong::BuiltInWeights());
-  if (UseNnue.GetValue()) eval.Network = FFileEval.Network != nullptr ? FFileEval.Network : strong::BuiltInNetwork();
+  // A limited strength evaluates with the tuned terms: its anchors (nodes and error for each Elo)
+  // were measured with them, and the net plays far stronger at the same nodes.
+  if (UseNnue.GetValue() && !LimitStrength.GetValue())
+    eval.Network = FFileEval.Network != nullptr ? FFileEval.Network : strong::BuiltInNetwork();
   return eval;
 }
 

@@ -124,11 +124,12 @@ class TStrongOptions : public TOptionSet {
              "The strong search evaluates with its net (the built-in one, or that of Eval File) instead of the tuned "
              "terms; a build without a net evaluates with the terms. Takes effect from the next strong search.",
              strong::BuiltInNetwork() != nullptr, [this] { OnEvalChange(); });
-  TSwitchArgument& LimitStrength =
-      Switch("UCI_LimitStrength",
-             "Plays at the strength of UCI_Elo: fewer nodes (so less time) and now and then a move a little worse "
-             "than the best, on one thread. The strong search only; the classic search ignores it.",
-             false);
+  TSwitchArgument& LimitStrength = Switch(
+      "UCI_LimitStrength",
+      "Plays at the strength of UCI_Elo: fewer nodes (so less time) and now and then a move a little worse "
+      "than the best, on one thread, evaluated with the tuned terms (whatever Use NNUE says), as the levels were "
+      "measured. The strong search only; the classic search ignores it.",
+      false);
   TNumericalIntervalArgument& Elo = Number(
       "UCI_Elo",
       "The strength of UCI_LimitStrength on the Elo scale of the rating lists, calibrated against engines "

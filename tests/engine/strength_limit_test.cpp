@@ -11,6 +11,7 @@
 #include "core/rutiny.h"
 #include "core/rychle.h"
 #include "engine/quorlin_engine.h"
+#include "search/strong/evaluate.h"
 #include "tests/engine/fake_engine_output.h"
 
 namespace {
@@ -126,6 +127,8 @@ TEST_F(StrengthLimitTest, TheLimitSearchesOnOneThreadAndOffChangesNothing) {
   Search(Positions[1]);
   EXPECT_EQ(engine.SilnyMyslitel().ThreadCount(), 1);
   EXPECT_TRUE(engine.SilnyMyslitel().Strength().Active());
+  // The levels were measured with the tuned terms, so a limited search evaluates with them.
+  EXPECT_FALSE(engine.SilnyMyslitel().Eval().UsesNetwork());
   // Off, the level and the seed are ignored: the same search at any of them.
   engine.StrongOptions().Threads.SetValue(1);
   engine.StrongOptions().LimitStrength.SetValue(false);
@@ -135,6 +138,7 @@ TEST_F(StrengthLimitTest, TheLimitSearchesOnOneThreadAndOffChangesNothing) {
   engine.LevelManager().SetMyLevel(level);
   const TResult full = Search(Positions[2]);
   EXPECT_FALSE(engine.SilnyMyslitel().Strength().Active());
+  EXPECT_EQ(engine.SilnyMyslitel().Eval().UsesNetwork(), strong::BuiltInNetwork() != nullptr);
   engine.StrongOptions().Elo.SetValue(1320);
   engine.StrongOptions().StrengthSeed.SetValue(77);
   const TResult again = Search(Positions[2]);
