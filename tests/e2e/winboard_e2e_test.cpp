@@ -506,7 +506,8 @@ TEST(WinBoardE2E, PondersOnTheExpectedReply) {
     const auto start = std::chrono::steady_clock::now();
     session.Send("usermove " + move);
     const TLines thinking = session.ReadUntil(IsMoveLine, 10s);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << move;
+    // Within the strong plan's hard limit for 20 s (3.3 s), a second to spare for slow builds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4300ms) << move;
     const bool firstIteration = std::any_of(thinking.begin(), thinking.end(), [](const std::string& line) {
       return IsThinkingLine(line) && DepthOf(line) == 1;
     });
