@@ -251,8 +251,8 @@ TEST_F(UciProtocolTest, RefusedGoIsAnsweredBeforeTheCommandReturns) {
   ASSERT_NE(onePly, nullptr);
   EXPECT_EQ(onePly->Value(), 1);
 
+  // The search writes while it runs, so what it wrote is read only once it has ended.
   Run("Go", "infinite searchmoves g1f3");
-  TakeLines(console.Out);
   for (const char* parameters : {"depth 2 xyz", "", "depth 2"})
     EXPECT_THROW(Run("Go", parameters), EInvalidOperation) << parameters;
   EXPECT_TRUE(engine.Searching());
