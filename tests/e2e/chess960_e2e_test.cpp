@@ -8,7 +8,7 @@ namespace {
 
 // King on b, rooks on a and h: both castlings are open to both sides.
 const std::string KingOnB = "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w HAha - 0 1";
-// The middle-game position, in Shredder-FEN.
+// A Chess960 middle-game position with both sides' castling rights, in Shredder-FEN.
 const std::string Shredder = "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9";
 
 std::string BoardFen(TUciSession& session) {
